@@ -1,0 +1,33 @@
+#pragma once
+// Delivers the Back (and Menu) key to every registered handler, in registration order.
+// Changes made during a delivery take effect after it. Holds each handler's owner.
+
+#include <vector>
+
+#include "engine/base/Ref.h"
+#include "engine/core/TouchDelegate.h"
+
+namespace engine {
+
+class KeypadDispatcher {
+public:
+    void addDelegate(KeypadDelegate* delegate);
+    void removeDelegate(KeypadDelegate* delegate);
+    [[nodiscard]] bool hasDelegate(const KeypadDelegate* delegate) const;
+    void dispatchBackClicked();
+    void dispatchMenuClicked();
+
+private:
+    struct Entry {
+        KeypadDelegate* delegate;
+        RefPtr<Ref> owner;
+        bool removed = false;
+    };
+    template <class Fn>
+    void deliver(Fn fn);
+
+    std::vector<Entry> entries_;
+    bool dispatching_ = false;
+};
+
+}  // namespace engine

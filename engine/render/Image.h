@@ -1,0 +1,44 @@
+#pragma once
+// A decoded picture: 8-bit RGBA pixels, rows top to bottom. Decoding takes PNG or JPEG;
+// the caller may name the one format it accepts, and is told (false + reason) when the
+// data is not a valid picture of that format.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace engine {
+
+enum class ImageFormat { Auto, Png, Jpeg };
+
+class Image {
+public:
+    // Decodes `data`; on failure returns false, leaves the image empty and sets `error`.
+    bool initWithData(const uint8_t* data, size_t size, ImageFormat format = ImageFormat::Auto,
+                      std::string* error = nullptr);
+    // Reads and decodes a file (a resource name is resolved through FileUtils).
+    bool initWithFile(const std::string& path, ImageFormat format = ImageFormat::Auto, std::string* error = nullptr);
+    // Takes pixels made elsewhere (rendered text, tests); `rgba` holds width*height*4 bytes.
+    void initWithPixels(int width, int height, std::vector<uint8_t> rgba);
+
+    [[nodiscard]] int width() const { return width_; }
+    [[nodiscard]] int height() const { return height_; }
+    [[nodiscard]] const std::vector<uint8_t>& pixels() const { return pixels_; }
+    [[nodiscard]] std::vector<uint8_t>& pixels() { return pixels_; }
+    [[nodiscard]] bool empty() const { return pixels_.empty(); }
+
+    // Writes the image as a PNG file; false and a log line on failure.
+    bool saveToPng(const std::string& path) const;
+
+    static ImageFormat detectFormat(const uint8_t* data, size_t size);
+
+private:
+    bool decodePng(const uint8_t* data, size_t size, std::string& error);
+    bool decodeJpeg(const uint8_t* data, size_t size, std::string& error);
+
+    int width_ = 0;
+    int height_ = 0;
+    std::vector<uint8_t> pixels_;
+};
+
+}  // namespace engine
