@@ -1,0 +1,211 @@
+#include "engine/platform/HttpClient.h"
+
+#include <curl/curl.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "engine/base/Log.h"
+#include "engine/core/Director.h"
+#include "engine/platform/Settings.h"
+
+namespace engine {
+namespace {
+
+// Longest single wait of the worker; shutdown and curl's own timers wake it sooner.
+constexpr int kPollMilliseconds = 1000;
+constexpr long kMaxRedirects = 5;
+constexpr long kErrorStatus = 400;
+
+size_t appendBody(char* data, size_t size, size_t count, void* userData) {
+    auto* body = static_cast<std::vector<char>*>(userData);
+    body->insert(body->end(), data, data + size * count);
+    return size * count;
+}
+
+void initialiseCurlOnce() {
+    static const CURLcode code = curl_global_init(CURL_GLOBAL_ALL);
+    if (code != CURLE_OK) log("HttpClient: curl_global_init failed: %s", curl_easy_strerror(code));
+}
+
+}  // namespace
+
+HttpClient& HttpClient::instance() {
+    static HttpClient client;
+    client.attachToDirector();
+    return client;
+}
+
+HttpClient::HttpClient() { initialiseCurlOnce(); }
+
+HttpClient::~HttpClient() { shutdown(); }
+
+void HttpClient::attachToDirector() {
+    // The hook owns `token`; when the Director holding it is destroyed, the weak pointer
+    // expires and the next call registers with the new Director.
+    if (!directorHook_.expired()) return;
+    auto token = std::make_shared<char>(0);
+    directorHook_ = token;
+    Director::getInstance()->addFrameHook([this, token] { dispatchResponses(); });
+}
+
+void HttpClient::send(const RefPtr<HttpRequest>& request) {
+    if (!request) {
+        log("HttpClient: send without a request ignored");
+        return;
+    }
+    const Settings& settings = Settings::instance();
+    Job job;
+    job.request = request;
+    job.transfer.type = request->getRequestType();
+    job.transfer.url = request->getUrl();
+    job.transfer.body = request->getRequestData();
+    job.transfer.connectTimeoutMs = std::lround(settings.httpConnectTimeout() * 1000.0);
+    job.transfer.lowSpeedSeconds = std::max(1L, std::lround(std::ceil(settings.httpReadTimeout())));
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        pending_.push_back(std::move(job));
+    }
+    if (!worker_.joinable()) startWorker();
+    wake_.notify_one();
+}
+
+void HttpClient::startWorker() {
+    stopping_ = false;
+    multi_ = curl_multi_init();
+    worker_ = std::thread([this] { workerLoop(); });
+}
+
+void HttpClient::workerLoop() {
+    CURL* easy = curl_easy_init();
+    for (;;) {
+        Transfer transfer;
+        {
+            std::unique_lock<std::mutex> lock(mutex_);
+            wake_.wait(lock, [this] { return stopping_ || !pending_.empty(); });
+            if (stopping_) break;
+            transfer = pending_.front().transfer;
+        }
+        Outcome outcome = perform(easy, transfer);
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (stopping_) break;
+        finished_.push_back(std::move(pending_.front()));
+        finished_.back().outcome = std::move(outcome);
+        pending_.pop_front();
+    }
+    curl_easy_cleanup(easy);
+}
+
+HttpClient::Outcome HttpClient::perform(void* handle, const Transfer& transfer) {
+    CURL* easy = static_cast<CURL*>(handle);
+    auto* multi = static_cast<CURLM*>(multi_);
+    Outcome outcome;
+    char errorBuffer[CURL_ERROR_SIZE] = {};
+    curl_slist* headers = curl_slist_append(nullptr, "Expect:");
+
+    curl_easy_reset(easy);
+    curl_easy_setopt(easy, CURLOPT_URL, transfer.url.c_str());
+    curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(easy, CURLOPT_MAXREDIRS, kMaxRedirects);
+    curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, transfer.connectTimeoutMs);
+    curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, transfer.lowSpeedSeconds);
+    curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, errorBuffer);
+    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, appendBody);
+    curl_easy_setopt(easy, CURLOPT_WRITEDATA, &outcome.body);
+    curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headers);
+    if (transfer.type == HttpRequest::Type::Post) {
+        curl_easy_setopt(easy, CURLOPT_POST, 1L);
+        curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE,
+                         static_cast<curl_off_t>(transfer.body.size()));
+        curl_easy_setopt(easy, CURLOPT_POSTFIELDS, transfer.body.data());
+    } else {
+        curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
+    }
+
+    CURLcode code = CURLE_OK;
+    curl_multi_add_handle(multi, easy);
+    for (bool done = false; !done;) {
+        if (stopping_) {
+            code = CURLE_ABORTED_BY_CALLBACK;
+            break;
+        }
+        int running = 0;
+        curl_multi_perform(multi, &running);
+        int left = 0;
+        while (CURLMsg* message = curl_multi_info_read(multi, &left)) {
+            if (message->msg == CURLMSG_DONE) {
+                code = message->data.result;
+                done = true;
+            }
+        }
+        if (!done) curl_multi_poll(multi, nullptr, 0, kPollMilliseconds, nullptr);
+    }
+    curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &outcome.responseCode);
+    curl_multi_remove_handle(multi, easy);
+    curl_slist_free_all(headers);
+
+    if (code != CURLE_OK) {
+        outcome.errorText = errorBuffer[0] != '\0' ? errorBuffer : curl_easy_strerror(code);
+    } else if (outcome.responseCode >= kErrorStatus) {
+        outcome.errorText = "HTTP status " + std::to_string(outcome.responseCode);
+    } else {
+        outcome.succeeded = true;
+    }
+    return outcome;
+}
+
+void HttpClient::dispatchResponses() {
+    std::deque<Job> ready;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        ready.swap(finished_);
+    }
+    for (Job& job : ready) deliver(job);
+}
+
+void HttpClient::deliver(Job& job) {
+    HttpRequest& request = *job.request;
+    Outcome& outcome = job.outcome;
+    if (!outcome.succeeded) {
+        log("HttpClient: request '%s' to %s failed: %s", request.getTag().c_str(),
+            request.getUrl().c_str(), outcome.errorText.c_str());
+    }
+    const RefPtr<Ref> target = std::move(request.target_);  // alive until the callback returns
+    const HttpResponseCallback callback = std::move(request.callback_);
+    const auto response =
+        makeRef<HttpResponse>(job.request, outcome.succeeded, outcome.responseCode,
+                              std::move(outcome.errorText), std::move(outcome.body));
+    if (callback) callback(this, response.get());
+}
+
+std::size_t HttpClient::readyResponseCount() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return finished_.size();
+}
+
+void HttpClient::shutdown() {
+    if (worker_.joinable()) {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            stopping_ = true;
+        }
+        curl_multi_wakeup(static_cast<CURLM*>(multi_));
+        wake_.notify_all();
+        worker_.join();
+        curl_multi_cleanup(static_cast<CURLM*>(multi_));
+        multi_ = nullptr;
+    }
+    // Requests, targets and responses are released here, on the calling thread.
+    std::deque<Job> dropped;
+    std::deque<Job> undelivered;
+    std::lock_guard<std::mutex> lock(mutex_);
+    dropped.swap(pending_);
+    undelivered.swap(finished_);
+}
+
+}  // namespace engine

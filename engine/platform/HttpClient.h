@@ -1,0 +1,87 @@
+#pragma once
+// Asynchronous HTTP on libcurl. send() queues a request; one worker thread performs the
+// requests one at a time in the order sent; finished responses wait until
+// dispatchResponses() runs them through their callbacks on the render thread. The shared
+// client delivers from the Director's frame hook (each mainLoop, before the scheduler);
+// nothing is ever delivered from anywhere else.
+//
+// Threads: send, dispatchResponses and shutdown are for the render thread. The worker sees
+// only copies of URL, method, body and time-outs and never touches a reference count: the
+// queued requests, their targets and the responses are created and released on the render
+// thread. Time-outs come from Settings when the request is sent: connect time-out, and a
+// read time-out that fails a transfer after that long without a received byte.
+
+#include <atomic>
+#include <condition_variable>
+#include <cstddef>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "engine/base/Ref.h"
+#include "engine/platform/HttpRequest.h"
+#include "engine/platform/HttpResponse.h"
+
+namespace engine {
+
+class HttpClient {
+public:
+    // The shared client, delivering through the Director's frame hook (registered on the
+    // first call and again whenever the Director has been replaced).
+    static HttpClient& instance();
+
+    HttpClient();
+    ~HttpClient();  // shutdown()
+    HttpClient(const HttpClient&) = delete;
+    HttpClient& operator=(const HttpClient&) = delete;
+
+    // Queues the request; the worker starts on the first send (and again after a shutdown).
+    void send(const RefPtr<HttpRequest>& request);
+    // Runs the callbacks of every finished response, in the order the requests were sent.
+    void dispatchResponses();
+    // Finished responses not yet delivered.
+    [[nodiscard]] std::size_t readyResponseCount() const;
+    // Aborts the transfer in flight, joins the worker and drops every queued request and
+    // undelivered response without calling back.
+    void shutdown();
+
+private:
+    struct Transfer {
+        HttpRequest::Type type = HttpRequest::Type::Get;
+        std::string url;
+        std::vector<char> body;
+        long connectTimeoutMs = 0;
+        long lowSpeedSeconds = 0;
+    };
+    struct Outcome {
+        bool succeeded = false;
+        long responseCode = 0;
+        std::string errorText;
+        std::vector<char> body;
+    };
+    struct Job {
+        RefPtr<HttpRequest> request;
+        Transfer transfer;
+        Outcome outcome;
+    };
+
+    void attachToDirector();
+    void startWorker();
+    void workerLoop();
+    Outcome perform(void* easy, const Transfer& transfer);
+    void deliver(Job& job);
+
+    mutable std::mutex mutex_;
+    std::condition_variable wake_;
+    std::deque<Job> pending_;  // front is the one in flight
+    std::deque<Job> finished_;
+    std::atomic<bool> stopping_{false};
+    std::thread worker_;
+    void* multi_ = nullptr;  // CURLM*, lives while the worker does
+    std::weak_ptr<void> directorHook_;
+};
+
+}  // namespace engine

@@ -1,0 +1,171 @@
+#include "engine/platform/SdlAudioBackend.h"
+
+#include <SDL.h>
+#include <SDL_mixer.h>
+
+#include <algorithm>
+
+#include "engine/base/Log.h"
+
+namespace engine {
+namespace {
+
+constexpr int kFrequency = 44100;
+constexpr int kOutputChannels = 2;
+constexpr int kChunkBytes = 1024;
+
+int mixerVolume(float volume) {
+    return static_cast<int>(std::clamp(volume, 0.f, 1.f) * MIX_MAX_VOLUME + 0.5f);
+}
+
+}  // namespace
+
+// Music and effects loaded so far, by resolved path.
+struct SdlAudioBackend::Loaded {
+    std::map<std::string, Mix_Music*> music;
+    std::map<std::string, Mix_Chunk*> effects;
+
+    Mix_Music* musicFor(const std::string& path) {
+        if (auto it = music.find(path); it != music.end()) return it->second;
+        Mix_Music* loadedMusic = Mix_LoadMUS(path.c_str());
+        if (loadedMusic == nullptr) {
+            log("AudioEngine: cannot load music '%s': %s", path.c_str(), Mix_GetError());
+            return nullptr;
+        }
+        music[path] = loadedMusic;
+        return loadedMusic;
+    }
+
+    Mix_Chunk* effectFor(const std::string& path) {
+        if (auto it = effects.find(path); it != effects.end()) return it->second;
+        Mix_Chunk* chunk = Mix_LoadWAV(path.c_str());
+        if (chunk == nullptr) {
+            log("AudioEngine: cannot load effect '%s': %s", path.c_str(), Mix_GetError());
+            return nullptr;
+        }
+        effects[path] = chunk;
+        return chunk;
+    }
+};
+
+std::unique_ptr<SdlAudioBackend> SdlAudioBackend::open() {
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        log("AudioEngine: SDL audio unavailable: %s", SDL_GetError());
+        return nullptr;
+    }
+    if ((Mix_Init(MIX_INIT_MP3) & MIX_INIT_MP3) == 0) {
+        log("AudioEngine: mp3 decoding unavailable: %s", Mix_GetError());
+    }
+    if (Mix_OpenAudio(kFrequency, MIX_DEFAULT_FORMAT, kOutputChannels, kChunkBytes) != 0) {
+        log("AudioEngine: cannot open an audio device: %s", Mix_GetError());
+        Mix_Quit();
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        return nullptr;
+    }
+    Mix_AllocateChannels(kChannels);
+    return std::unique_ptr<SdlAudioBackend>(new SdlAudioBackend());
+}
+
+SdlAudioBackend::SdlAudioBackend()
+    : loaded_(std::make_unique<Loaded>()), channelEffectIds_(kChannels, 0) {}
+
+SdlAudioBackend::~SdlAudioBackend() {
+    Mix_HaltMusic();
+    Mix_HaltChannel(-1);
+    for (auto& [path, music] : loaded_->music) Mix_FreeMusic(music);
+    for (auto& [path, chunk] : loaded_->effects) Mix_FreeChunk(chunk);
+    Mix_CloseAudio();
+    Mix_Quit();
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
+void SdlAudioBackend::preloadMusic(const std::string& path) { loaded_->musicFor(path); }
+
+void SdlAudioBackend::playMusic(const std::string& path, bool loop) {
+    Mix_Music* music = loaded_->musicFor(path);
+    if (music == nullptr) return;
+    if (Mix_PlayMusic(music, loop ? -1 : 1) != 0) {
+        log("AudioEngine: cannot play music '%s': %s", path.c_str(), Mix_GetError());
+        return;
+    }
+    currentMusic_ = path;
+}
+
+void SdlAudioBackend::stopMusic(bool releaseData) {
+    Mix_HaltMusic();
+    if (releaseData) {
+        if (auto it = loaded_->music.find(currentMusic_); it != loaded_->music.end()) {
+            Mix_FreeMusic(it->second);
+            loaded_->music.erase(it);
+        }
+    }
+    currentMusic_.clear();
+}
+
+void SdlAudioBackend::pauseMusic() { Mix_PauseMusic(); }
+
+void SdlAudioBackend::resumeMusic() { Mix_ResumeMusic(); }
+
+void SdlAudioBackend::rewindMusic() { Mix_RewindMusic(); }
+
+MusicState SdlAudioBackend::musicState() {
+    if (Mix_PlayingMusic() == 0) return MusicState::Stopped;
+    return Mix_PausedMusic() != 0 ? MusicState::Paused : MusicState::Playing;
+}
+
+double SdlAudioBackend::musicPosition() {
+    const auto it = loaded_->music.find(currentMusic_);
+    if (it == loaded_->music.end() || Mix_PlayingMusic() == 0) return -1.0;
+    return Mix_GetMusicPosition(it->second);
+}
+
+void SdlAudioBackend::setMusicVolume(float volume) { Mix_VolumeMusic(mixerVolume(volume)); }
+
+void SdlAudioBackend::preloadEffect(const std::string& path) { loaded_->effectFor(path); }
+
+unsigned SdlAudioBackend::playEffect(const std::string& path, bool loop) {
+    Mix_Chunk* chunk = loaded_->effectFor(path);
+    if (chunk == nullptr) return 0;
+    const int channel = Mix_PlayChannel(-1, chunk, loop ? -1 : 0);
+    if (channel < 0 || channel >= kChannels) {
+        log("AudioEngine: cannot play effect '%s': %s", path.c_str(), Mix_GetError());
+        return 0;
+    }
+    Mix_Volume(channel, mixerVolume(effectsVolume_));
+    const unsigned id = nextEffectId_++;
+    channelEffectIds_[static_cast<size_t>(channel)] = id;
+    return id;
+}
+
+void SdlAudioBackend::stopEffect(unsigned id) {
+    if (id == 0) return;
+    for (int channel = 0; channel < kChannels; ++channel) {
+        if (channelEffectIds_[static_cast<size_t>(channel)] == id) {
+            Mix_HaltChannel(channel);
+            channelEffectIds_[static_cast<size_t>(channel)] = 0;
+        }
+    }
+}
+
+void SdlAudioBackend::unloadEffect(const std::string& path) {
+    const auto it = loaded_->effects.find(path);
+    if (it == loaded_->effects.end()) return;
+    for (int channel = 0; channel < kChannels; ++channel) {
+        if (Mix_GetChunk(channel) == it->second) Mix_HaltChannel(channel);
+    }
+    Mix_FreeChunk(it->second);
+    loaded_->effects.erase(it);
+}
+
+void SdlAudioBackend::stopAllEffects() { Mix_HaltChannel(-1); }
+
+void SdlAudioBackend::pauseAllEffects() { Mix_Pause(-1); }
+
+void SdlAudioBackend::resumeAllEffects() { Mix_Resume(-1); }
+
+void SdlAudioBackend::setEffectsVolume(float volume) {
+    effectsVolume_ = volume;
+    Mix_Volume(-1, mixerVolume(volume));
+}
+
+}  // namespace engine

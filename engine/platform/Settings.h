@@ -1,0 +1,74 @@
+#pragma once
+// Process-wide configuration: the game server base, resource, cache and data folders, the
+// font map, the audio backend and the HTTP time-outs. Values come from the environment
+// (VONARO_*) and may be overridden by host flags or by setters (tests). Render thread only;
+// code that runs elsewhere copies the values it needs before it leaves the render thread.
+
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace engine {
+
+enum class AudioBackendKind { Sdl, Null };
+
+class Settings {
+public:
+    static constexpr const char* kDefaultServerBase = "http://127.0.0.1:8080";
+    static constexpr double kDefaultConnectTimeoutSeconds = 10.0;
+    static constexpr double kDefaultReadTimeoutSeconds = 30.0;
+
+    static Settings& instance();
+
+    // Drops every override and reads the environment again.
+    void reset();
+
+    // Consumes the host flags this class knows (--server URL, --resources DIR, --cache-dir DIR,
+    // --data-dir DIR, --font NAME=PATH, --audio sdl|null; also written --flag=value) and returns
+    // the remaining arguments in their order, the program name (argv[0]) first.
+    // A flag without its value is logged and left among the remaining arguments.
+    std::vector<std::string> applyArguments(int argc, const char* const* argv);
+
+    // Scheme, host and port of the game server, without a trailing "/".
+    [[nodiscard]] const std::string& serverBase() const { return serverBase_; }
+    // Folders, each ending with "/".
+    [[nodiscard]] const std::string& resourcesDir() const { return resourcesDir_; }
+    [[nodiscard]] const std::string& cacheDir() const { return cacheDir_; }
+    [[nodiscard]] const std::string& dataDir() const { return dataDir_; }
+    // Font name -> font file. Names not in the map are resolved by the font cache.
+    [[nodiscard]] const std::map<std::string, std::string>& fonts() const { return fonts_; }
+    [[nodiscard]] std::optional<std::string> fontPath(const std::string& name) const;
+    [[nodiscard]] AudioBackendKind audioBackend() const { return audioBackend_; }
+    [[nodiscard]] double httpConnectTimeout() const { return connectTimeout_; }
+    [[nodiscard]] double httpReadTimeout() const { return readTimeout_; }
+
+    void setServerBase(const std::string& url);
+    void setResourcesDir(const std::string& dir);
+    void setCacheDir(const std::string& dir);
+    void setDataDir(const std::string& dir);
+    void setFont(const std::string& name, const std::string& path);
+    void setAudioBackend(AudioBackendKind kind) { audioBackend_ = kind; }
+    // Seconds; values <= 0 are refused with a log line.
+    void setHttpConnectTimeout(double seconds);
+    void setHttpReadTimeout(double seconds);
+
+    // Parses "sdl" / "null"; logs and returns nullopt for anything else.
+    static std::optional<AudioBackendKind> parseAudioBackend(const std::string& text);
+
+private:
+    Settings();
+    bool applyFlag(const std::string& flag, const std::string& value);
+    void addFontEntry(const std::string& entry);
+
+    std::string serverBase_;
+    std::string resourcesDir_;
+    std::string cacheDir_;
+    std::string dataDir_;
+    std::map<std::string, std::string> fonts_;
+    AudioBackendKind audioBackend_ = AudioBackendKind::Sdl;
+    double connectTimeout_ = kDefaultConnectTimeoutSeconds;
+    double readTimeout_ = kDefaultReadTimeoutSeconds;
+};
+
+}  // namespace engine
