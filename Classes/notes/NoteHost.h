@@ -1,0 +1,25 @@
+#pragma once
+// What a note calls on the play screen that holds it (GameScene implements it). Notes find
+// it as their parent (a slider's bubbles as their grandparent); they never change score,
+// combo or health themselves.
+
+#include "engine/base/Geometry.h"
+#include "notes/HitResult.h"
+
+class BubbleBase;
+
+class NoteHost {
+public:
+    virtual ~NoteHost() = default;
+    // Plays the hit sound; called once per accepted touch.
+    virtual void playEffectSound() = 0;
+    // True when a note with a higher id was already hit; otherwise records `id` as the
+    // highest hit so far and returns false.
+    virtual bool isHitOrderError(int id) = 0;
+    // The outcome of one note; `ratio` (0 to 1) is its timing ratio.
+    virtual void countCallback(int id, HitResult result, float ratio) = 0;
+    // `noteCount` notes leave the screen and `rectCount` placement rectangles become free;
+    // kind 1 tap note, 2 key note, 3 slider.
+    virtual void bubbleDismissCallback(BubbleBase* const* notes, int noteCount,
+                                       const engine::Rect* rects, int rectCount, int kind) = 0;
+};
