@@ -40,7 +40,8 @@ AudioBackend& AudioEngine::backend() {
 
 void AudioEngine::useBackend(std::unique_ptr<AudioBackend> backend) {
     backend_.reset();  // the old device closes before a new one may open
-    backend_ = backend ? std::move(backend) : std::make_unique<NullAudioBackend>();
+    if (!backend) return;
+    backend_ = std::move(backend);
     backend_->setMusicVolume(musicVolume_);
     backend_->setEffectsVolume(effectsVolume_);
 }

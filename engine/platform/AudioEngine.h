@@ -43,6 +43,7 @@ public:
     [[nodiscard]] float getEffectsVolume() const { return effectsVolume_; }
 
     // Replaces the backend (the old one is destroyed) and hands it the current volumes.
+    // Null drops the backend: the next call creates one from the settings again.
     void useBackend(std::unique_ptr<AudioBackend> backend);
     // Installs a fresh null backend and returns it (owned by the engine) for tests to read.
     NullAudioBackend& useNullBackend();
