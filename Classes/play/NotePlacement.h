@@ -28,6 +28,10 @@ public:
     // The slider angle in degrees for a position: random in the inner area, along the edge
     // in the strips.
     [[nodiscard]] float getRandomAngle(engine::Vec2 point) const;
+    // Tries `first`, then fresh draws, until `fits(position, retry)` accepts one; at most
+    // kMaxPlacementDraws positions. `retry` is false for `first` only. False when none fit.
+    template <class Fits>
+    bool findPlace(engine::Vec2 first, Fits fits) const;
     // True when `rect` intersects (touching counts) an occupied rectangle.
     [[nodiscard]] bool testCover(const engine::Rect& rect) const;
     // Appends an occupied entry.
@@ -54,6 +58,16 @@ private:
     int edgeBand = 0;
     float innerMinX = 0, innerMaxX = 0, innerMinY = 0, innerMaxY = 0;
 };
+
+template <class Fits>
+bool NotePlacement::findPlace(engine::Vec2 first, Fits fits) const {
+    engine::Vec2 position = first;
+    for (int draw = 1;; ++draw) {
+        if (fits(position, draw > 1)) return true;
+        if (draw >= kMaxPlacementDraws) return false;
+        position = getRandomPos();
+    }
+}
 
 template <class OnFreed>
 int NotePlacement::release(const engine::Rect& rect, OnFreed onFreed) {

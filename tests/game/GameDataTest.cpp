@@ -1,0 +1,108 @@
+// Game data files: the split rule, number conversion and the checks that refuse a file the
+// play screen could not read without running past its tables.
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cmath>
+
+#include "net/MyHttpUtils.h"
+#include "play/GameData.h"
+
+namespace {
+
+using Fields = std::vector<std::string>;
+
+TEST(MyHttpUtilsSplit, KeepsEmptyFieldsAndTrailingSeparator) {
+    const struct { const char* text; Fields fields; } cases[] = {
+        {"a#", {"a", ""}},
+        {"", {""}},
+        {"abc", {"abc"}},
+        {"a##b", {"a", "", "b"}},
+        {"#", {"", ""}},
+        {"1|2|3", {"1|2|3"}},  // only the given separator cuts
+    };
+    for (const auto& c : cases) EXPECT_EQ(MyHttpUtils::split(c.text, "#"), c.fields) << '"' << c.text << '"';
+}
+
+TEST(GameDataParse, ConvertsFieldsLikeStrtod) {
+    const GameDataTable table = GameData::parse("1.5|2|abc# 3|\n3|\r\n-4.25x||");
+    ASSERT_EQ(table.size(), 2u);
+    EXPECT_EQ(table[0], (std::vector<float>{1.5f, 2.f, 0.f}));
+    EXPECT_EQ(table[1], (std::vector<float>{3.f, 3.f, -4.25f, 0.f, 0.f}));
+}
+
+TEST(GameDataParse, EmptyRecordsHoldASingleZero) {
+    const GameDataTable table = GameData::parse("1|2##3#");
+    ASSERT_EQ(table.size(), 4u);
+    EXPECT_EQ(table[1], std::vector<float>{0.f});
+    EXPECT_EQ(table[3], std::vector<float>{0.f});  // the record after the last "#"
+}
+
+// A small well-formed file: two note sections and a spinner.
+const char* kGoodFile =
+    "100|50|2|5|10#0.9|0.7|0.5#0.9|0.7|0.5#0.9|0.7|0.5#2|100|10|8|30|3#"
+    "\n1|6|4|4|1|0#\n6|12|4|6|2|3#\n13|20|5|0|3|0";
+
+TEST(GameDataValidate, AcceptsAWellFormedFile) {
+    std::string reason;
+    EXPECT_TRUE(GameData::validate(GameData::parse(kGoodFile), reason)) << reason;
+}
+
+TEST(GameDataValidate, RefusesWhatCannotBeRead) {
+    const struct { const char* what; std::string text; const char* reasonPart; } cases[] = {
+        {"empty file", "", "records"},
+        {"four fixed records", "100|50|2|5|10#1|1|1#1|1|1#1|1|1", "records"},
+        {"short record 0", "100|50|2|5#1|1|1#1|1|1#1|1|1#2|100|10|8|30|1#1|2|3|4|1", "record 0"},
+        {"short record 2", "100|50|2|5|10#1|1|1#1|1#1|1|1#2|100|10|8|30|1#1|2|3|4|1", "record 2"},
+        {"short record 4", "100|50|2|5|10#1|1|1#1|1|1#1|1|1#2|100|10|8|30#1|2|3|4|1", "record 4"},
+        {"fewer sections than counted", "100|50|2|5|10#1|1|1#1|1|1#1|1|1#2|100|10|8|30|3#1|2|3|4|1#3|4|1|1|1",
+         "section count"},
+        {"fractional count reads one more", "100|50|2|5|10#1|1|1#1|1|1#1|1|1#2|100|10|8|30|1.5#1|2|3|4|1",
+         "section count"},
+        {"zero sections and no record 5", "100|50|2|5|10#1|1|1#1|1|1#1|1|1#2|100|10|8|30|0", "section count"},
+        {"cut off inside a section", std::string(kGoodFile).substr(0, std::string(kGoodFile).size() - 6),
+         "section record 7"},
+        {"group section without group size", "100|50|2|5|10#1|1|1#1|1|1#1|1|1#2|100|10|8|30|1#1|2|3|4|2",
+         "section record 5"},
+        {"group size 0", "100|50|2|5|10#1|1|1#1|1|1#1|1|1#2|100|10|8|30|1#1|2|3|4|2|0", "group size"},
+        {"not a finite number", "100|50|2|5|10#1|1|1#1|1|1#1|1|1#2|100|10|8|30|1#1|2|3|inf|1", "not finite"},
+        {"nan in a fixed value", "100|nan|2|5|10#1|1|1#1|1|1#1|1|1#2|100|10|8|30|1#1|2|3|4|1", "not finite"},
+        {"endless section", "100|50|2|5|10#1|1|1#1|1|1#1|1|1#2|100|10|8|30|1#1|2|3|1e7|1", "note times"},
+        {"no health capacity", "0|50|2|5|10#1|1|1#1|1|1#1|1|1#2|100|10|8|30|1#1|2|3|4|1", "health"},
+    };
+    for (const auto& c : cases) {
+        std::string reason;
+        EXPECT_FALSE(GameData::validate(GameData::parse(c.text), reason)) << c.what;
+        EXPECT_NE(reason.find(c.reasonPart), std::string::npos) << c.what << ": " << reason;
+    }
+}
+
+TEST(GameDataValidate, ExtraFieldsAndRecordsAreIgnored) {
+    std::string reason;
+    EXPECT_TRUE(GameData::validate(
+        GameData::parse("100|50|2|5|10|9#1|1|1|1|1#1|1|1#1|1|1#2|100|10|8|30|1|7#1|2|3|4|1#junk#"), reason))
+        << reason;
+    // A section of notes needs no group size field; zero sections still play record 5.
+    EXPECT_TRUE(GameData::validate(GameData::parse("100|50|2|5|10#1|1|1#1|1|1#1|1|1#2|100|10|8|30|0#1|2|3|4|0"),
+                                   reason))
+        << reason;
+}
+
+TEST(GameDataTruncate, TowardZeroAndClamped) {
+    EXPECT_EQ(GameData::truncate(2.9f), 2);
+    EXPECT_EQ(GameData::truncate(-2.9f), -2);
+    EXPECT_EQ(GameData::truncate(1e20f), INT_MAX);
+    EXPECT_EQ(GameData::truncate(-1e20f), INT_MIN);
+    EXPECT_EQ(GameData::truncate(std::nanf("")), 0);
+}
+
+TEST(GameDataAt, AbsentFieldsReadZero) {
+    const GameDataTable table = GameData::parse("1|2#3");
+    EXPECT_EQ(GameData::at(table, 0, 1), 2.f);
+    EXPECT_EQ(GameData::at(table, 1, 1), 0.f);
+    EXPECT_EQ(GameData::at(table, 5, 0), 0.f);
+    EXPECT_EQ(GameData::at(table, -1, 0), 0.f);
+}
+
+}  // namespace
