@@ -175,12 +175,15 @@ void HttpClient::deliver(Job& job) {
         log("HttpClient: request '%s' to %s failed: %s", request.getTag().c_str(),
             request.getUrl().c_str(), outcome.errorText.c_str());
     }
-    const RefPtr<Ref> target = std::move(request.target_);  // alive until the callback returns
+    // The target stays reachable through the request during the callback and alive until it
+    // returns, even if the callback points the request elsewhere; then both are let go.
+    const RefPtr<Ref> target = request.target_;
     const HttpResponseCallback callback = std::move(request.callback_);
     const auto response =
         makeRef<HttpResponse>(job.request, outcome.succeeded, outcome.responseCode,
                               std::move(outcome.errorText), std::move(outcome.body));
     if (callback) callback(this, response.get());
+    if (request.target_ == target) request.target_ = nullptr;
 }
 
 std::size_t HttpClient::readyResponseCount() const {

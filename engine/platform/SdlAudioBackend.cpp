@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "engine/base/Log.h"
+#include "engine/platform/FileUtils.h"
 
 namespace engine {
 namespace {
@@ -13,6 +14,13 @@ namespace {
 constexpr int kFrequency = 44100;
 constexpr int kOutputChannels = 2;
 constexpr int kChunkBytes = 1024;
+
+// Checked before the mixer opens a file, for a clear log line.
+bool exists(const std::string& path, const char* kind) {
+    if (FileUtils::instance().isFileExist(path)) return true;
+    log("AudioEngine: cannot load %s '%s': no such file", kind, path.c_str());
+    return false;
+}
 
 int mixerVolume(float volume) {
     return static_cast<int>(std::clamp(volume, 0.f, 1.f) * MIX_MAX_VOLUME + 0.5f);
@@ -27,6 +35,7 @@ struct SdlAudioBackend::Loaded {
 
     Mix_Music* musicFor(const std::string& path) {
         if (auto it = music.find(path); it != music.end()) return it->second;
+        if (!exists(path, "music")) return nullptr;
         Mix_Music* loadedMusic = Mix_LoadMUS(path.c_str());
         if (loadedMusic == nullptr) {
             log("AudioEngine: cannot load music '%s': %s", path.c_str(), Mix_GetError());
@@ -38,7 +47,11 @@ struct SdlAudioBackend::Loaded {
 
     Mix_Chunk* effectFor(const std::string& path) {
         if (auto it = effects.find(path); it != effects.end()) return it->second;
-        Mix_Chunk* chunk = Mix_LoadWAV(path.c_str());
+        if (!exists(path, "effect")) return nullptr;
+        // The file is closed here: Mix_LoadWAV leaks its reader when decoding fails.
+        SDL_RWops* file = SDL_RWFromFile(path.c_str(), "rb");
+        Mix_Chunk* chunk = file != nullptr ? Mix_LoadWAV_RW(file, 0) : nullptr;
+        if (file != nullptr) SDL_RWclose(file);
         if (chunk == nullptr) {
             log("AudioEngine: cannot load effect '%s': %s", path.c_str(), Mix_GetError());
             return nullptr;

@@ -19,6 +19,7 @@ namespace {
 
 constexpr size_t kMaxHeaderBytes = 64 * 1024;
 constexpr int kBacklog = 16;
+constexpr int kBacklogFillers = 4;
 
 std::string lower(std::string text) {
     std::transform(text.begin(), text.end(), text.begin(),
@@ -90,11 +91,7 @@ std::string responseText(const RecordedRequest& request, const Reply& reply) {
     return text;
 }
 
-Reply answerOk(const RecordedRequest&) {
-    Reply reply;
-    reply.body = "ok";
-    return reply;
-}
+Reply answerOk(const RecordedRequest&) { return Reply::answer(200, "ok"); }
 
 }  // namespace
 
@@ -239,6 +236,33 @@ bool LocalHttpServer::readRequest(int fd, RecordedRequest* request) {
     }
     request->body = data.substr(bodyStart, length);
     return true;
+}
+
+UnacceptedPort::UnacceptedPort() {
+    listenFd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (listenFd_ < 0) failSystem("socket");
+    const sockaddr_in address = loopback(0);
+    if (::bind(listenFd_, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+        failSystem("bind");
+    }
+    if (::listen(listenFd_, 0) != 0) failSystem("listen");
+    port_ = boundPort(listenFd_);
+    const sockaddr_in target = loopback(port_);
+    for (int i = 0; i < kBacklogFillers; ++i) {
+        const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+        if (fd < 0) failSystem("socket");
+        ::connect(fd, reinterpret_cast<const sockaddr*>(&target), sizeof target);  // in progress
+        fillers_.push_back(fd);
+    }
+}
+
+UnacceptedPort::~UnacceptedPort() {
+    for (const int fd : fillers_) ::close(fd);
+    ::close(listenFd_);
+}
+
+std::string UnacceptedPort::url(const std::string& path) const {
+    return "http://127.0.0.1:" + std::to_string(port_) + path;
 }
 
 }  // namespace testsupport

@@ -41,6 +41,10 @@ struct Reply {
     std::vector<std::pair<std::string, std::string>> headers;  // extra headers
     Mode mode = Mode::Answer;
 
+    static Reply answer(int status, std::string body,
+                        std::vector<std::pair<std::string, std::string>> headers = {}) {
+        return Reply{status, std::move(body), std::move(headers), Mode::Answer};
+    }
     static Reply hang() { return Reply{0, {}, {}, Mode::Hang}; }
     static Reply drop() { return Reply{0, {}, {}, Mode::Drop}; }
 };
@@ -84,6 +88,24 @@ private:
     mutable std::condition_variable arrived_;
     std::vector<RecordedRequest> requests_;
     std::thread thread_;
+};
+
+// A port on 127.0.0.1 that listens but never accepts: its tiny backlog is filled at once, so
+// a further connection attempt hangs until the client's connect time-out.
+class UnacceptedPort {
+public:
+    UnacceptedPort();
+    ~UnacceptedPort();
+    UnacceptedPort(const UnacceptedPort&) = delete;
+    UnacceptedPort& operator=(const UnacceptedPort&) = delete;
+
+    [[nodiscard]] uint16_t port() const { return port_; }
+    [[nodiscard]] std::string url(const std::string& path = "/") const;
+
+private:
+    int listenFd_ = -1;
+    uint16_t port_ = 0;
+    std::vector<int> fillers_;
 };
 
 }  // namespace testsupport
