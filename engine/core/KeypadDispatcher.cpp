@@ -14,7 +14,7 @@ void KeypadDispatcher::addDelegate(KeypadDelegate* delegate) {
 void KeypadDispatcher::removeDelegate(KeypadDelegate* delegate) {
     for (Entry& e : entries_)
         if (e.delegate == delegate) e.removed = true;
-    if (dispatching_) return;
+    if (dispatching_ > 0) return;
     std::vector<Entry> dropped;
     auto split = std::stable_partition(entries_.begin(), entries_.end(), [](const Entry& e) { return !e.removed; });
     std::move(split, entries_.end(), std::back_inserter(dropped));
@@ -28,15 +28,15 @@ bool KeypadDispatcher::hasDelegate(const KeypadDelegate* delegate) const {
 
 template <class Fn>
 void KeypadDispatcher::deliver(Fn fn) {
-    dispatching_ = true;
+    ++dispatching_;
     const size_t count = entries_.size();  // handlers added during delivery wait for the next key
     for (size_t i = 0; i < count; ++i) {
         if (entries_[i].removed) continue;
         RefPtr<Ref> keepAlive = entries_[i].owner;
         fn(entries_[i].delegate);
     }
-    dispatching_ = false;
-    removeDelegate(nullptr);  // compacts handlers removed during delivery
+    --dispatching_;
+    if (dispatching_ == 0) removeDelegate(nullptr);  // compacts handlers removed during delivery
 }
 
 void KeypadDispatcher::dispatchBackClicked() { deliver([](KeypadDelegate* d) { d->keyBackClicked(); }); }

@@ -27,7 +27,7 @@ private:
     void deliver(Fn fn);
 
     std::vector<Entry> entries_;
-    bool dispatching_ = false;
+    int dispatching_ = 0;  // depth: a handler may deliver a key itself
 };
 
 }  // namespace engine

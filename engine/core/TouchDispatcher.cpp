@@ -13,13 +13,13 @@ TouchDispatcher::~TouchDispatcher() = default;
 
 void TouchDispatcher::addTargetedDelegate(TargetedTouchDelegate* delegate, int priority, bool swallowsTouches) {
     if (!delegate) return;
-    if (dispatching_) pending_.push_back({Pending::Kind::AddTargeted, delegate, priority, swallowsTouches});
+    if (dispatching_) pending_.push_back({Pending::Kind::AddTargeted, delegate, delegate->touchOwner(), priority, swallowsTouches});
     else insertTargeted(delegate, priority, swallowsTouches);
 }
 
 void TouchDispatcher::addStandardDelegate(StandardTouchDelegate* delegate, int priority) {
     if (!delegate) return;
-    if (dispatching_) pending_.push_back({Pending::Kind::AddStandard, delegate, priority, false});
+    if (dispatching_) pending_.push_back({Pending::Kind::AddStandard, delegate, delegate->touchOwner(), priority, false});
     else insertStandard(delegate, priority);
 }
 
@@ -27,14 +27,14 @@ void TouchDispatcher::removeDelegate(TargetedTouchDelegate* delegate) {
     if (!dispatching_) { eraseTargeted(delegate); return; }
     for (Targeted& t : targeted_)
         if (t.delegate == delegate) t.removed = true;
-    pending_.push_back({Pending::Kind::RemoveTargeted, delegate});
+    pending_.push_back({Pending::Kind::RemoveTargeted, delegate, nullptr});
 }
 
 void TouchDispatcher::removeDelegate(StandardTouchDelegate* delegate) {
     if (!dispatching_) { eraseStandard(delegate); return; }
     for (Standard& s : standard_)
         if (s.delegate == delegate) s.removed = true;
-    pending_.push_back({Pending::Kind::RemoveStandard, delegate});
+    pending_.push_back({Pending::Kind::RemoveStandard, delegate, nullptr});
 }
 
 void TouchDispatcher::removeAllDelegates() {
@@ -47,7 +47,7 @@ void TouchDispatcher::removeAllDelegates() {
     }
     for (Targeted& t : targeted_) t.removed = true;
     for (Standard& s : standard_) s.removed = true;
-    pending_.push_back({Pending::Kind::RemoveAll});
+    pending_.push_back({Pending::Kind::RemoveAll, nullptr, nullptr});
 }
 
 bool TouchDispatcher::hasDelegate(const TargetedTouchDelegate* delegate) const {

@@ -65,9 +65,12 @@ private:
         int priority;
         bool removed = false;
     };
+    // A change asked for during a dispatch. An addition holds the owner from the moment it
+    // is asked, so a handler that joins and leaves within one dispatch is never left dangling.
     struct Pending {
         enum class Kind { AddTargeted, AddStandard, RemoveTargeted, RemoveStandard, RemoveAll } kind;
         void* delegate = nullptr;
+        RefPtr<Ref> owner;
         int priority = 0;
         bool swallows = false;
     };

@@ -1,0 +1,91 @@
+// Named notifications: delivery by name and sender, and changes made from inside a post.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/core/NotificationCenter.h"
+#include "engine/nodes/Node.h"
+
+using engine::NotificationCenter;
+using engine::Ref;
+
+namespace {
+
+class Notifications : public ::testing::Test {
+protected:
+    void SetUp() override { NotificationCenter::resetInstance(); }
+    void TearDown() override { NotificationCenter::resetInstance(); }
+    static NotificationCenter& center() { return *NotificationCenter::getInstance(); }
+
+    // Registers `observer` under `name`, journalling "who" and the object it received.
+    void observe(Ref* observer, const std::string& who, const std::string& name, Ref* sender = nullptr) {
+        center().addObserver(observer, [this, who](Ref* object) { calls.push_back({who, object}); }, name, sender);
+    }
+
+    struct Call {
+        std::string who;
+        Ref* object;
+        bool operator==(const Call& o) const { return who == o.who && object == o.object; }
+    };
+    std::vector<Call> calls;
+    engine::RefPtr<engine::Node> a = engine::Node::create(), b = engine::Node::create(), c = engine::Node::create();
+};
+
+TEST_F(Notifications, PostReachesTheObserversOfThatNameWithTheObjectInRegistrationOrder) {
+    observe(a, "a", "event_come_to_foreground");
+    observe(b, "b", "other");
+    observe(c, "c", "event_come_to_foreground");
+    observe(a, "a-again", "event_come_to_foreground");  // same observer and name: ignored
+    center().postNotification("event_come_to_foreground", b);
+    EXPECT_EQ(calls, (std::vector<Call>{{"a", b}, {"c", b}}));
+    EXPECT_TRUE(center().hasObserver(a, "event_come_to_foreground"));
+    EXPECT_FALSE(center().hasObserver(b, "event_come_to_foreground"));
+}
+
+TEST_F(Notifications, AnObserverForOneSenderHearsThatSenderAndPostsWithoutObject) {
+    observe(a, "a", "n", b.get());
+    struct Case { Ref* object; size_t heard; };
+    for (Case k : {Case{b, 1}, Case{c, 0}, Case{nullptr, 1}}) {
+        calls.clear();
+        center().postNotification("n", k.object);
+        EXPECT_EQ(calls.size(), k.heard);
+    }
+}
+
+TEST_F(Notifications, RemovalStopsDeliveryByNameOrForEveryName) {
+    observe(a, "a1", "one");
+    observe(a, "a2", "two");
+    observe(b, "b", "one");
+    center().removeObserver(a, "one");
+    center().postNotification("one");
+    center().postNotification("two");
+    EXPECT_EQ(calls, (std::vector<Call>{{"b", nullptr}, {"a2", nullptr}}));
+
+    calls.clear();
+    observe(a, "a1", "one");
+    EXPECT_EQ(center().removeAllObservers(a), 2);
+    EXPECT_EQ(center().removeAllObservers(a), 0);
+    center().postNotification("one");
+    center().postNotification("two");
+    EXPECT_EQ(calls, (std::vector<Call>{{"b", nullptr}}));
+}
+
+TEST_F(Notifications, ObserversMayRemoveThemselvesOrOthersAndAddNewOnesDuringAPost) {
+    center().addObserver(a, [&](Ref*) {
+        calls.push_back({"a", nullptr});
+        center().removeAllObservers(a);      // itself
+        center().removeObserver(b, "n");     // one not yet called in this post
+        observe(c, "c", "n");                // joins from the next post on
+    }, "n");
+    observe(b, "b", "n");
+    center().postNotification("n");
+    EXPECT_EQ(calls, (std::vector<Call>{{"a", nullptr}}));
+
+    calls.clear();
+    center().postNotification("n");
+    EXPECT_EQ(calls, (std::vector<Call>{{"c", nullptr}}));
+}
+
+}  // namespace
