@@ -4,18 +4,31 @@
 
 namespace engine {
 
-void ActionInterval::startWithTarget(Node* target) {
-    Action::startWithTarget(target);
-    elapsed_ = 0.f;
+void Action::startWithTarget(Node* target) {
+    target_ = target;
+    ++epoch_;
 }
 
-bool ActionInterval::isDone() const { return elapsed_ >= duration_; }
+void Action::stop() {
+    target_ = nullptr;
+    ++epoch_;
+}
+
+void ActionInterval::startWithTarget(Node* target) {
+    Action::startWithTarget(target);
+    elapsed_ = 0.0;
+}
+
+bool ActionInterval::isDone() const { return elapsed_ + kActionTimeEpsilon >= getDuration(); }
 
 void ActionInterval::step(float dt) {
     elapsed_ += dt;
-    const float t = duration_ > 0.f ? std::clamp(elapsed_ / duration_, 0.f, 1.f) : 1.f;
-    if (duration_ <= 0.f) elapsed_ = 0.f;  // zero-length: done at once
-    update(t);
+    advanceTo(elapsed_, isDone());
+}
+
+void ActionInterval::advanceTo(double seconds, bool finished) {
+    const double t = finished ? 1.0 : seconds / getDuration();
+    update(static_cast<float>(std::clamp(t, 0.0, 1.0)));
 }
 
 void ActionInstant::startWithTarget(Node* target) {

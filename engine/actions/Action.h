@@ -1,8 +1,10 @@
 #pragma once
 // Base classes of actions. An action runs on one target node, driven by the ActionManager:
 // `startWithTarget` when it is run, `step(dt)` once per frame from the frame after, `stop`
-// when it finishes or is stopped. Interval actions map elapsed time to t in [0, 1] and call
-// `update(t)`; derive from ActionInterval for custom interval actions.
+// when it finishes or is stopped. Finite actions do their work in `update(t)` with t in
+// [0, 1]; containers (Sequence, Spawn, Repeat, RepeatForever) drive their children through
+// startWithTarget / update(t) / stop alone, so a custom action derives from ActionInterval
+// and overrides update(t) (and startWithTarget / stop when it keeps state).
 
 #include "engine/base/Ref.h"
 
@@ -10,54 +12,76 @@ namespace engine {
 
 class Node;
 
+// Time within this many seconds of a boundary counts as having reached it: frame times are
+// floats, and their sums land a hair either side of whole durations.
+constexpr double kActionTimeEpsilon = 1e-6;
+
 class Action : public Ref {
 public:
     static constexpr int kInvalidTag = -1;
 
-    // Non-owning: the ActionManager holds the target while the action runs.
+    // Non-owning: the ActionManager holds the target while the action runs; null when the
+    // action is not running.
     [[nodiscard]] Node* getTarget() const { return target_; }
     [[nodiscard]] int getTag() const { return tag_; }
     void setTag(int tag) { tag_ = tag; }
 
-    virtual void startWithTarget(Node* target) { target_ = target; }
-    virtual void stop() { target_ = nullptr; }
+    virtual void startWithTarget(Node* target);
+    virtual void stop();
     [[nodiscard]] virtual bool isDone() const { return true; }
     virtual void step(float dt) {}
     virtual void update(float t) {}
 
 protected:
     Action() = default;
+    // Changes each time the action starts or stops. A container compares it around a call
+    // into a child (which may run game code) to learn whether that code stopped or restarted it.
+    [[nodiscard]] unsigned epoch() const { return epoch_; }
 
 private:
     Node* target_ = nullptr;
     int tag_ = kInvalidTag;
+    unsigned epoch_ = 0;
 };
 
 // An action with a known duration in seconds.
 class FiniteTimeAction : public Action {
 public:
     [[nodiscard]] float getDuration() const { return duration_; }
-    void setDuration(float d) { duration_ = d; }
 
 protected:
     FiniteTimeAction() = default;
+    // Negative durations count as 0.
+    void setDuration(float d) { duration_ = d > 0.f ? d : 0.f; }
+
+private:
     float duration_ = 0.f;
 };
 
-// Runs for `duration` seconds; step() accumulates dt and calls update(elapsed / duration).
+// Runs for `duration` seconds; step() accumulates dt (in double, so long actions do not
+// drift) and calls update(elapsed / duration), ending with exactly update(1).
 class ActionInterval : public FiniteTimeAction {
 public:
     void startWithTarget(Node* target) override;
     [[nodiscard]] bool isDone() const override;
     void step(float dt) override;
-    [[nodiscard]] float getElapsed() const { return elapsed_; }
+    [[nodiscard]] float getElapsed() const { return static_cast<float>(elapsed_); }
 
 protected:
-    explicit ActionInterval(float duration) { duration_ = duration; }
-    float elapsed_ = 0.f;
+    explicit ActionInterval(float duration) { setDuration(duration); }
+    // Brings the action to `seconds` after its start (`finished`: to its end). By default
+    // that is update(seconds / duration); containers override it to split the time among
+    // their children in double precision, and map update(t) onto it.
+    virtual void advanceTo(double seconds, bool finished);
+
+private:
+    double elapsed_ = 0.0;
 };
 
-// Finishes in the step after it starts: update(1) once.
+// Linear interpolation that gives exactly `from` at t = 0 and exactly `to` at t = 1.
+constexpr float interpolate(float from, float to, float t) { return from * (1.f - t) + to * t; }
+
+// Does its work once: update(1) in the step after it starts (or when its container reaches it).
 class ActionInstant : public FiniteTimeAction {
 public:
     void startWithTarget(Node* target) override;

@@ -1,32 +1,47 @@
 #include "engine/actions/ActionManager.h"
 
-#include <algorithm>
-
+#include "engine/base/Log.h"
 #include "engine/nodes/Node.h"
 
 namespace engine {
 
 ActionManager::ActionManager() = default;
-ActionManager::~ActionManager() = default;
+
+// Stops what still runs, so targets are released while the manager is whole.
+ActionManager::~ActionManager() { removeAllActions(); }
 
 void ActionManager::addAction(const RefPtr<Action>& action, Node* target, bool paused) {
-    if (!action || !target) return;
-    Entry e;
-    e.target = target;
-    e.action = action;
-    if (paused) pausedTargets_.insert(target);
+    if (!action || !target) {
+        log("ActionManager::addAction: null %s ignored", action ? "target" : "action");
+        return;
+    }
+    if (action->getTarget()) {
+        log("ActionManager::addAction: the action is already running; ignored");
+        return;
+    }
+    auto [it, inserted] = states_.try_emplace(target);
+    if (inserted) it->second.paused = paused;
+    ++it->second.entries;
+    entries_.push_back({target, action, &it->second, false});
     action->startWithTarget(target);
-    entries_.push_back(std::move(e));
+}
+
+// stop() may run code that adds actions and moves the vector, so `entry` is not used after it.
+void ActionManager::markRemoved(Entry& entry) {
+    entry.removed = true;
+    ++removedCount_;
+    Action* action = entry.action.get();
+    action->stop();
 }
 
 void ActionManager::removeAction(Action* action) {
-    for (Entry& e : entries_)
-        if (!e.removed && e.action.get() == action) {
-            e.removed = true;
-            action->stop();
+    if (!action) return;
+    for (size_t i = 0; i < entries_.size(); ++i)
+        if (!entries_[i].removed && entries_[i].action.get() == action) {
+            markRemoved(entries_[i]);
             break;
         }
-    if (!updating_) compact();
+    compactIfIdle();
 }
 
 void ActionManager::removeActionByTag(int tag, Node* target) {
@@ -34,84 +49,100 @@ void ActionManager::removeActionByTag(int tag, Node* target) {
 }
 
 void ActionManager::removeAllActionsFromTarget(Node* target) {
-    for (Entry& e : entries_)
-        if (!e.removed && e.target.get() == target) {
-            e.removed = true;
-            e.action->stop();
-        }
-    pausedTargets_.erase(target);
-    if (!updating_) compact();
+    if (states_.count(target) == 0) return;
+    for (size_t i = 0; i < entries_.size(); ++i)
+        if (!entries_[i].removed && entries_[i].target.get() == target) markRemoved(entries_[i]);
+    compactIfIdle();
 }
 
 void ActionManager::removeAllActions() {
-    for (Entry& e : entries_)
-        if (!e.removed) {
-            e.removed = true;
-            e.action->stop();
-        }
-    pausedTargets_.clear();
-    if (!updating_) compact();
+    for (size_t i = 0; i < entries_.size(); ++i)
+        if (!entries_[i].removed) markRemoved(entries_[i]);
+    compactIfIdle();
 }
 
 Action* ActionManager::getActionByTag(int tag, Node* target) const {
+    if (states_.count(target) == 0) return nullptr;
     for (const Entry& e : entries_)
         if (!e.removed && e.target.get() == target && e.action->getTag() == tag) return e.action.get();
     return nullptr;
 }
 
 size_t ActionManager::numberOfRunningActionsInTarget(Node* target) const {
+    if (states_.count(target) == 0) return 0;
     size_t n = 0;
     for (const Entry& e : entries_)
         if (!e.removed && e.target.get() == target) ++n;
     return n;
 }
 
-void ActionManager::pauseTarget(Node* target) { pausedTargets_.insert(target); }
-void ActionManager::resumeTarget(Node* target) { pausedTargets_.erase(target); }
+void ActionManager::pauseTarget(Node* target) {
+    if (auto it = states_.find(target); it != states_.end()) it->second.paused = true;
+}
+
+void ActionManager::resumeTarget(Node* target) {
+    if (auto it = states_.find(target); it != states_.end()) it->second.paused = false;
+}
+
+bool ActionManager::isTargetPaused(Node* target) const {
+    auto it = states_.find(target);
+    return it != states_.end() && it->second.paused;
+}
 
 std::set<Node*> ActionManager::pauseAllRunningActions() {
     std::set<Node*> paused;
-    for (const Entry& e : entries_)
-        if (!e.removed && pausedTargets_.insert(e.target.get()).second) paused.insert(e.target.get());
+    for (auto& [target, state] : states_)
+        if (!state.paused) {
+            state.paused = true;
+            paused.insert(target);
+        }
     return paused;
 }
 
 void ActionManager::resumeTargets(const std::set<Node*>& targets) {
-    for (Node* t : targets) pausedTargets_.erase(t);
+    for (Node* t : targets) resumeTarget(t);
 }
 
 void ActionManager::update(float dt) {
     updating_ = true;
-    // Entries appended during the pass lie past `count` and first step next frame; the vector
-    // may grow, so it is indexed, and each entry's pointers are copied before the step.
+    // Entries appended during the pass lie past `count` and first step next frame. The vector
+    // may reallocate meanwhile, so it is indexed afresh after each step; marked entries keep
+    // their target and action alive until compact().
     const size_t count = entries_.size();
     for (size_t i = 0; i < count; ++i) {
-        if (entries_[i].removed || isPaused(entries_[i].target.get())) continue;
-        RefPtr<Node> target = entries_[i].target;
-        RefPtr<Action> action = entries_[i].action;
+        if (entries_[i].removed || entries_[i].state->paused) continue;
+        Action* action = entries_[i].action.get();
         action->step(dt);
-        if (!entries_[i].removed && action->isDone()) {
-            entries_[i].removed = true;
-            action->stop();
-        }
+        if (!entries_[i].removed && action->isDone()) markRemoved(entries_[i]);
     }
     updating_ = false;
     compact();
 }
 
+void ActionManager::compactIfIdle() {
+    if (!updating_) compact();
+}
+
 void ActionManager::compact() {
-    std::vector<Entry> dropped;
-    std::vector<Entry> kept;
-    kept.reserve(entries_.size());
-    for (Entry& e : entries_) (e.removed ? dropped : kept).push_back(std::move(e));
-    entries_ = std::move(kept);
-    // A paused state only lives as long as the target has actions, so a freed target's
-    // address can never leave a later node paused.
-    for (auto it = pausedTargets_.begin(); it != pausedTargets_.end();) {
-        Node* t = *it;
-        const bool hasEntries = std::any_of(entries_.begin(), entries_.end(),
-                                            [t](const Entry& e) { return e.target.get() == t; });
-        it = hasEntries ? std::next(it) : pausedTargets_.erase(it);
+    if (removedCount_ == 0) return;
+    removedCount_ = 0;
+    // Marked entries move to the graveyard and the rest close up, with no reference released;
+    // only then are the dropped ones released, since a target freed here may call back in.
+    size_t kept = 0;
+    for (size_t i = 0; i < entries_.size(); ++i) {
+        Entry& e = entries_[i];
+        if (e.removed) {
+            if (--e.state->entries == 0) states_.erase(e.target.get());
+            graveyard_.push_back(std::move(e));
+        } else {
+            if (kept != i) entries_[kept] = std::move(e);
+            ++kept;
+        }
+    }
+    entries_.erase(entries_.begin() + static_cast<std::ptrdiff_t>(kept), entries_.end());
+    while (!graveyard_.empty()) {
+        Entry dead = std::move(graveyard_.back());
+        graveyard_.pop_back();
     }
 }
 

@@ -1,10 +1,16 @@
 #pragma once
-// Runs actions on their targets. While a target has running actions the manager holds a
-// reference to it, so a node that removes itself from inside its own action callback
-// lives until the callback returns. Actions added during an update first step in the next
-// frame; finished or stopped ones are marked during the pass and dropped after it.
+// Runs actions on their targets, in the order they were run. While a target has actions the
+// manager holds a reference to it, so a node that removes itself from inside its own action
+// callback lives until the pass is over. Actions added during an update first step in the
+// next frame; finished or stopped ones are marked during the pass and dropped after it.
+//
+// Pausing is per target and lives as long as the target has actions: pausing a target
+// without actions does nothing, the first action of a target takes the `paused` flag given
+// with it, later ones join the target's state. So a freed target's address never leaves a
+// later node paused. A frame allocates nothing unless actions were added or removed.
 
 #include <set>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/actions/Action.h"
@@ -20,6 +26,7 @@ public:
     ActionManager(const ActionManager&) = delete;
     ActionManager& operator=(const ActionManager&) = delete;
 
+    // Starts `action` on `target`. An action that is already running is refused (logged).
     void addAction(const RefPtr<Action>& action, Node* target, bool paused);
     void removeAction(Action* action);
     void removeActionByTag(int tag, Node* target);
@@ -30,24 +37,34 @@ public:
 
     void pauseTarget(Node* target);
     void resumeTarget(Node* target);
-    // Pauses every target with actions; returns the set this call paused.
+    [[nodiscard]] bool isTargetPaused(Node* target) const;
+    // Pauses every target with actions; returns the set this call paused (targets paused
+    // before are not in it, so resuming the set leaves them paused).
     std::set<Node*> pauseAllRunningActions();
     void resumeTargets(const std::set<Node*>& targets);
 
     void update(float dt);
 
 private:
+    struct TargetState {
+        bool paused = false;
+        size_t entries = 0;  // entries in entries_ for this target, marked ones included
+    };
     struct Entry {
         RefPtr<Node> target;
         RefPtr<Action> action;
+        TargetState* state = nullptr;  // owned by states_; lives while entries refer to it
         bool removed = false;
     };
 
-    [[nodiscard]] bool isPaused(Node* target) const { return pausedTargets_.count(target) != 0; }
+    void markRemoved(Entry& entry);
+    void compactIfIdle();
     void compact();
 
     std::vector<Entry> entries_;
-    std::set<Node*> pausedTargets_;
+    std::vector<Entry> graveyard_;  // dropped entries, released after the lists are consistent
+    std::unordered_map<Node*, TargetState> states_;
+    size_t removedCount_ = 0;
     bool updating_ = false;
 };
 

@@ -1,8 +1,7 @@
 #include "engine/core/Scheduler.h"
 
-#include <algorithm>
-
 #include "engine/actions/ActionManager.h"
+#include "engine/base/Log.h"
 
 namespace engine {
 namespace {
@@ -11,9 +10,12 @@ constexpr double kIntervalTolerance = 1e-5;
 }  // namespace
 
 Scheduler::Scheduler() = default;
-Scheduler::~Scheduler() = default;
+
+// Drops what is still scheduled, so targets are released while the scheduler is whole.
+Scheduler::~Scheduler() { unscheduleAll(); }
 
 Scheduler::Timer* Scheduler::find(Ref* target, const std::string& key) {
+    if (states_.count(target) == 0) return nullptr;
     for (auto* list : {&timers_, &added_})
         for (Timer& t : *list)
             if (!t.removed && t.target.get() == target && t.key == key) return &t;
@@ -26,123 +28,164 @@ const Scheduler::Timer* Scheduler::find(Ref* target, const std::string& key) con
 
 void Scheduler::schedule(Ref* target, const std::string& key, TimerCallback callback, float interval,
                          unsigned repeat, float delay, bool paused) {
-    if (!target || !callback) return;
-    if (Timer* existing = find(target, key)) {
-        existing->interval = interval;
-        existing->callback = std::move(callback);
-        existing->repeatsLeft = repeat;
+    if (!target || !callback) {
+        log("Scheduler::schedule: \"%s\" without %s ignored", key.c_str(), target ? "callback" : "target");
         return;
     }
+    if (Timer* existing = find(target, key)) {
+        existing->interval = interval;
+        existing->repeatsLeft = repeat;
+        if (existing == firing_) {
+            pendingCallback_ = std::move(callback);
+            hasPendingCallback_ = true;
+        } else {
+            existing->callback = std::move(callback);
+        }
+        return;
+    }
+    auto [it, inserted] = states_.try_emplace(target);
+    if (inserted) it->second.paused = paused;
+    ++it->second.timers;
     Timer t;
     t.target = target;
+    t.state = &it->second;
     t.key = key;
     t.callback = std::move(callback);
     t.interval = interval;
     t.delay = delay;
     t.delayDone = delay <= 0.f;
     t.repeatsLeft = repeat;
-    if (paused) pausedTargets_.insert(target);
     (updating_ ? added_ : timers_).push_back(std::move(t));
 }
 
+void Scheduler::markRemoved(Timer& timer) {
+    timer.removed = true;
+    ++removedCount_;
+}
+
 void Scheduler::unschedule(Ref* target, const std::string& key) {
-    if (Timer* t = find(target, key)) t->removed = true;
-    if (!updating_) compact();
+    if (Timer* t = find(target, key)) markRemoved(*t);
+    compactIfIdle();
 }
 
 void Scheduler::unscheduleAllForTarget(Ref* target) {
+    if (states_.count(target) == 0) return;
     for (auto* list : {&timers_, &added_})
         for (Timer& t : *list)
-            if (t.target.get() == target) t.removed = true;
-    pausedTargets_.erase(target);
-    if (!updating_) compact();
+            if (!t.removed && t.target.get() == target) markRemoved(t);
+    compactIfIdle();
 }
 
 void Scheduler::unscheduleAll() {
     for (auto* list : {&timers_, &added_})
-        for (Timer& t : *list) t.removed = true;
-    pausedTargets_.clear();
-    if (!updating_) compact();
+        for (Timer& t : *list)
+            if (!t.removed) markRemoved(t);
+    compactIfIdle();
 }
 
 bool Scheduler::isScheduled(Ref* target, const std::string& key) const { return find(target, key) != nullptr; }
 
-void Scheduler::pauseTarget(Ref* target) { pausedTargets_.insert(target); }
-void Scheduler::resumeTarget(Ref* target) { pausedTargets_.erase(target); }
-bool Scheduler::isTargetPaused(Ref* target) const { return pausedTargets_.count(target) != 0; }
+void Scheduler::pauseTarget(Ref* target) {
+    if (auto it = states_.find(target); it != states_.end()) it->second.paused = true;
+}
+
+void Scheduler::resumeTarget(Ref* target) {
+    if (auto it = states_.find(target); it != states_.end()) it->second.paused = false;
+}
+
+bool Scheduler::isTargetPaused(Ref* target) const {
+    auto it = states_.find(target);
+    return it != states_.end() && it->second.paused;
+}
 
 std::set<Ref*> Scheduler::pauseAllTargets() {
     std::set<Ref*> paused;
-    for (auto* list : {&timers_, &added_})
-        for (const Timer& t : *list)
-            if (!t.removed && pausedTargets_.insert(t.target.get()).second) paused.insert(t.target.get());
+    for (auto& [target, state] : states_)
+        if (!state.paused) {
+            state.paused = true;
+            paused.insert(target);
+        }
     return paused;
 }
 
 void Scheduler::resumeTargets(const std::set<Ref*>& targets) {
-    for (Ref* t : targets) pausedTargets_.erase(t);
+    for (Ref* t : targets) resumeTarget(t);
 }
 
 void Scheduler::fire(Timer& timer, float dt) {
-    // Hold the target and a copy of the callback: the callback may remove its own node
-    // or unschedule itself, and the timer slot must stay valid for the bookkeeping below.
-    RefPtr<Ref> keepAlive = timer.target;
-    TimerCallback callback = timer.callback;
-    callback(dt);
+    // The repeat count is settled before the call, so a callback that re-schedules its own
+    // key sets fresh values, and one whose last firing this is may schedule it anew.
     if (timer.repeatsLeft != kRepeatForever) {
-        if (timer.repeatsLeft == 0) timer.removed = true;
+        if (timer.repeatsLeft == 0) markRemoved(timer);
         else --timer.repeatsLeft;
+    }
+    // The timer (and so its target and callback) stays in timers_ until compact() after the
+    // pass, whatever the callback unschedules or removes.
+    firing_ = &timer;
+    timer.callback(dt);
+    firing_ = nullptr;
+    if (hasPendingCallback_) {
+        timer.callback = std::move(pendingCallback_);
+        pendingCallback_ = nullptr;
+        hasPendingCallback_ = false;
     }
 }
 
 void Scheduler::update(float dt) {
     dt *= timeScale_;
-    if (actionManager_) actionManager_->update(dt);
-
+    // Timers scheduled from action callbacks wait for the next frame too.
     updating_ = true;
-    // timers_ does not grow during the pass (new timers go to added_), so indices stay valid.
+    if (actionManager_) actionManager_->update(dt);
+    // timers_ does not grow during the pass (new timers go to added_), so references stay valid.
     for (size_t i = 0; i < timers_.size(); ++i) {
         Timer& t = timers_[i];
-        if (t.removed || isTargetPaused(t.target.get())) continue;
+        if (t.removed || t.state->paused) continue;
         t.elapsed += dt;
-        if (!t.delayDone) {
-            if (t.elapsed + kIntervalTolerance < t.delay) continue;
-            t.delayDone = true;
-            const float waited = static_cast<float>(t.elapsed);
-            t.elapsed = 0.0;
-            fire(t, waited);
-            continue;
-        }
-        if (t.interval <= 0.f) {
-            t.elapsed = 0.0;
-            fire(t, dt);
-        } else if (t.elapsed + kIntervalTolerance >= t.interval) {
-            const float accumulated = static_cast<float>(t.elapsed);
-            t.elapsed = 0.0;
-            fire(t, accumulated);
-        }
+        const double due = t.delayDone ? t.interval : t.delay;
+        if (t.elapsed + kIntervalTolerance < due) continue;
+        const float accumulated = static_cast<float>(t.elapsed);
+        t.elapsed = 0.0;
+        t.delayDone = true;
+        fire(t, accumulated);
     }
     updating_ = false;
     compact();
 }
 
+void Scheduler::compactIfIdle() {
+    if (!updating_) compact();
+}
+
+// Moves a marked timer to the graveyard and ends its target's state with its last timer.
+void Scheduler::retire(Timer& timer) {
+    if (--timer.state->timers == 0) states_.erase(timer.target.get());
+    graveyard_.push_back(std::move(timer));
+}
+
 void Scheduler::compact() {
-    // Released targets may be destroyed here and call back into the scheduler, so the
-    // lists are made consistent first and the removed timers are dropped last.
-    std::vector<Timer> dropped;
-    std::vector<Timer> kept;
-    kept.reserve(timers_.size() + added_.size());
-    for (auto* list : {&timers_, &added_})
-        for (Timer& t : *list) (t.removed ? dropped : kept).push_back(std::move(t));
-    timers_ = std::move(kept);
+    if (removedCount_ == 0 && added_.empty()) return;
+    removedCount_ = 0;
+    // Marked timers move to the graveyard and the rest close up, with no reference released;
+    // only then are the dropped ones released, since a target freed here may call back in.
+    size_t kept = 0;
+    for (size_t i = 0; i < timers_.size(); ++i) {
+        Timer& t = timers_[i];
+        if (t.removed) {
+            retire(t);
+        } else {
+            if (kept != i) timers_[kept] = std::move(t);
+            ++kept;
+        }
+    }
+    timers_.erase(timers_.begin() + static_cast<std::ptrdiff_t>(kept), timers_.end());
+    for (Timer& t : added_) {
+        if (t.removed) retire(t);
+        else timers_.push_back(std::move(t));
+    }
     added_.clear();
-    // A paused state only lives as long as the target has timers, so a freed target's
-    // address can never leave a later node paused.
-    for (auto it = pausedTargets_.begin(); it != pausedTargets_.end();) {
-        Ref* t = *it;
-        const bool hasTimers = std::any_of(timers_.begin(), timers_.end(),
-                                           [t](const Timer& timer) { return timer.target.get() == t; });
-        it = hasTimers ? std::next(it) : pausedTargets_.erase(it);
+    while (!graveyard_.empty()) {
+        Timer dead = std::move(graveyard_.back());
+        graveyard_.pop_back();
     }
 }
 

@@ -1,14 +1,22 @@
 #pragma once
-// Timers keyed by (target, key). The scheduler holds a reference to every target that has
-// a timer. Interval 0 runs every frame with that frame's dt; otherwise time accumulates and
-// the timer fires once when it reaches the interval, with the accumulated time, then starts
-// again from 0 — never a burst of catch-up calls. Scheduling and unscheduling from inside a
-// timer callback is safe: removals are marked during the pass and compacted after it, and
-// timers added during a pass first run in the next frame.
+// Timers keyed by (target, key), run in registration order. The scheduler holds a reference
+// to every target that has a timer. Interval 0 runs every frame with that frame's dt;
+// otherwise time accumulates and the timer fires once when it reaches the interval, with
+// the accumulated time as dt, then starts again from 0 — never a burst of catch-up calls.
+// Scheduling and unscheduling from inside a callback is safe: removals are marked during
+// the frame's update and compacted after it; timers added during it (from timer or action
+// callbacks) first run in the next frame; a timer re-scheduled from inside its own callback
+// takes its new callback once the call returns.
+//
+// Pausing is per target and lives as long as the target has timers: pausing a target
+// without timers does nothing, a target's first timer takes the `paused` flag given with
+// it, later ones join the target's state. So a freed target's address never leaves a later
+// object paused. A frame allocates nothing unless timers were added or removed.
 
 #include <functional>
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/base/Ref.h"
@@ -28,7 +36,8 @@ public:
     Scheduler(const Scheduler&) = delete;
     Scheduler& operator=(const Scheduler&) = delete;
 
-    // Adds or re-times the timer (target, key). `repeat` extra firings after the first
+    // Adds the timer (target, key), or re-times an existing one (new callback, interval and
+    // repeat; its accumulated time is kept). `repeat` extra firings after the first
     // (kRepeatForever for no end); `delay` before the first firing.
     void schedule(Ref* target, const std::string& key, TimerCallback callback, float interval,
                   unsigned repeat = kRepeatForever, float delay = 0.f, bool paused = false);
@@ -40,38 +49,53 @@ public:
     void pauseTarget(Ref* target);
     void resumeTarget(Ref* target);
     [[nodiscard]] bool isTargetPaused(Ref* target) const;
-    // Pauses every target that has a timer and returns the set that was paused by this call.
+    // Pauses every target that has a timer and returns the set that was paused by this call
+    // (targets paused before are not in it, so resuming the set leaves them paused).
     std::set<Ref*> pauseAllTargets();
     void resumeTargets(const std::set<Ref*>& targets);
 
     // Runs the action manager first, then the timers in registration order.
     void update(float dt);
 
+    // Non-owning; the Director owns both.
     void setActionManager(ActionManager* manager) { actionManager_ = manager; }
     void setTimeScale(float scale) { timeScale_ = scale; }
 
 private:
+    struct TargetState {
+        bool paused = false;
+        size_t timers = 0;  // timers in timers_ and added_ for this target, marked ones included
+    };
     struct Timer {
         RefPtr<Ref> target;
+        TargetState* state = nullptr;  // owned by states_; lives while timers refer to it
         std::string key;
         TimerCallback callback;
         float interval = 0.f;
-        double elapsed = 0.0;
         float delay = 0.f;
-        bool delayDone = true;
+        double elapsed = 0.0;
         unsigned repeatsLeft = kRepeatForever;
+        bool delayDone = true;
         bool removed = false;
     };
 
     Timer* find(Ref* target, const std::string& key);
     const Timer* find(Ref* target, const std::string& key) const;
+    void markRemoved(Timer& timer);
     void fire(Timer& timer, float dt);
+    void compactIfIdle();
     void compact();
+    void retire(Timer& timer);
 
     std::vector<Timer> timers_;
-    std::vector<Timer> added_;       // scheduled during a pass; merged after it
-    std::set<Ref*> pausedTargets_;
+    std::vector<Timer> added_;      // scheduled during a pass; merged after it
+    std::vector<Timer> graveyard_;  // dropped timers, released after the lists are consistent
+    std::unordered_map<Ref*, TargetState> states_;
+    Timer* firing_ = nullptr;       // the timer whose callback is running
+    TimerCallback pendingCallback_; // its replacement, when re-scheduled from inside the call
+    bool hasPendingCallback_ = false;
     ActionManager* actionManager_ = nullptr;
+    size_t removedCount_ = 0;
     float timeScale_ = 1.f;
     bool updating_ = false;
 };

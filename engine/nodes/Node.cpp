@@ -54,6 +54,11 @@ void Node::addChild(const RefPtr<Node>& child, int zOrder, int tag) {
         log("Node::addChild: child already has a parent; ignored");
         return;
     }
+    for (const Node* n = this; n; n = n->parent_)
+        if (n == child.get()) {
+            log("Node::addChild: a node cannot be added below itself; ignored");
+            return;
+        }
     child->parent_ = this;
     child->zOrder_ = zOrder;
     child->tag_ = tag;
