@@ -147,6 +147,14 @@ void TouchDispatcher::handle(TouchPhase phase, const std::vector<TouchPoint>& po
     if (phase == TouchPhase::Ended || phase == TouchPhase::Cancelled)
         for (Touch* t : touches) touches_.erase(t->getId());
     if (enabled_) dispatch(phase, touches);
+    else if (phase == TouchPhase::Ended || phase == TouchPhase::Cancelled) forgetClaims(touches);
+}
+
+// Claims name touches by address: an ended touch must leave no claim behind, or a later touch
+// allocated at the same address would reach a handler that never claimed it.
+void TouchDispatcher::forgetClaims(const std::vector<Touch*>& touches) {
+    for (Targeted& h : targeted_)
+        for (Touch* t : touches) h.claimed.erase(t);
 }
 
 void TouchDispatcher::dispatch(TouchPhase phase, const std::vector<Touch*>& touches) {
@@ -185,8 +193,7 @@ void TouchDispatcher::dispatchTargeted(TouchPhase phase, const std::vector<Touch
             }
             if (swallowed) break;
         }
-        if (phase == TouchPhase::Ended || phase == TouchPhase::Cancelled)
-            for (Targeted& h : targeted_) h.claimed.erase(touch);  // no stale claims after a touch ends
+        if (phase == TouchPhase::Ended || phase == TouchPhase::Cancelled) forgetClaims({touch});
         if (!swallowed) forStandard.push_back(touch);
     }
 }

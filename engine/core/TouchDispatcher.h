@@ -80,6 +80,7 @@ private:
     void dispatchTargeted(TouchPhase phase, const std::vector<Touch*>& touches, std::vector<Touch*>& forStandard);
     void dispatchStandard(TouchPhase phase, const std::vector<Touch*>& touches);
     std::vector<Touch*> collectTouches(TouchPhase phase, const std::vector<TouchPoint>& points, bool inDesign);
+    void forgetClaims(const std::vector<Touch*>& touches);
     void applyPending();
     void insertTargeted(TargetedTouchDelegate* d, int priority, bool swallows);
     void insertStandard(StandardTouchDelegate* d, int priority);

@@ -134,6 +134,20 @@ TEST_F(TouchDispatch, ClaimedTouchReceivesItsMovesAndEndAndAnUnclaimedOneDoesNot
     EXPECT_EQ(journal.lines, (Lines{"refuser:began3", "claimer:began3", "claimer:cancelled3"}));
 }
 
+TEST_F(TouchDispatch, TouchEndingWhileDispatchIsOffLeavesNoClaimBehind) {
+    auto claimer = targeted("claimer", 0, false);
+    claimer->claimIf = [](Touch* t) { return t->getId() == 1; };
+    press(10, 10, 1);
+    touches()->setDispatchEvents(false);
+    release(10, 10, 1);
+    touches()->setDispatchEvents(true);
+    // The next touch object may reuse the ended one's memory; it was never claimed.
+    press(10, 10, 2);
+    drag(20, 10, 2);
+    release(20, 10, 2);
+    EXPECT_EQ(journal.lines, (Lines{"claimer:began1", "claimer:began2"}));
+}
+
 TEST_F(TouchDispatch, ClaimsAreKeptPerTouchAndStandardHandlersGetOnlyUnswallowedTouches) {
     auto left = targeted("left", 0, false);
     left->claimIf = [](Touch* t) { return t->getLocation().x < 400; };
