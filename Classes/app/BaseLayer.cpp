@@ -1,0 +1,122 @@
+#include "app/BaseLayer.h"
+
+#include "app/ScreenMetrics.h"
+#include "engine/base/Log.h"
+#include "ui/Loading.h"
+#include "ui/MyDialog.h"
+#include "ui/MyMenuItemSprite.h"
+#include "ui/Pictures.h"
+
+namespace {
+constexpr const char* kBackgroundPicture = "bg_main_1.png";
+constexpr const char* kBottomBackgroundPicture = "bg_main_3.png";
+constexpr const char* kMaskPicture = "mengban.png";
+constexpr const char* kBackPicture = "back.png";
+constexpr const char* kClipPicture = "bg_main.png";
+}  // namespace
+
+using engine::Rect;
+using engine::RefPtr;
+using engine::Size;
+using engine::Sprite;
+using engine::Vec2;
+
+BaseLayer::BaseLayer() = default;
+BaseLayer::~BaseLayer() = default;
+
+bool BaseLayer::init() {
+    if (!Layer::init()) return false;
+    toast = nullptr;
+    const Vec2 centre{SCREEN_WIDTH / 2, SCREEN_HEIGHT / 2};
+
+    background = spriteOrPlaceholder(kBackgroundPicture);
+    background->setPosition(centre);
+    addChild(background, kBackgroundZ);
+
+    maskSprite = spriteOrPlaceholder(kMaskPicture);
+    maskSprite->setPosition(centre);
+    addChild(maskSprite, kMaskZ);
+
+    bottomBackground = spriteOrPlaceholder(kBottomBackgroundPicture);
+    bottomBackground->setPosition(SCREEN_WIDTH / 2, kBottomBackgroundY);
+    addChild(bottomBackground, kBottomBackgroundZ);
+
+    buildBackButton();
+    return true;
+}
+
+void BaseLayer::buildBackButton() {
+    RefPtr<engine::MenuItemSprite> back =
+        MyMenuItemSprite::create(kBackPicture, kBackButtonRatio, this, &BaseLayer::mainMenuCallback);
+    backMenu = engine::Menu::create();
+    backMenu->setPosition(0, 0);
+    addChild(backMenu, kBackMenuZ);
+    if (!back) return;  // logged; the screen keeps an empty back menu
+    back->setTag(kBackButtonTag);
+    backButtonSize = back->getContentSize();
+    backButtonPosition = {SCREEN_WIDTH - backButtonSize.width / 2, SCREEN_HEIGHT - backButtonSize.height / 2};
+    back->setPosition(backButtonPosition);
+    backMenu->addChild(back, 0, kBackButtonTag);
+}
+
+// --- callbacks ------------------------------------------------------------------------
+
+void BaseLayer::mainMenuCallback(engine::Ref*) {}
+void BaseLayer::itemClickCallback(int) {}
+void BaseLayer::itemClickCallback(int, std::vector<std::string>) {}
+void BaseLayer::refreshCallback() {}
+void BaseLayer::tabCallback(int) {}
+void BaseLayer::tabCallback(int, int) {}
+void BaseLayer::downloadCallback() {}
+void BaseLayer::loadmoreCallback() {}
+
+// --- background clipping --------------------------------------------------------------
+
+void BaseLayer::addBand(const std::string& picture, const Rect& rect, Vec2 centre, int z, bool masked) {
+    if (rect.size.height <= 0 || rect.size.width <= 0) return;
+    RefPtr<Sprite> band = spriteOrPlaceholder(picture, rect);
+    band->setPosition(centre);
+    addChild(band, z);
+    if (!masked) return;
+    RefPtr<Sprite> mask = spriteOrPlaceholder(kMaskPicture, rect);
+    mask->setPosition(centre);
+    addChild(mask, z);
+}
+
+void BaseLayer::clipBackground(float top) {
+    maskSprite->setVisible(false);
+    clipHeight = top;
+    const float w = SCREEN_WIDTH, h = SCREEN_HEIGHT;
+    addBand(kClipPicture, {0, 0, w, top}, {w / 2, h - top / 2}, kUpperBandZ, true);
+    addBand(kClipPicture, {0, top, w, h - top}, {w / 2, (h - top) / 2}, kLowerBandZ, true);
+}
+
+void BaseLayer::clipBackground(float top, float bottom) {
+    maskSprite->setVisible(false);
+    clipHeight = top;
+    const Size picture = pictureSize(kClipPicture);
+    const float w = SCREEN_WIDTH, h = SCREEN_HEIGHT;
+    const float middle = h - top - bottom;
+    addBand(kClipPicture, {0, 0, picture.width, top}, {w / 2, h - top / 2}, kUpperBandZ, true);
+    addBand(kClipPicture, {0, top, picture.width, middle}, {w / 2, h - top - middle / 2}, kLowerBandZ, true);
+    addBand(kClipPicture, {0, picture.height - bottom, picture.width, bottom}, {w / 2, bottom / 2}, kUpperBandZ,
+            true);
+}
+
+void BaseLayer::clipBackground2(float top, float bottom) {
+    maskSprite->setVisible(false);
+    background->setVisible(false);
+    clipHeight = top;
+    const Size upper = pictureSize(kBackgroundPicture);
+    const Size lower = pictureSize(kBottomBackgroundPicture);
+    const float w = SCREEN_WIDTH, h = SCREEN_HEIGHT;
+    const float upperRest = upper.height - top;
+    const float lowerRest = lower.height - bottom;
+    addBand(kBackgroundPicture, {0, 0, upper.width, top}, {w / 2, h - top / 2}, kUpperBandZ, false);
+    addBand(kBackgroundPicture, {0, top, upper.width, upperRest}, {w / 2, h - top - upperRest / 2}, kLowerBandZ,
+            false);
+    addBand(kBottomBackgroundPicture, {0, lower.height - bottom, lower.width, bottom}, {w / 2, bottom / 2},
+            kUpperBandZ, false);
+    addBand(kBottomBackgroundPicture, {0, 0, lower.width, lowerRest}, {w / 2, bottom + lowerRest / 2}, kLowerBandZ,
+            false);
+}

@@ -1,0 +1,65 @@
+#include "app/GameHost.h"
+
+#include <memory>
+
+#include "app/GameApp.h"
+#include "engine/base/Log.h"
+#include "engine/core/Director.h"
+#include "engine/core/KeypadDispatcher.h"
+#include "engine/render/TextureCache.h"
+#include "engine/core/NotificationCenter.h"
+
+namespace GameHost {
+namespace {
+
+constexpr const char* kForegroundNotification = "event_come_to_foreground";
+
+std::unique_ptr<GameApp>& app() {
+    static std::unique_ptr<GameApp> instance;
+    return instance;
+}
+
+void restoreGraphics() {
+    engine::TextureCache::instance().reloadAllTextures();
+    engine::NotificationCenter::getInstance()->postNotification(kForegroundNotification);
+}
+
+}  // namespace
+
+void rendererInit(int width, int height) {
+    engine::Director* director = engine::Director::getInstance();
+    director->setFrameSize(static_cast<float>(width), static_cast<float>(height));
+    if (app()) {
+        restoreGraphics();
+        return;
+    }
+    app() = std::make_unique<GameApp>();
+    if (!app()->run()) engine::log("GameHost: the application did not launch");
+}
+
+void frame(float dt) { engine::Director::getInstance()->mainLoop(dt); }
+
+void touches(engine::TouchPhase phase, const std::vector<engine::TouchPoint>& points) {
+    engine::Director::getInstance()->getTouchDispatcher()->handleTouches(phase, points);
+}
+
+void backKey() { engine::Director::getInstance()->getKeypadDispatcher()->dispatchBackClicked(); }
+
+void pause() {
+    if (app()) app()->applicationDidEnterBackground();
+}
+
+void resume() {
+    if (app()) app()->applicationWillEnterForeground();
+}
+
+bool isEnded() { return engine::Director::getInstance()->isEnded(); }
+
+GameApp* application() { return app().get(); }
+
+void shutdown() {
+    engine::Director::resetInstance();
+    app().reset();
+}
+
+}  // namespace GameHost

@@ -1,0 +1,44 @@
+#pragma once
+// The plain functions every host calls to drive the game: the JNI entry points, the desktop
+// window and the headless runner all go through these, on their rendering thread, so every
+// host drives the game the same way. GameHost owns the one GameApp of the process.
+
+#include <vector>
+
+#include "engine/core/TouchDispatcher.h"
+
+class GameApp;
+
+namespace GameHost {
+
+// The drawing surface was created with this size (window pixels). The first call of the
+// process sets the frame size, creates the GameApp and launches it; a later call (the
+// graphics context was lost and recreated) creates nothing and relaunches nothing: it takes
+// the new surface size and restores the graphics state (textures reloaded, the notification
+// "event_come_to_foreground" posted).
+void rendererInit(int width, int height);
+
+// One frame of `dt` seconds (the director's main loop).
+void frame(float dt);
+
+// Touches in view coordinates (window pixels, y down), each with the host's id.
+void touches(engine::TouchPhase phase, const std::vector<engine::TouchPoint>& points);
+
+void backKey();
+
+// The game goes to the background / comes back (the application's handlers). Ignored
+// before the first rendererInit.
+void pause();
+void resume();
+
+// True once the game has ended (the director ran its last frame); the host then closes.
+bool isEnded();
+
+// The application, or null before the first rendererInit.
+GameApp* application();
+
+// Releases the application and the director's scene, timers and handlers, so that a host
+// exits cleanly and a test starts the next launch from scratch.
+void shutdown();
+
+}  // namespace GameHost

@@ -1,0 +1,88 @@
+// JNI entry points of libvonaro.so. The host's Java class com.qex.vonaro.VonaroNative declares
+// them as static native methods; each is a thin wrapper over GameHost, which the desktop and
+// headless hosts call too (docs/host-interface.md lists names and signatures). All run on the
+// host's rendering thread.
+
+#include <jni.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "app/GameHost.h"
+#include "engine/base/Log.h"
+
+namespace {
+
+JavaVM* javaVm = nullptr;
+
+// The touches of parallel arrays (ids, view x, view y); the shortest array bounds the count.
+std::vector<engine::TouchPoint> readTouches(JNIEnv* env, jintArray ids, jfloatArray xs, jfloatArray ys) {
+    std::vector<engine::TouchPoint> points;
+    if (!ids || !xs || !ys) {
+        engine::log("JNI: touches without ids or coordinates ignored");
+        return points;
+    }
+    const jsize count = std::min({env->GetArrayLength(ids), env->GetArrayLength(xs), env->GetArrayLength(ys)});
+    std::vector<jint> idValues(static_cast<size_t>(count));
+    std::vector<jfloat> xValues(static_cast<size_t>(count)), yValues(static_cast<size_t>(count));
+    env->GetIntArrayRegion(ids, 0, count, idValues.data());
+    env->GetFloatArrayRegion(xs, 0, count, xValues.data());
+    env->GetFloatArrayRegion(ys, 0, count, yValues.data());
+    points.reserve(static_cast<size_t>(count));
+    for (jsize i = 0; i < count; ++i) points.push_back({idValues[i], {xValues[i], yValues[i]}});
+    return points;
+}
+
+void deliver(engine::TouchPhase phase, JNIEnv* env, jintArray ids, jfloatArray xs, jfloatArray ys) {
+    const std::vector<engine::TouchPoint> points = readTouches(env, ids, xs, ys);
+    if (!points.empty()) GameHost::touches(phase, points);
+}
+
+}  // namespace
+
+extern "C" {
+
+JNIEXPORT jint JNICALL JNI_OnLoad(JavaVM* vm, void*) {
+    javaVm = vm;
+    return JNI_VERSION_1_4;
+}
+
+JNIEXPORT void JNICALL Java_com_qex_vonaro_VonaroNative_nativeInit(JNIEnv*, jclass, jint width, jint height) {
+    GameHost::rendererInit(width, height);
+}
+
+JNIEXPORT void JNICALL Java_com_qex_vonaro_VonaroNative_nativeRender(JNIEnv*, jclass, jfloat seconds) {
+    GameHost::frame(seconds);
+}
+
+JNIEXPORT void JNICALL Java_com_qex_vonaro_VonaroNative_nativeTouchesBegin(JNIEnv* env, jclass, jintArray ids,
+                                                                           jfloatArray xs, jfloatArray ys) {
+    deliver(engine::TouchPhase::Began, env, ids, xs, ys);
+}
+
+JNIEXPORT void JNICALL Java_com_qex_vonaro_VonaroNative_nativeTouchesMove(JNIEnv* env, jclass, jintArray ids,
+                                                                          jfloatArray xs, jfloatArray ys) {
+    deliver(engine::TouchPhase::Moved, env, ids, xs, ys);
+}
+
+JNIEXPORT void JNICALL Java_com_qex_vonaro_VonaroNative_nativeTouchesEnd(JNIEnv* env, jclass, jintArray ids,
+                                                                         jfloatArray xs, jfloatArray ys) {
+    deliver(engine::TouchPhase::Ended, env, ids, xs, ys);
+}
+
+JNIEXPORT void JNICALL Java_com_qex_vonaro_VonaroNative_nativeTouchesCancel(JNIEnv* env, jclass, jintArray ids,
+                                                                            jfloatArray xs, jfloatArray ys) {
+    deliver(engine::TouchPhase::Cancelled, env, ids, xs, ys);
+}
+
+JNIEXPORT void JNICALL Java_com_qex_vonaro_VonaroNative_nativeBackKey(JNIEnv*, jclass) { GameHost::backKey(); }
+
+JNIEXPORT void JNICALL Java_com_qex_vonaro_VonaroNative_nativeOnPause(JNIEnv*, jclass) { GameHost::pause(); }
+
+JNIEXPORT void JNICALL Java_com_qex_vonaro_VonaroNative_nativeOnResume(JNIEnv*, jclass) { GameHost::resume(); }
+
+JNIEXPORT jboolean JNICALL Java_com_qex_vonaro_VonaroNative_nativeIsEnded(JNIEnv*, jclass) {
+    return GameHost::isEnded() ? JNI_TRUE : JNI_FALSE;
+}
+
+}  // extern "C"

@@ -1,0 +1,152 @@
+#include "support/GameTestFixture.h"
+
+#include <stdlib.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+
+#include "app/DownloadBean.h"
+#include "app/GameHost.h"
+#include "app/GlobalData.h"
+#include "app/NetDatas.h"
+#include "app/ScreenMetrics.h"
+#include "engine/core/Director.h"
+#include "engine/core/NotificationCenter.h"
+#include "engine/core/TouchDispatcher.h"
+#include "engine/platform/AudioEngine.h"
+#include "engine/platform/FileUtils.h"
+#include "engine/platform/Settings.h"
+#include "engine/render/TextureCache.h"
+
+using engine::Director;
+using engine::TouchPhase;
+
+namespace {
+
+std::string makeTempRoot() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "vonaro-game-XXXXXX").string();
+    return ::mkdtemp(pattern.data()) ? pattern + "/" : std::string();
+}
+
+void touch(TouchPhase phase, engine::Vec2 point, int id) {
+    Director::getInstance()->getTouchDispatcher()->handleTouchesInDesign(phase, {{id, point}});
+}
+
+}  // namespace
+
+void GameTestFixture::SetUp() {
+    previousSink_ = engine::setLogSink([this](const std::string& line) {
+        std::lock_guard<std::mutex> lock(logMutex_);
+        log_.push_back(line);
+    });
+    GameHost::shutdown();
+    engine::NotificationCenter::resetInstance();
+
+    tempRoot_ = makeTempRoot();
+    ASSERT_FALSE(tempRoot_.empty()) << "no temporary folder";
+    cacheDir_ = tempRoot_ + "cache/";
+    dataDir_ = tempRoot_ + "data/";
+    std::filesystem::create_directories(cacheDir_);
+    std::filesystem::create_directories(dataDir_);
+
+    engine::Settings& settings = engine::Settings::instance();
+    settings.reset();
+    settings.setResourcesDir(VONARO_TEST_RESOURCES);
+    settings.setCacheDir(cacheDir_);
+    settings.setDataDir(dataDir_);
+    settings.setAudioBackend(engine::AudioBackendKind::Null);
+    engine::FileUtils::instance().clearSearchPaths();
+    engine::TextureCache::instance().removeAllTextures();
+    audio_ = &engine::AudioEngine::instance().useNullBackend();
+
+    Director* director = Director::getInstance();
+    director->setFrameSize(kDesignWidth, kDesignHeight);
+    director->setDesignResolutionSize(kDesignWidth, kDesignHeight, engine::ResolutionPolicy::ShowAll);
+    updateScreenMetrics();
+    resetGameState();
+}
+
+void GameTestFixture::TearDown() {
+    GameHost::shutdown();
+    engine::NotificationCenter::resetInstance();
+    engine::TextureCache::instance().removeAllTextures();
+    engine::AudioEngine::instance().useBackend(nullptr);
+    resetGameState();
+    engine::setLogSink(previousSink_);
+    std::error_code ignored;
+    if (!tempRoot_.empty()) std::filesystem::remove_all(tempRoot_, ignored);
+}
+
+void GameTestFixture::resetGameState() {
+    GlobalData::useSDK = 0;
+    GlobalData::zh_cn.clear();
+    GlobalData::emptyStr.clear();
+    NetDatas::retValue = 0;
+    NetDatas::currState = 0;
+    NetDatas::cancleFlag = 0;
+    DownloadBean* bean = DownloadBean::shareBean();
+    bean->setName("");
+    bean->percent = 0;
+    bean->cancel = false;
+}
+
+void GameTestFixture::advance(float seconds) { frames(static_cast<int>(std::lround(seconds / kFrame))); }
+
+void GameTestFixture::frames(int count) {
+    for (int i = 0; i < count; ++i) Director::getInstance()->mainLoop(kFrame);
+}
+
+void GameTestFixture::press(engine::Vec2 point, int id) { touch(TouchPhase::Began, point, id); }
+void GameTestFixture::move(engine::Vec2 point, int id) { touch(TouchPhase::Moved, point, id); }
+void GameTestFixture::release(engine::Vec2 point, int id) { touch(TouchPhase::Ended, point, id); }
+void GameTestFixture::cancel(engine::Vec2 point, int id) { touch(TouchPhase::Cancelled, point, id); }
+
+void GameTestFixture::tap(engine::Vec2 point, int id) {
+    press(point, id);
+    release(point, id);
+}
+
+void GameTestFixture::drag(engine::Vec2 from, engine::Vec2 to, int steps, int id) {
+    press(from, id);
+    for (int i = 1; i <= steps; ++i) move(from + (to - from) * (static_cast<float>(i) / steps), id);
+    release(to, id);
+}
+
+void GameTestFixture::launchGame() {
+    GameHost::rendererInit(static_cast<int>(kDesignWidth), static_cast<int>(kDesignHeight));
+}
+
+engine::RefPtr<engine::Scene> GameTestFixture::runLayer(const engine::RefPtr<engine::Node>& layer) {
+    engine::RefPtr<engine::Scene> scene = engine::Scene::create();
+    scene->addChild(layer);
+    Director* director = Director::getInstance();
+    director->runWithScene(scene);
+    if (director->getRunningScene() != scene.get()) frames(1);
+    return scene;
+}
+
+engine::Node* GameTestFixture::runningLayer() const {
+    engine::Scene* scene = Director::getInstance()->getRunningScene();
+    if (!scene || scene->getChildren().empty()) return nullptr;
+    return scene->getChildren().front().get();
+}
+
+bool GameTestFixture::logContains(const std::string& text) const { return logCount(text) > 0; }
+
+int GameTestFixture::logCount(const std::string& text) const {
+    std::lock_guard<std::mutex> lock(logMutex_);
+    return static_cast<int>(std::count_if(log_.begin(), log_.end(), [&](const std::string& line) {
+        return line.find(text) != std::string::npos;
+    }));
+}
+
+std::vector<std::string> GameTestFixture::logLines() const {
+    std::lock_guard<std::mutex> lock(logMutex_);
+    return log_;
+}
+
+void GameTestFixture::clearLog() {
+    std::lock_guard<std::mutex> lock(logMutex_);
+    log_.clear();
+}
