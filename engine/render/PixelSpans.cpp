@@ -1,0 +1,171 @@
+#include "engine/render/PixelSpans.h"
+
+#include <algorithm>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace engine::spans {
+namespace {
+
+constexpr uint32_t kRedBlue = 0x00FF00FF;
+constexpr uint32_t kAlphaGreen = 0xFF00FF00;
+constexpr uint32_t kHalfPair = 0x00800080;
+
+// dst * (255 - alpha) / 255 on all four channels at once, two per 32-bit half.
+inline uint32_t scale(uint32_t d, uint32_t factor) {
+    uint32_t rb = (d & kRedBlue) * factor + kHalfPair;
+    rb = ((rb + ((rb >> 8) & kRedBlue)) >> 8) & kRedBlue;
+    uint32_t ag = ((d >> 8) & kRedBlue) * factor + kHalfPair;
+    ag = (ag + ((ag >> 8) & kRedBlue)) & kAlphaGreen;
+    return rb | ag;
+}
+
+inline uint32_t blendPixel(uint32_t d, uint32_t s) { return s + scale(d, 255 - (s >> 24)); }
+
+inline uint32_t modulatePixel(uint32_t s, Modulation m) {
+    return packPixel(mul255(s & 255, m.r), mul255((s >> 8) & 255, m.g), mul255((s >> 16) & 255, m.b),
+                     mul255(s >> 24, m.a));
+}
+
+inline uint32_t addPixel(uint32_t d, uint32_t s) {
+    uint32_t out = 0;
+    for (int shift = 0; shift < 32; shift += 8) {
+        const uint32_t sum = ((d >> shift) & 255) + ((s >> shift) & 255);
+        out |= std::min<uint32_t>(sum, 255) << shift;
+    }
+    return out;
+}
+
+#if defined(__SSE2__)
+
+struct Vectors {
+    __m128i zero = _mm_setzero_si128();
+    __m128i half = _mm_set1_epi16(128);
+    __m128i full = _mm_set1_epi16(255);
+    __m128i alphaMask = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+};
+
+inline __m128i div255(__m128i x, const Vectors& v) {
+    x = _mm_add_epi16(x, v.half);
+    return _mm_srli_epi16(_mm_add_epi16(x, _mm_srli_epi16(x, 8)), 8);
+}
+
+inline __m128i broadcastAlpha(__m128i pair) {
+    return _mm_shufflehi_epi16(_mm_shufflelo_epi16(pair, 0xFF), 0xFF);
+}
+
+inline __m128i load(const uint32_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
+inline void store(uint32_t* p, __m128i x) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), x); }
+
+// Four source pixels over four destination pixels.
+inline __m128i blend4(__m128i d, __m128i s, const Vectors& v) {
+    const __m128i slo = _mm_unpacklo_epi8(s, v.zero), shi = _mm_unpackhi_epi8(s, v.zero);
+    const __m128i dlo = _mm_unpacklo_epi8(d, v.zero), dhi = _mm_unpackhi_epi8(d, v.zero);
+    const __m128i ilo = _mm_sub_epi16(v.full, broadcastAlpha(slo));
+    const __m128i ihi = _mm_sub_epi16(v.full, broadcastAlpha(shi));
+    const __m128i lo = _mm_add_epi16(slo, div255(_mm_mullo_epi16(dlo, ilo), v));
+    const __m128i hi = _mm_add_epi16(shi, div255(_mm_mullo_epi16(dhi, ihi), v));
+    return _mm_packus_epi16(lo, hi);
+}
+
+inline __m128i modulate4(__m128i s, __m128i factors, const Vectors& v) {
+    const __m128i lo = div255(_mm_mullo_epi16(_mm_unpacklo_epi8(s, v.zero), factors), v);
+    const __m128i hi = div255(_mm_mullo_epi16(_mm_unpackhi_epi8(s, v.zero), factors), v);
+    return _mm_packus_epi16(lo, hi);
+}
+
+inline __m128i factorsOf(Modulation m) { return _mm_setr_epi16(m.r, m.g, m.b, m.a, m.r, m.g, m.b, m.a); }
+
+inline bool allOpaque(__m128i s, const Vectors& v) {
+    return _mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(s, v.alphaMask), v.alphaMask)) == 0xFFFF;
+}
+inline bool allClear(__m128i s, const Vectors& v) {
+    return _mm_movemask_epi8(_mm_cmpeq_epi32(s, v.zero)) == 0xFFFF;
+}
+
+#endif
+
+}  // namespace
+
+void blend(uint32_t* dst, const uint32_t* src, size_t count) {
+    size_t i = 0;
+#if defined(__SSE2__)
+    const Vectors v;
+    for (; i + 4 <= count; i += 4) {
+        const __m128i s = load(src + i);
+        if (allClear(s, v)) continue;
+        if (allOpaque(s, v)) store(dst + i, s);
+        else store(dst + i, blend4(load(dst + i), s, v));
+    }
+#endif
+    for (; i < count; ++i) dst[i] = blendPixel(dst[i], src[i]);
+}
+
+void blendModulated(uint32_t* dst, const uint32_t* src, size_t count, Modulation m) {
+    size_t i = 0;
+#if defined(__SSE2__)
+    const Vectors v;
+    const __m128i factors = factorsOf(m);
+    for (; i + 4 <= count; i += 4) {
+        const __m128i raw = load(src + i);
+        if (allClear(raw, v)) continue;
+        store(dst + i, blend4(load(dst + i), modulate4(raw, factors, v), v));
+    }
+#endif
+    for (; i < count; ++i) dst[i] = blendPixel(dst[i], modulatePixel(src[i], m));
+}
+
+void add(uint32_t* dst, const uint32_t* src, size_t count) {
+    size_t i = 0;
+#if defined(__SSE2__)
+    for (; i + 4 <= count; i += 4) store(dst + i, _mm_adds_epu8(load(dst + i), load(src + i)));
+#endif
+    for (; i < count; ++i) dst[i] = addPixel(dst[i], src[i]);
+}
+
+void addModulated(uint32_t* dst, const uint32_t* src, size_t count, Modulation m) {
+    size_t i = 0;
+#if defined(__SSE2__)
+    const Vectors v;
+    const __m128i factors = factorsOf(m);
+    for (; i + 4 <= count; i += 4)
+        store(dst + i, _mm_adds_epu8(load(dst + i), modulate4(load(src + i), factors, v)));
+#endif
+    for (; i < count; ++i) dst[i] = addPixel(dst[i], modulatePixel(src[i], m));
+}
+
+void blendColor(uint32_t* dst, uint32_t color, size_t count) {
+    const uint32_t alpha = color >> 24;
+    if (alpha == 255) {
+        std::fill(dst, dst + count, color);
+        return;
+    }
+    if (color == 0) return;
+    size_t i = 0;
+#if defined(__SSE2__)
+    const Vectors v;
+    const __m128i s = _mm_set1_epi32(static_cast<int>(color));
+    const __m128i slo = _mm_unpacklo_epi8(s, v.zero);
+    const __m128i inverse = _mm_set1_epi16(static_cast<short>(255 - alpha));
+    for (; i + 4 <= count; i += 4) {
+        const __m128i d = load(dst + i);
+        const __m128i lo = _mm_add_epi16(slo, div255(_mm_mullo_epi16(_mm_unpacklo_epi8(d, v.zero), inverse), v));
+        const __m128i hi = _mm_add_epi16(slo, div255(_mm_mullo_epi16(_mm_unpackhi_epi8(d, v.zero), inverse), v));
+        store(dst + i, _mm_packus_epi16(lo, hi));
+    }
+#endif
+    for (; i < count; ++i) dst[i] = color + scale(dst[i], 255 - alpha);
+}
+
+void addColor(uint32_t* dst, uint32_t color, size_t count) {
+    size_t i = 0;
+#if defined(__SSE2__)
+    const __m128i s = _mm_set1_epi32(static_cast<int>(color));
+    for (; i + 4 <= count; i += 4) store(dst + i, _mm_adds_epu8(load(dst + i), s));
+#endif
+    for (; i < count; ++i) dst[i] = addPixel(dst[i], color);
+}
+
+}  // namespace engine::spans

@@ -1,0 +1,274 @@
+#include "engine/render/SoftwareTarget.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "engine/render/SoftwareTexture.h"
+
+namespace engine {
+namespace {
+
+using Mapping = SoftwareTarget::Mapping;
+using Box = SoftwareTarget::Box;
+
+constexpr uint32_t kOpaqueBlack = 0xFF000000u;
+constexpr double kTinyFactor = 1e-12;
+// A quad is drawn as axis-aligned when its texel coordinates drift by less than this over
+// its whole extent along the other axis.
+constexpr double kAxisDriftTexels = 1e-3;
+constexpr double kFixedOne = 65536.0;
+constexpr double kColumnLimit = 1e9;
+
+Mapping toMapping(const AffineTransform& t) { return {t.a, t.b, t.c, t.d, t.tx, t.ty}; }
+
+// outer(inner(p)).
+Mapping composeMappings(const Mapping& outer, const Mapping& inner) {
+    return {outer.a * inner.a + outer.c * inner.b,  outer.b * inner.a + outer.d * inner.b,
+            outer.a * inner.c + outer.c * inner.d,  outer.b * inner.c + outer.d * inner.d,
+            outer.a * inner.tx + outer.c * inner.ty + outer.tx, outer.b * inner.tx + outer.d * inner.ty + outer.ty};
+}
+
+bool invert(const Mapping& m, Mapping& out) {
+    const double det = m.a * m.d - m.b * m.c;
+    if (!std::isfinite(det) || std::fabs(det) < kTinyFactor) return false;
+    out.a = m.d / det;
+    out.b = -m.b / det;
+    out.c = -m.c / det;
+    out.d = m.a / det;
+    out.tx = -(out.a * m.tx + out.c * m.ty);
+    out.ty = -(out.b * m.tx + out.d * m.ty);
+    return true;
+}
+
+// Node space -> texel space for a dest rectangle showing a source rectangle (texels, y down).
+Mapping nodeToTexel(const Rect& source, const Rect& dest) {
+    const double su = source.size.width / double(dest.size.width);
+    const double sv = source.size.height / double(dest.size.height);
+    return {su, 0, 0, -sv, source.origin.x - dest.origin.x * su, source.origin.y + (dest.origin.y + dest.size.height) * sv};
+}
+
+// Narrows [first, last) to the columns x whose centre maps to lo <= base + k (x + 0.5) < hi.
+void narrow(double k, double base, double lo, double hi, int& first, int& last) {
+    if (std::fabs(k) < kTinyFactor) {
+        if (!(base >= lo && base < hi)) last = first;
+        return;
+    }
+    const double t0 = (lo - base) / k - 0.5, t1 = (hi - base) / k - 0.5;
+    double from, to;
+    if (k > 0) {
+        from = std::ceil(t0);
+        to = std::ceil(t1);
+    } else {
+        from = std::floor(t1) + 1;
+        to = std::floor(t0) + 1;
+    }
+    first = std::max(first, int(std::clamp(from, -kColumnLimit, kColumnLimit)));
+    last = std::min(last, int(std::clamp(to, -kColumnLimit, kColumnLimit)));
+}
+
+int32_t toFixed(double texel, int lowest, int highest) {
+    const double clamped = std::clamp(texel, double(lowest), highest + 1 - 1 / kFixedOne);
+    return static_cast<int32_t>(clamped * kFixedOne);
+}
+
+uint8_t unpremultiply(uint32_t channel, uint32_t alpha) {
+    return static_cast<uint8_t>(std::min<uint32_t>(255, (channel * 255 + alpha / 2) / alpha));
+}
+
+spans::Modulation modulationOf(Color3B tint, uint8_t opacity) {
+    return {uint8_t(spans::mul255(tint.r, opacity)), uint8_t(spans::mul255(tint.g, opacity)),
+            uint8_t(spans::mul255(tint.b, opacity)), opacity};
+}
+
+}  // namespace
+
+struct SoftwareTarget::Quad {
+    const SoftwareTexture* texture;
+    Mapping toTexel;  // target pixel -> texel
+    Box box;          // texels that may show
+    int texelLeft, texelRight, texelTop, texelBottom;  // inclusive index bounds of the box
+    spans::Modulation modulation;
+    BlendMode blend;
+};
+
+SoftwareTarget::SoftwareTarget(int width, int height)
+    : width_(std::max(width, 1)),
+      height_(std::max(height, 1)),
+      pixels_(static_cast<size_t>(width_) * height_, kOpaqueBlack),
+      scratch_(width_),
+      columns_(width_),
+      clipRight_(width_),
+      clipBottom_(height_),
+      generation_(nextRenderGeneration()) {}
+
+void SoftwareTarget::beginFrame(const Rect& viewport) {
+    std::fill(pixels_.begin(), pixels_.end(), kOpaqueBlack);
+    clipLeft_ = std::clamp(int(std::lround(viewport.getMinX())), 0, width_);
+    clipRight_ = std::clamp(int(std::lround(viewport.getMaxX())), clipLeft_, width_);
+    clipTop_ = std::clamp(int(std::lround(viewport.getMinY())), 0, height_);
+    clipBottom_ = std::clamp(int(std::lround(viewport.getMaxY())), clipTop_, height_);
+}
+
+Image SoftwareTarget::capture() {
+    std::vector<uint8_t> rgba(pixels_.size() * 4);
+    uint8_t* out = rgba.data();
+    for (uint32_t p : pixels_) {
+        const uint32_t a = p >> 24;
+        const uint32_t r = p & 255, g = (p >> 8) & 255, b = (p >> 16) & 255;
+        if (a == 255 || a == 0) {
+            out[0] = uint8_t(r), out[1] = uint8_t(g), out[2] = uint8_t(b);
+        } else {
+            out[0] = unpremultiply(r, a), out[1] = unpremultiply(g, a), out[2] = unpremultiply(b, a);
+        }
+        out[3] = uint8_t(a);
+        out += 4;
+    }
+    Image image;
+    image.initWithPixels(width_, height_, std::move(rgba));
+    return image;
+}
+
+bool SoftwareTarget::rowRange(const AffineTransform& transform, const Rect& dest, int& top, int& bottom) const {
+    const Vec2 corners[4] = {transform.apply(dest.origin), transform.apply({dest.getMaxX(), dest.getMinY()}),
+                             transform.apply({dest.getMinX(), dest.getMaxY()}),
+                             transform.apply({dest.getMaxX(), dest.getMaxY()})};
+    float minY = corners[0].y, maxY = corners[0].y;
+    for (const Vec2& c : corners) {
+        minY = std::min(minY, c.y);
+        maxY = std::max(maxY, c.y);
+    }
+    if (!std::isfinite(minY) || !std::isfinite(maxY)) return false;
+    top = std::max(clipTop_, int(std::clamp<double>(std::floor(minY), -kColumnLimit, kColumnLimit)));
+    bottom = std::min(clipBottom_, int(std::clamp<double>(std::ceil(maxY), -kColumnLimit, kColumnLimit)));
+    return top < bottom;
+}
+
+SoftwareTarget::Span SoftwareTarget::rowSpan(const Mapping& m, const Box& box, int y) const {
+    const double yc = y + 0.5;
+    Span span{clipLeft_, clipRight_};
+    narrow(m.a, m.c * yc + m.tx, box.u0, box.u1, span.first, span.last);
+    narrow(m.b, m.d * yc + m.ty, box.v0, box.v1, span.first, span.last);
+    return span;
+}
+
+void SoftwareTarget::drawTexture(Texture& texture, const Rect& source, const Rect& dest,
+                                 const AffineTransform& transform, Color3B tint, uint8_t opacity, BlendMode blend) {
+    if (opacity == 0 || dest.size.width == 0 || dest.size.height == 0) return;
+    if (source.size.width <= 0 || source.size.height <= 0) return;
+    const SoftwareTexture& copy = SoftwareTexture::of(texture, generation_);
+    const Box box{std::max<double>(source.getMinX(), 0), std::min<double>(source.getMaxX(), copy.width),
+                  std::max<double>(source.getMinY(), 0), std::min<double>(source.getMaxY(), copy.height)};
+    if (box.u0 >= box.u1 || box.v0 >= box.v1) return;
+    Mapping toNode;
+    if (!invert(toMapping(transform), toNode)) return;
+    int top, bottom;
+    if (!rowRange(transform, dest, top, bottom)) return;
+
+    Quad quad{&copy, composeMappings(nodeToTexel(source, dest), toNode), box,
+              int(std::floor(box.u0)), int(std::ceil(box.u1)) - 1, int(std::floor(box.v0)), int(std::ceil(box.v1)) - 1,
+              modulationOf(tint, opacity),
+              blend};
+    const double rows = bottom - top, columns = clipRight_ - clipLeft_;
+    const bool axisAligned = std::fabs(quad.toTexel.b) * columns < kAxisDriftTexels &&
+                             std::fabs(quad.toTexel.c) * rows < kAxisDriftTexels;
+    if (axisAligned) drawAxisAligned(quad, top, bottom);
+    else drawAffine(quad, top, bottom);
+}
+
+void SoftwareTarget::compose(uint32_t* dst, const uint32_t* src, size_t count, const Quad& quad) const {
+    const bool plain = quad.modulation.isIdentity();
+    if (quad.blend == BlendMode::Additive) {
+        if (plain) spans::add(dst, src, count);
+        else spans::addModulated(dst, src, count, quad.modulation);
+    } else if (!plain) {
+        spans::blendModulated(dst, src, count, quad.modulation);
+    } else if (quad.texture->opaque) {
+        std::memcpy(dst, src, count * sizeof(uint32_t));
+    } else {
+        spans::blend(dst, src, count);
+    }
+}
+
+void SoftwareTarget::drawAxisAligned(const Quad& quad, int top, int bottom) {
+    const Mapping& m = quad.toTexel;
+    const double midY = (top + bottom) / 2.0;
+    Span span{clipLeft_, clipRight_};
+    narrow(m.a, m.c * midY + m.tx, quad.box.u0, quad.box.u1, span.first, span.last);
+    if (span.first >= span.last) return;
+    const int count = span.last - span.first;
+    const double firstU = m.a * (span.first + 0.5) + m.c * midY + m.tx;
+
+    // Unscaled: texel columns follow pixel columns one to one.
+    const bool unscaled = std::fabs(m.a - 1) * count < kAxisDriftTexels;
+    int firstColumn = std::clamp(int(std::floor(firstU)), quad.texelLeft, quad.texelRight);
+    int runLength = unscaled ? std::min(count, quad.texelRight - firstColumn + 1) : count;
+    if (!unscaled) {
+        for (int i = 0; i < count; ++i) {
+            const double u = m.a * (span.first + i + 0.5) + m.c * midY + m.tx;
+            columns_[i] = std::clamp(int(std::floor(u)), quad.texelLeft, quad.texelRight);
+        }
+    }
+    const double midX = (span.first + span.last) / 2.0;
+    const bool direct = quad.blend == BlendMode::Alpha && quad.texture->opaque && quad.modulation.isIdentity();
+    for (int y = top; y < bottom; ++y) {
+        const double v = m.b * midX + m.d * (y + 0.5) + m.ty;
+        if (!(v >= quad.box.v0 && v < quad.box.v1)) continue;
+        const int row = std::clamp(int(std::floor(v)), quad.texelTop, quad.texelBottom);
+        const uint32_t* texels = quad.texture->pixels.data() + static_cast<size_t>(row) * quad.texture->width;
+        uint32_t* dst = pixels_.data() + static_cast<size_t>(y) * width_ + span.first;
+        if (unscaled) {
+            compose(dst, texels + firstColumn, size_t(runLength), quad);
+            continue;
+        }
+        uint32_t* out = direct ? dst : scratch_.data();
+        for (int i = 0; i < count; ++i) out[i] = texels[columns_[i]];
+        if (!direct) compose(dst, out, size_t(count), quad);
+    }
+}
+
+void SoftwareTarget::drawAffine(const Quad& quad, int top, int bottom) {
+    const Mapping& m = quad.toTexel;
+    const uint32_t* texels = quad.texture->pixels.data();
+    const int stride = quad.texture->width;
+    const bool direct = quad.blend == BlendMode::Alpha && quad.texture->opaque && quad.modulation.isIdentity();
+    for (int y = top; y < bottom; ++y) {
+        const Span span = rowSpan(m, quad.box, y);
+        if (span.first >= span.last) continue;
+        const int count = span.last - span.first;
+        const double x0 = span.first + 0.5, yc = y + 0.5;
+        const double u0 = m.a * x0 + m.c * yc + m.tx, v0 = m.b * x0 + m.d * yc + m.ty;
+        // Both ends are clamped into the box; every sample between them then is too.
+        int32_t u = toFixed(u0, quad.texelLeft, quad.texelRight);
+        int32_t v = toFixed(v0, quad.texelTop, quad.texelBottom);
+        int32_t du = 0, dv = 0;
+        if (count > 1) {
+            du = (toFixed(u0 + m.a * (count - 1), quad.texelLeft, quad.texelRight) - u) / (count - 1);
+            dv = (toFixed(v0 + m.b * (count - 1), quad.texelTop, quad.texelBottom) - v) / (count - 1);
+        }
+        uint32_t* dst = pixels_.data() + static_cast<size_t>(y) * width_ + span.first;
+        uint32_t* out = direct ? dst : scratch_.data();
+        for (int i = 0; i < count; ++i, u += du, v += dv) out[i] = texels[(v >> 16) * stride + (u >> 16)];
+        if (!direct) compose(dst, out, size_t(count), quad);
+    }
+}
+
+void SoftwareTarget::fillRect(const Rect& dest, const AffineTransform& transform, Color4B color, uint8_t opacity) {
+    const uint32_t alpha = spans::mul255(color.a, opacity);
+    if (alpha == 0) return;
+    Mapping toNode;
+    if (!invert(toMapping(transform), toNode)) return;
+    int top, bottom;
+    if (!rowRange(transform, dest, top, bottom)) return;
+    const Box box{std::min(dest.getMinX(), dest.getMaxX()), std::max(dest.getMinX(), dest.getMaxX()),
+                  std::min(dest.getMinY(), dest.getMaxY()), std::max(dest.getMinY(), dest.getMaxY())};
+    const uint32_t premultiplied = spans::premultiply(color.r, color.g, color.b, uint8_t(alpha));
+    for (int y = top; y < bottom; ++y) {
+        const Span span = rowSpan(toNode, box, y);
+        if (span.first < span.last)
+            spans::blendColor(pixels_.data() + static_cast<size_t>(y) * width_ + span.first, premultiplied,
+                              size_t(span.last - span.first));
+    }
+}
+
+}  // namespace engine

@@ -1,0 +1,68 @@
+#pragma once
+// The headless render target: a premultiplied RGBA surface in memory and the rasteriser that
+// draws textured quads onto it (nearest texel at each pixel centre). Axis-aligned quads take
+// row copies (memcpy when opaque and untinted), scaled ones a column table, rotated and
+// sheared ones an affine walk whose columns per row are solved from the quad's edges.
+// Buffers are sized once, so drawing a frame allocates nothing.
+
+#include <cstdint>
+#include <vector>
+
+#include "engine/render/PixelSpans.h"
+#include "engine/render/RenderTarget.h"
+
+namespace engine {
+
+struct SoftwareTexture;
+
+class SoftwareTarget : public RenderTarget {
+public:
+    SoftwareTarget(int width, int height);
+
+    [[nodiscard]] Size outputSize() const override { return {float(width_), float(height_)}; }
+    void beginFrame(const Rect& viewport) override;
+    [[nodiscard]] Image capture() override;
+    void resetDeviceCopies() override { generation_ = nextRenderGeneration(); }
+    [[nodiscard]] uint64_t generation() const override { return generation_; }
+
+    void drawTexture(Texture& texture, const Rect& source, const Rect& dest, const AffineTransform& transform,
+                     Color3B tint, uint8_t opacity, BlendMode blend) override;
+    void fillRect(const Rect& dest, const AffineTransform& transform, Color4B color, uint8_t opacity) override;
+
+    // Premultiplied pixel at (x, y) of the current frame (tests, benchmarks).
+    [[nodiscard]] uint32_t pixel(int x, int y) const { return pixels_[static_cast<size_t>(y) * width_ + x]; }
+
+    // An affine map in double precision: u = a*x + c*y + tx, v = b*x + d*y + ty.
+    struct Mapping {
+        double a = 1, b = 0, c = 0, d = 1, tx = 0, ty = 0;
+    };
+    // A half-open box [u0, u1) × [v0, v1) in mapped coordinates.
+    struct Box {
+        double u0, u1, v0, v1;
+    };
+
+private:
+    struct Quad;
+    struct Span {
+        int first;
+        int last;  // exclusive
+    };
+
+    // Rows and columns of the clip that a quad can touch, from its corners in pixels.
+    [[nodiscard]] bool rowRange(const AffineTransform& transform, const Rect& dest, int& top, int& bottom) const;
+    // Columns of row `y` whose centres map (through `toBox`) inside `box`, within the clip.
+    [[nodiscard]] Span rowSpan(const Mapping& toBox, const Box& box, int y) const;
+    void drawAxisAligned(const Quad& quad, int top, int bottom);
+    void drawAffine(const Quad& quad, int top, int bottom);
+    void compose(uint32_t* dst, const uint32_t* src, size_t count, const Quad& quad) const;
+
+    int width_;
+    int height_;
+    std::vector<uint32_t> pixels_;
+    std::vector<uint32_t> scratch_;  // one row of sampled texels
+    std::vector<int> columns_;       // texel column per pixel column of a scaled quad
+    int clipLeft_ = 0, clipTop_ = 0, clipRight_ = 0, clipBottom_ = 0;
+    uint64_t generation_;
+};
+
+}  // namespace engine

@@ -1,0 +1,109 @@
+#pragma once
+// Helpers for the render suites: a director booted at 800 × 480 with a software renderer,
+// pictures made in memory and pixel probes. Probes take design points (y up) and read the
+// pixel whose square holds that point.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+#include <vector>
+
+#include "engine/base/Color.h"
+#include "engine/core/Director.h"
+#include "engine/nodes/Scene.h"
+#include "engine/render/Image.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/Texture.h"
+
+namespace rendertest {
+
+// A picture of one colour.
+inline engine::RefPtr<engine::Texture> solidTexture(int w, int h, engine::Color4B c) {
+    std::vector<uint8_t> rgba;
+    rgba.reserve(size_t(w) * h * 4);
+    for (int i = 0; i < w * h; ++i) rgba.insert(rgba.end(), {c.r, c.g, c.b, c.a});
+    engine::Image image;
+    image.initWithPixels(w, h, std::move(rgba));
+    return engine::Texture::createWithImage(std::move(image));
+}
+
+constexpr engine::Color4B kRed{255, 0, 0, 255};
+constexpr engine::Color4B kGreen{0, 255, 0, 255};
+constexpr engine::Color4B kBlue{0, 0, 255, 255};
+constexpr engine::Color4B kWhite{255, 255, 255, 255};
+constexpr engine::Color4B kBlack{0, 0, 0, 255};
+
+// A picture split in four: top-left red, top-right green, bottom-left blue, bottom-right
+// white (as stored: rows top to bottom), so a probe tells how it was turned or mirrored.
+inline engine::RefPtr<engine::Texture> quadrantTexture(int size) {
+    std::vector<uint8_t> rgba;
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x) {
+            const bool left = x < size / 2, top = y < size / 2;
+            const engine::Color4B c = top ? (left ? kRed : kGreen) : (left ? kBlue : kWhite);
+            rgba.insert(rgba.end(), {c.r, c.g, c.b, c.a});
+        }
+    engine::Image image;
+    image.initWithPixels(size, size, std::move(rgba));
+    return engine::Texture::createWithImage(std::move(image));
+}
+
+inline engine::Color4B pixelAt(const engine::Image& image, int x, int y) {
+    const uint8_t* p = image.pixels().data() + (size_t(y) * image.width() + x) * 4;
+    return {p[0], p[1], p[2], p[3]};
+}
+
+// True when every channel of `actual` lies within `tolerance` of `expected`.
+inline ::testing::AssertionResult near(engine::Color4B actual, engine::Color4B expected, int tolerance = 2) {
+    const int diffs[4] = {actual.r - expected.r, actual.g - expected.g, actual.b - expected.b, actual.a - expected.a};
+    for (int d : diffs)
+        if (std::abs(d) > tolerance)
+            return ::testing::AssertionFailure()
+                   << "colour (" << int(actual.r) << ", " << int(actual.g) << ", " << int(actual.b) << ", "
+                   << int(actual.a) << ") is not near (" << int(expected.r) << ", " << int(expected.g) << ", "
+                   << int(expected.b) << ", " << int(expected.a) << ")";
+    return ::testing::AssertionSuccess();
+}
+
+// A director at 800 × 480 design points showing a fresh scene, drawn by a software renderer.
+class RenderFixture : public ::testing::Test {
+protected:
+    static constexpr int kWidth = 800;
+    static constexpr int kHeight = 480;
+
+    void SetUp() override { boot(kWidth, kHeight); }
+    void TearDown() override {
+        renderer.reset();
+        engine::Director::resetInstance();
+    }
+
+    // Restarts with a window (and surface) of width × height pixels.
+    void boot(int frameWidth, int frameHeight) {
+        renderer.reset();
+        engine::Director::resetInstance();
+        engine::Director* director = engine::Director::getInstance();
+        director->setFrameSize(float(frameWidth), float(frameHeight));
+        director->setDesignResolutionSize(kWidth, kHeight, engine::ResolutionPolicy::ShowAll);
+        scene = engine::Scene::create();
+        director->runWithScene(scene);
+        renderer = engine::Renderer::createSoftware(frameWidth, frameHeight);
+        director->setRenderer(renderer.get());
+    }
+
+    // Runs one frame and returns what it drew.
+    engine::Image frame() {
+        engine::Director::getInstance()->mainLoop(1.f / 60);
+        return renderer->captureFrame();
+    }
+
+    // The drawn colour at a design point (without letterbox borders).
+    engine::Color4B at(const engine::Image& image, float x, float y) const {
+        return pixelAt(image, int(x), int(kHeight - y));
+    }
+
+    engine::RefPtr<engine::Scene> scene;
+    std::unique_ptr<engine::Renderer> renderer;
+};
+
+}  // namespace rendertest
