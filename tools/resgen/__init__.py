@@ -1,0 +1,1 @@
+"""Resource generator for Vonaro: pictures, sounds, particle files and packaged songs."""
