@@ -54,6 +54,7 @@ TEST_F(AppTest, LaunchFixesTheScreenPreparesTheSoundsAndShowsTheMainMenu) {
     audio().clearEvents();
 
     GameHost::rendererInit(1280, 720);
+    frames(1);
 
     ASSERT_NE(GameHost::application(), nullptr);
     EXPECT_TRUE(GameHost::application()->hasLaunched());
@@ -175,13 +176,13 @@ TEST_F(AppTest, ChangeSceneReplacesTheScreenAtTheNextFrameWithItsOwnCopyOfTheRow
     rows.clear();
     EXPECT_NE(dynamic_cast<MainMenuScene*>(runningLayer()), nullptr) << "the switch waits for the next frame";
 
-    advance(1.f / 60);
+    frames(1);
     auto* chooser = dynamic_cast<ChooseSongScene*>(runningLayer());
     ASSERT_NE(chooser, nullptr);
     EXPECT_EQ(chooser->getRows(), (StringTable{{"a", "b"}, {"c"}}));
 
     GameApp::ChangeScene(SceneId::kMainMenu);
-    advance(1.f / 60);
+    frames(1);
     EXPECT_NE(dynamic_cast<MainMenuScene*>(runningLayer()), nullptr);
 }
 

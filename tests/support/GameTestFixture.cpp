@@ -3,7 +3,6 @@
 #include <stdlib.h>
 
 #include <algorithm>
-#include <cmath>
 #include <filesystem>
 
 #include "app/DownloadBean.h"
@@ -36,11 +35,8 @@ void touch(TouchPhase phase, engine::Vec2 point, int id) {
 }  // namespace
 
 void GameTestFixture::SetUp() {
-    previousSink_ = engine::setLogSink([this](const std::string& line) {
-        std::lock_guard<std::mutex> lock(logMutex_);
-        log_.push_back(line);
-    });
     GameHost::shutdown();
+    EngineTestFixture::SetUp();
     engine::NotificationCenter::resetInstance();
 
     tempRoot_ = makeTempRoot();
@@ -60,9 +56,6 @@ void GameTestFixture::SetUp() {
     engine::TextureCache::instance().removeAllTextures();
     audio_ = &engine::AudioEngine::instance().useNullBackend();
 
-    Director* director = Director::getInstance();
-    director->setFrameSize(kDesignWidth, kDesignHeight);
-    director->setDesignResolutionSize(kDesignWidth, kDesignHeight, engine::ResolutionPolicy::ShowAll);
     updateScreenMetrics();
     resetGameState();
 }
@@ -72,10 +65,11 @@ void GameTestFixture::TearDown() {
     engine::NotificationCenter::resetInstance();
     engine::TextureCache::instance().removeAllTextures();
     engine::AudioEngine::instance().useBackend(nullptr);
+    audio_ = nullptr;
     resetGameState();
-    engine::setLogSink(previousSink_);
     std::error_code ignored;
     if (!tempRoot_.empty()) std::filesystem::remove_all(tempRoot_, ignored);
+    EngineTestFixture::TearDown();
 }
 
 void GameTestFixture::resetGameState() {
@@ -89,12 +83,6 @@ void GameTestFixture::resetGameState() {
     bean->setName("");
     bean->percent = 0;
     bean->cancel = false;
-}
-
-void GameTestFixture::advance(float seconds) { frames(static_cast<int>(std::lround(seconds / kFrame))); }
-
-void GameTestFixture::frames(int count) {
-    for (int i = 0; i < count; ++i) Director::getInstance()->mainLoop(kFrame);
 }
 
 void GameTestFixture::press(engine::Vec2 point, int id) { touch(TouchPhase::Began, point, id); }
@@ -115,14 +103,14 @@ void GameTestFixture::drag(engine::Vec2 from, engine::Vec2 to, int steps, int id
 
 void GameTestFixture::launchGame() {
     GameHost::rendererInit(static_cast<int>(kDesignWidth), static_cast<int>(kDesignHeight));
+    frames(1);
 }
 
 engine::RefPtr<engine::Scene> GameTestFixture::runLayer(const engine::RefPtr<engine::Node>& layer) {
     engine::RefPtr<engine::Scene> scene = engine::Scene::create();
     scene->addChild(layer);
-    Director* director = Director::getInstance();
-    director->runWithScene(scene);
-    if (director->getRunningScene() != scene.get()) frames(1);
+    Director::getInstance()->runWithScene(scene);
+    frames(1);
     return scene;
 }
 
@@ -132,21 +120,9 @@ engine::Node* GameTestFixture::runningLayer() const {
     return scene->getChildren().front().get();
 }
 
-bool GameTestFixture::logContains(const std::string& text) const { return logCount(text) > 0; }
-
 int GameTestFixture::logCount(const std::string& text) const {
-    std::lock_guard<std::mutex> lock(logMutex_);
-    return static_cast<int>(std::count_if(log_.begin(), log_.end(), [&](const std::string& line) {
+    const std::vector<std::string> lines = logLines();
+    return static_cast<int>(std::count_if(lines.begin(), lines.end(), [&](const std::string& line) {
         return line.find(text) != std::string::npos;
     }));
-}
-
-std::vector<std::string> GameTestFixture::logLines() const {
-    std::lock_guard<std::mutex> lock(logMutex_);
-    return log_;
-}
-
-void GameTestFixture::clearLog() {
-    std::lock_guard<std::mutex> lock(logMutex_);
-    log_.clear();
 }
