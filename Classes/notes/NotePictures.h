@@ -14,3 +14,6 @@ inline constexpr std::array<const char*, 3> NOTE_LINE_PICTURES = {"connect_line1
 inline constexpr std::array<const char*, 6> NOTE_NUMBER_TEXTS = {"x", "1", "2", "3", "4", "5"};
 // Indexed by digit value.
 inline constexpr std::array<const char*, 10> DIGIT_TEXTS = {"0", "1", "2", "3", "4", "5", "6", "7", "8", "9"};
+
+// Scale at which the bubble, ball and line pictures are drawn; the hit rectangle uses it too.
+inline constexpr float kNotePictureScale = 0.83f;
