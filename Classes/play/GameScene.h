@@ -13,7 +13,8 @@
 
 #include "engine/base/Geometry.h"
 #include "engine/base/Ref.h"
-#include "engine/nodes/Node.h"
+#include "app/BaseLayer.h"
+#include "app/StringTable.h"
 #include "engine/nodes/Scene.h"
 #include "notes/HitResult.h"
 #include "notes/NoteHost.h"
@@ -24,12 +25,10 @@
 namespace engine { class Sprite; class LabelAtlas; }
 class BloodBar;
 class BubbleBase;
+class SliderBubble;
 class Spiner;
 
-// The rows handed from screen to screen; the song row is row 0.
-using StringTable = std::vector<std::vector<std::string>>;
-
-class GameScene : public engine::Node, public NoteHost {
+class GameScene : public BaseLayer, public NoteHost {
 public:
     static constexpr int kSceneId = 17;
     // Note kinds of getBubble.
@@ -148,14 +147,19 @@ public:
 
 private:
     void resetPlayValues();
-    void buildFurniture();
-    void buildCountDownRing();
+    // Pause mask, menu button, health bar, score panel, background, fixed occupied
+    // rectangles, placement bounds and the count-down ring; false when a picture is missing.
+    bool buildFurniture();
+    bool buildCountDownRing();
     void handleEvent(const TimeObject& event);
     void createGroup(int groupSize);
     void changeHealth(float delta);
-    // Finds a free place for the note; false when the draw bound was reached.
-    bool placeSingle(engine::Node& note, engine::Rect (*rectOf)(engine::Node&));
-    bool placeSlider(engine::Node& slider);
+    // Moves the note from `first` over fresh draws until `rectOf()` is free, then occupies it;
+    // false when the draw bound was reached.
+    template <class RectOf>
+    bool placeSingle(engine::Node& note, engine::Vec2 first, RectOf rectOf);
+    // The same for a slider's three areas, turning it for every new position.
+    bool placeSlider(SliderBubble& slider, engine::Vec2 first);
 
     static std::optional<PlayResult> lastResult_;
 

@@ -1,0 +1,76 @@
+#include "play/PlayRunner.h"
+
+#include "app/GameApp.h"
+#include "app/SceneId.h"
+#include "engine/base/Log.h"
+#include "engine/platform/FileUtils.h"
+#include "net/MyHttpUtils.h"
+#include "play/GameData.h"
+#include "play/GameScene.h"
+#include "play/Timeline.h"
+
+namespace {
+constexpr size_t kDataField = 3;
+constexpr float kLeadTime = 1.0f;  // the play screen's lead time
+}  // namespace
+
+int PlayRunner::printTimeline(const std::string& path, std::FILE* out) {
+    auto bytes = engine::FileUtils::instance().getFileData(path);
+    if (!bytes) {
+        engine::log("timeline: game data file \"%s\" cannot be read", path.c_str());
+        return 1;
+    }
+    const GameDataTable table = GameData::parse(std::string(bytes->begin(), bytes->end()));
+    std::string reason;
+    if (!GameData::validate(table, reason)) {
+        engine::log("timeline: game data file \"%s\" is malformed: %s", path.c_str(), reason.c_str());
+        return 1;
+    }
+    for (const auto& event : Timeline::build(table, kLeadTime))
+        std::fprintf(out, "%.3f %d %d %d\n", event->getTime(), event->getRecord(), event->getKind(),
+                     static_cast<int>(event->getType()));
+    return 0;
+}
+
+std::vector<std::vector<std::string>> PlayRunner::packagedSongs() {
+    std::vector<std::vector<std::string>> rows;
+    const std::string text = engine::FileUtils::instance().getStringFromFile(kPackagedSongs);
+    if (text.empty()) {
+        engine::log("PlayRunner: the packaged songs table \"%s\" is empty or missing", kPackagedSongs);
+        return rows;
+    }
+    for (std::string record : MyHttpUtils::split(text, "#")) {
+        // Records may sit on lines of their own.
+        const size_t first = record.find_first_not_of(" \t\r\n");
+        if (first == std::string::npos) continue;
+        const size_t last = record.find_last_not_of(" \t\r\n");
+        rows.push_back(MyHttpUtils::split(record.substr(first, last - first + 1), "|"));
+    }
+    return rows;
+}
+
+std::optional<std::vector<std::string>> PlayRunner::findPackagedSong(const std::string& dataFile) {
+    for (auto& row : packagedSongs())
+        if (row.size() > kDataField && row[kDataField] == dataFile) return row;
+    return std::nullopt;
+}
+
+bool PlayRunner::enterPackagedSong(const std::string& dataFile) {
+    auto row = findPackagedSong(dataFile);
+    if (!row) {
+        engine::log("PlayRunner: no packaged song has the game data file \"%s\"", dataFile.c_str());
+        return false;
+    }
+    GameApp::ChangeScene(SceneId::kGame, StringTable{*row});
+    return true;
+}
+
+std::string PlayRunner::resultLine() {
+    const auto& result = GameScene::lastResult();
+    if (!result) return "result: none";
+    const auto& r = result->record;
+    char line[160];
+    std::snprintf(line, sizeof line, "result: score=%d max_combo=%d misses=%d medals=%d,%d,%d win=%d notes=%d", r[0],
+                  r[1], r[2], r[3], r[4], r[5], result->win ? 1 : 0, result->notes);
+    return line;
+}
