@@ -11,6 +11,7 @@
 #include "engine/platform/AudioEngine.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/TransferLibrary.h"
+#include "play/GameScene.h"
 #include "screens/ChooseSongScene.h"
 #include "screens/MainMenuScene.h"
 
@@ -43,7 +44,7 @@ constexpr SceneEntry<RowsFactory> kRowsScenes[] = {
     {SceneId::kFriendInviteInside, nullptr},
     {SceneId::kFriendInfoList, nullptr},
     {SceneId::kRankList, nullptr},
-    {SceneId::kGame, nullptr},
+    {SceneId::kGame, &GameScene::scene},
 };
 
 template <class Factory, size_t N>
