@@ -1,6 +1,7 @@
 #pragma once
 // Moves a node in its parent's space: MoveTo to a position, MoveBy by an offset, both from
-// where the node stands when the action starts.
+// where the node stands when the action starts. Each frame sets the position outright, so
+// two moves running on one node do not add up: the one run later wins.
 
 #include "engine/actions/Action.h"
 #include "engine/base/Geometry.h"
