@@ -1,0 +1,86 @@
+// The built-in player on a recording play screen: it touches notes in id order at good
+// moments, drags sliders into their end bubbles and turns spinners clockwise.
+
+#include <gtest/gtest.h>
+
+#include "BubbleTestHost.h"
+#include "notes/KeyBubble.h"
+#include "notes/SingleBubble.h"
+#include "notes/SliderBubble.h"
+#include "notes/Spiner.h"
+#include "play/AutoPlayer.h"
+
+using engine::RefPtr;
+using engine::Vec2;
+
+class AutoPlayerTest : public NoteTest {
+protected:
+    void SetUp() override {
+        NoteTest::SetUp();
+        ASSERT_TRUE(AutoPlayer::attachToRunningScene());
+    }
+    void putTap(int id, int number, Vec2 at) { put(SingleBubble::create(BubbleRole::ROLE_TAP, id, 0, 0, number), at, 2); }
+    void expectAllHit(int count) const {
+        ASSERT_EQ(host->reports.size(), static_cast<size_t>(count));
+        for (const NoteReport& r : host->reports) EXPECT_EQ(r.result, HitResult::HIT) << "note " << r.id;
+    }
+};
+
+TEST_F(AutoPlayerTest, AttachesOncePerPlayScreen) {
+    EXPECT_TRUE(AutoPlayer::attachToRunningScene());
+    int players = 0;
+    for (const auto& child : host->getChildren()) players += dynamic_cast<AutoPlayer*>(child.get()) ? 1 : 0;
+    EXPECT_EQ(players, 1);
+}
+
+TEST_F(AutoPlayerTest, PlaysAGroupInOrderWithTheKeyNoteAtItsBestRatio) {
+    put(KeyBubble::create(1, 0, 0), {150, 300});
+    frames(1);
+    putTap(2, 2, {400, 300});
+    advance(0.5f);
+    put(SliderBubble::create(3, 0, 0, 1, 0.f, false, 3), {400, 120}, 3);
+    advance(0.5f);
+    putTap(5, 5, {650, 300});
+    advance(4.f);
+    expectAllHit(5);
+    EXPECT_NEAR(host->reportOf(1)->ratio, 1.f, 1e-4f) << "the key note at its best moment";
+    for (int id : {2, 3, 4, 5}) EXPECT_GT(host->reportOf(id)->ratio, 0.9f) << "note " << id;
+    EXPECT_EQ(probe->began, 0) << "every touch lands on a note";
+    EXPECT_EQ(host->getChildren().size(), 1u) << "only the player is left";
+}
+
+TEST_F(AutoPlayerTest, TouchesTheKeyNoteEarlyWhenALaterNoteWouldShrinkFirst) {
+    put(KeyBubble::create(1, 0, 0), {150, 300});
+    putTap(2, 1, {400, 300});  // starts shrinking at 1.0 s, before the key note's best moment
+    advance(3.f);
+    expectAllHit(2);
+    EXPECT_GT(host->reportOf(2)->ratio, 0.85f) << "touched before it shrinks";
+    EXPECT_LT(host->reportOf(1)->ratio, 0.9f) << "the key note gave way";
+}
+
+TEST_F(AutoPlayerTest, LaterNotesWaitForTheDragToReachTheEndBubble) {
+    auto slider = SliderBubble::create(1, 0, 0, 2, 90.f, true, 2);
+    put(slider, {300, 240}, 3);
+    putTap(3, 4, {600, 240});
+    advance(0.4f);
+    EXPECT_TRUE(slider->isFollowing()) << "the finger is on the slider";
+    EXPECT_TRUE(slider->getEndBubble()->isActive());
+    advance(3.f);
+    expectAllHit(3);
+    EXPECT_EQ(host->reports.back().id, 3);
+}
+
+TEST_F(AutoPlayerTest, CirclesASpinnerClockwiseUntilItsCountDownEnds) {
+    auto spinner = Spiner::create(3);
+    put(spinner, kCentre);
+    advance(3.5f);
+    EXPECT_FALSE(spinner->isActive());
+    EXPECT_GE(spinner->getTurns(), 5.f) << "more than five turns in three seconds";
+    EXPECT_GT(spinner->getWheelRotation(), 1800.f);
+    const float turns = spinner->getTurns();
+    spinner->removeFromParent(true);
+    putTap(1, 2, {200, 200});
+    advance(1.f);
+    expectAllHit(1);
+    EXPECT_EQ(spinner->getTurns(), turns);
+}
