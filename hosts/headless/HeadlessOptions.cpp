@@ -1,0 +1,60 @@
+#include "HeadlessOptions.h"
+
+#include <cstdlib>
+
+namespace {
+
+bool parseSeconds(const std::string& text, double& out) {
+    char* end = nullptr;
+    out = std::strtod(text.c_str(), &end);
+    return !text.empty() && end && *end == '\0' && out >= 0;
+}
+
+}  // namespace
+
+bool HeadlessOptions::parse(const std::vector<std::string>& args, std::string& error) {
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        auto value = [&](std::string& out) {
+            if (i + 1 >= args.size()) {
+                error = arg + " needs a value";
+                return false;
+            }
+            out = args[++i];
+            return true;
+        };
+        std::string v;
+        if (arg == "--autoplay") {
+            autoplay = true;
+        } else if (arg == "--no-render") {
+            render = false;
+        } else if (arg == "--play") {
+            if (!value(v)) return false;
+            playSong = v;
+        } else if (arg == "--seconds") {
+            double s = 0;
+            if (!value(v)) return false;
+            if (!parseSeconds(v, s)) { error = "--seconds needs a number of seconds, got \"" + v + "\""; return false; }
+            seconds = s;
+        } else if (arg == "--screenshot") {
+            if (!value(v)) return false;
+            const size_t colon = v.find(':');
+            double t = 0;
+            if (colon == std::string::npos || colon + 1 >= v.size() || !parseSeconds(v.substr(0, colon), t)) {
+                error = "--screenshot needs TIME:FILE, got \"" + v + "\"";
+                return false;
+            }
+            screenshots.push_back({t, v.substr(colon + 1)});
+        } else if (arg == "--touches") {
+            if (!value(v)) return false;
+            touchesFile = v;
+        } else if (arg == "--timeline") {
+            if (!value(v)) return false;
+            timelineFile = v;
+        } else {
+            error = "unknown argument \"" + arg + "\"";
+            return false;
+        }
+    }
+    return true;
+}

@@ -1,0 +1,28 @@
+#pragma once
+// Command line of vonaro-headless:
+//   vonaro-headless [--play SONG] [--autoplay] [--seconds S] [--no-render]
+//                   [--screenshot T:FILE]... [--touches FILE] [--timeline DATAFILE]
+// plus the settings flags every host accepts (see engine/platform/Settings.h).
+
+#include <optional>
+#include <string>
+#include <vector>
+
+struct ScreenshotRequest {
+    double time = 0;
+    std::string file;
+};
+
+struct HeadlessOptions {
+    std::optional<std::string> playSong;
+    bool autoplay = false;
+    std::optional<double> seconds;
+    bool render = true;
+    std::vector<ScreenshotRequest> screenshots;
+    std::optional<std::string> touchesFile;
+    std::optional<std::string> timelineFile;
+
+    // Parses the arguments that remain after the settings flags; false with `error` set
+    // when an argument is unknown or malformed.
+    bool parse(const std::vector<std::string>& args, std::string& error);
+};

@@ -1,0 +1,52 @@
+#include "TouchScript.h"
+
+#include <fstream>
+#include <sstream>
+
+#include "engine/core/Director.h"
+
+namespace {
+
+bool parsePhase(const std::string& word, engine::TouchPhase& phase) {
+    if (word == "began") phase = engine::TouchPhase::Began;
+    else if (word == "moved") phase = engine::TouchPhase::Moved;
+    else if (word == "ended") phase = engine::TouchPhase::Ended;
+    else if (word == "cancelled") phase = engine::TouchPhase::Cancelled;
+    else return false;
+    return true;
+}
+
+}  // namespace
+
+bool TouchScript::load(const std::string& path, std::string& error) {
+    std::ifstream in(path);
+    if (!in) {
+        error = "cannot read touches file \"" + path + "\"";
+        return false;
+    }
+    std::string line;
+    for (int number = 1; std::getline(in, line); ++number) {
+        std::istringstream fields(line);
+        std::string first;
+        if (!(fields >> first) || first[0] == '#') continue;
+        ScriptedTouch touch;
+        std::string phase;
+        std::istringstream timeField(first);
+        std::string rest;
+        if (!(timeField >> touch.time) || !(fields >> phase >> touch.point.id >> touch.point.view.x >> touch.point.view.y) ||
+            !parsePhase(phase, touch.phase) || (fields >> rest)) {
+            error = path + ":" + std::to_string(number) + ": expected \"TIME began|moved|ended ID X Y\", got \"" + line + "\"";
+            return false;
+        }
+        events_.push_back(touch);
+    }
+    return true;
+}
+
+void TouchScript::dispatchDue(double now) {
+    auto* dispatcher = engine::Director::getInstance()->getTouchDispatcher();
+    while (next_ < events_.size() && events_[next_].time <= now + 1e-9) {
+        const ScriptedTouch& t = events_[next_++];
+        dispatcher->handleTouchesInDesign(t.phase, {t.point});
+    }
+}

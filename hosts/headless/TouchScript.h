@@ -1,0 +1,29 @@
+#pragma once
+// Touches replayed from a file, one event a line: `TIME began|moved|ended ID X Y`, time in
+// seconds from launch and the location in design points. Blank lines and lines starting
+// with '#' are skipped.
+
+#include <string>
+#include <vector>
+
+#include "engine/core/TouchDispatcher.h"
+
+struct ScriptedTouch {
+    double time = 0;
+    engine::TouchPhase phase = engine::TouchPhase::Began;
+    engine::TouchPoint point;
+};
+
+class TouchScript {
+public:
+    // False with `error` naming the first bad line.
+    bool load(const std::string& path, std::string& error);
+    // Dispatches every event due by `now`, in file order.
+    void dispatchDue(double now);
+    [[nodiscard]] bool finished() const { return next_ >= events_.size(); }
+    [[nodiscard]] const std::vector<ScriptedTouch>& events() const { return events_; }
+
+private:
+    std::vector<ScriptedTouch> events_;
+    size_t next_ = 0;
+};
