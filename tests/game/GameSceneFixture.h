@@ -16,6 +16,11 @@
 
 class GameSceneFixture : public GameTestFixture {
 protected:
+    void SetUp() override {
+        GameTestFixture::SetUp();
+        GameScene::clearLastResult();
+    }
+
     // Fixed records: health 100 of 100 (+5 / -10 / -10), thresholds 0.9 / 0.7 / 0.5, tail 2 s,
     // 100 per hit, 10 per chained note, 5 s of double score, music end at 60 s.
     static constexpr const char* kFixed =
