@@ -6,27 +6,31 @@
 #include <emmintrin.h>
 #endif
 
+// Products use factors on a 0..256 scale and a shift by 8 in place of a division by 255:
+// factor(x) = x + (x >> 7) maps 0 -> 0 and 255 -> 256, so an opaque source replaces the
+// destination exactly, a clear one leaves it untouched, and every other result is within
+// one step of exact. The scalar tails compute exactly what the vector loops do.
+
 namespace engine::spans {
 namespace {
 
 constexpr uint32_t kRedBlue = 0x00FF00FF;
 constexpr uint32_t kAlphaGreen = 0xFF00FF00;
-constexpr uint32_t kHalfPair = 0x00800080;
 
-// dst * (255 - alpha) / 255 on all four channels at once, two per 32-bit half.
-inline uint32_t scale(uint32_t d, uint32_t factor) {
-    uint32_t rb = (d & kRedBlue) * factor + kHalfPair;
-    rb = ((rb + ((rb >> 8) & kRedBlue)) >> 8) & kRedBlue;
-    uint32_t ag = ((d >> 8) & kRedBlue) * factor + kHalfPair;
-    ag = (ag + ((ag >> 8) & kRedBlue)) & kAlphaGreen;
+constexpr uint32_t factor(uint32_t x) { return x + (x >> 7); }
+
+// d * f / 256 on all four channels at once, two per 32-bit half; f in 0..256.
+inline uint32_t scale(uint32_t d, uint32_t f) {
+    const uint32_t rb = (((d & kRedBlue) * f) >> 8) & kRedBlue;
+    const uint32_t ag = (((d >> 8) & kRedBlue) * f) & kAlphaGreen;
     return rb | ag;
 }
 
-inline uint32_t blendPixel(uint32_t d, uint32_t s) { return s + scale(d, 255 - (s >> 24)); }
+inline uint32_t blendPixel(uint32_t d, uint32_t s) { return s + scale(d, 256 - factor(s >> 24)); }
 
 inline uint32_t modulatePixel(uint32_t s, Modulation m) {
-    return packPixel(mul255(s & 255, m.r), mul255((s >> 8) & 255, m.g), mul255((s >> 16) & 255, m.b),
-                     mul255(s >> 24, m.a));
+    return packPixel(((s & 255) * factor(m.r)) >> 8, (((s >> 8) & 255) * factor(m.g)) >> 8,
+                     (((s >> 16) & 255) * factor(m.b)) >> 8, ((s >> 24) * factor(m.a)) >> 8);
 }
 
 inline uint32_t addPixel(uint32_t d, uint32_t s) {
@@ -42,41 +46,48 @@ inline uint32_t addPixel(uint32_t d, uint32_t s) {
 
 struct Vectors {
     __m128i zero = _mm_setzero_si128();
-    __m128i half = _mm_set1_epi16(128);
-    __m128i full = _mm_set1_epi16(255);
+    __m128i full = _mm_set1_epi16(256);
     __m128i alphaMask = _mm_set1_epi32(static_cast<int>(0xFF000000u));
 };
 
-inline __m128i div255(__m128i x, const Vectors& v) {
-    x = _mm_add_epi16(x, v.half);
-    return _mm_srli_epi16(_mm_add_epi16(x, _mm_srli_epi16(x, 8)), 8);
-}
+inline __m128i load(const uint32_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
+inline void store(uint32_t* p, __m128i x) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), x); }
 
 inline __m128i broadcastAlpha(__m128i pair) {
     return _mm_shufflehi_epi16(_mm_shufflelo_epi16(pair, 0xFF), 0xFF);
 }
 
-inline __m128i load(const uint32_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
-inline void store(uint32_t* p, __m128i x) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), x); }
+// Two source pixels over two destination pixels, both 16 bits a channel.
+inline __m128i blend2(__m128i d, __m128i s, const Vectors& v) {
+    const __m128i alpha = broadcastAlpha(s);
+    const __m128i inverse = _mm_sub_epi16(v.full, _mm_add_epi16(alpha, _mm_srli_epi16(alpha, 7)));
+    return _mm_add_epi16(s, _mm_srli_epi16(_mm_mullo_epi16(d, inverse), 8));
+}
 
-// Four source pixels over four destination pixels.
 inline __m128i blend4(__m128i d, __m128i s, const Vectors& v) {
-    const __m128i slo = _mm_unpacklo_epi8(s, v.zero), shi = _mm_unpackhi_epi8(s, v.zero);
-    const __m128i dlo = _mm_unpacklo_epi8(d, v.zero), dhi = _mm_unpackhi_epi8(d, v.zero);
-    const __m128i ilo = _mm_sub_epi16(v.full, broadcastAlpha(slo));
-    const __m128i ihi = _mm_sub_epi16(v.full, broadcastAlpha(shi));
-    const __m128i lo = _mm_add_epi16(slo, div255(_mm_mullo_epi16(dlo, ilo), v));
-    const __m128i hi = _mm_add_epi16(shi, div255(_mm_mullo_epi16(dhi, ihi), v));
+    const __m128i lo = blend2(_mm_unpacklo_epi8(d, v.zero), _mm_unpacklo_epi8(s, v.zero), v);
+    const __m128i hi = blend2(_mm_unpackhi_epi8(d, v.zero), _mm_unpackhi_epi8(s, v.zero), v);
     return _mm_packus_epi16(lo, hi);
 }
+
+// Two pixels' channels (16 bits each) times the factors.
+inline __m128i modulate2(__m128i s, __m128i factors) { return _mm_srli_epi16(_mm_mullo_epi16(s, factors), 8); }
 
 inline __m128i modulate4(__m128i s, __m128i factors, const Vectors& v) {
-    const __m128i lo = div255(_mm_mullo_epi16(_mm_unpacklo_epi8(s, v.zero), factors), v);
-    const __m128i hi = div255(_mm_mullo_epi16(_mm_unpackhi_epi8(s, v.zero), factors), v);
+    return _mm_packus_epi16(modulate2(_mm_unpacklo_epi8(s, v.zero), factors),
+                            modulate2(_mm_unpackhi_epi8(s, v.zero), factors));
+}
+
+inline __m128i blendModulated4(__m128i d, __m128i s, __m128i factors, const Vectors& v) {
+    const __m128i lo = blend2(_mm_unpacklo_epi8(d, v.zero), modulate2(_mm_unpacklo_epi8(s, v.zero), factors), v);
+    const __m128i hi = blend2(_mm_unpackhi_epi8(d, v.zero), modulate2(_mm_unpackhi_epi8(s, v.zero), factors), v);
     return _mm_packus_epi16(lo, hi);
 }
 
-inline __m128i factorsOf(Modulation m) { return _mm_setr_epi16(m.r, m.g, m.b, m.a, m.r, m.g, m.b, m.a); }
+inline __m128i factorsOf(Modulation m) {
+    const short r = short(factor(m.r)), g = short(factor(m.g)), b = short(factor(m.b)), a = short(factor(m.a));
+    return _mm_setr_epi16(r, g, b, a, r, g, b, a);
+}
 
 inline bool allOpaque(__m128i s, const Vectors& v) {
     return _mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(s, v.alphaMask), v.alphaMask)) == 0xFFFF;
@@ -88,6 +99,15 @@ inline bool allClear(__m128i s, const Vectors& v) {
 #endif
 
 }  // namespace
+
+void fill(uint32_t* dst, uint32_t color, size_t count) {
+    size_t i = 0;
+#if defined(__SSE2__)
+    const __m128i value = _mm_set1_epi32(static_cast<int>(color));
+    for (; i + 4 <= count; i += 4) store(dst + i, value);
+#endif
+    for (; i < count; ++i) dst[i] = color;
+}
 
 void blend(uint32_t* dst, const uint32_t* src, size_t count) {
     size_t i = 0;
@@ -109,9 +129,9 @@ void blendModulated(uint32_t* dst, const uint32_t* src, size_t count, Modulation
     const Vectors v;
     const __m128i factors = factorsOf(m);
     for (; i + 4 <= count; i += 4) {
-        const __m128i raw = load(src + i);
-        if (allClear(raw, v)) continue;
-        store(dst + i, blend4(load(dst + i), modulate4(raw, factors, v), v));
+        const __m128i s = load(src + i);
+        if (allClear(s, v)) continue;
+        store(dst + i, blendModulated4(load(dst + i), s, factors, v));
     }
 #endif
     for (; i < count; ++i) dst[i] = blendPixel(dst[i], modulatePixel(src[i], m));
@@ -139,24 +159,24 @@ void addModulated(uint32_t* dst, const uint32_t* src, size_t count, Modulation m
 void blendColor(uint32_t* dst, uint32_t color, size_t count) {
     const uint32_t alpha = color >> 24;
     if (alpha == 255) {
-        std::fill(dst, dst + count, color);
+        fill(dst, color, count);
         return;
     }
     if (color == 0) return;
+    const uint32_t inverse = 256 - factor(alpha);
     size_t i = 0;
 #if defined(__SSE2__)
     const Vectors v;
-    const __m128i s = _mm_set1_epi32(static_cast<int>(color));
-    const __m128i slo = _mm_unpacklo_epi8(s, v.zero);
-    const __m128i inverse = _mm_set1_epi16(static_cast<short>(255 - alpha));
+    const __m128i s = _mm_unpacklo_epi8(_mm_set1_epi32(static_cast<int>(color)), v.zero);
+    const __m128i f = _mm_set1_epi16(static_cast<short>(inverse));
     for (; i + 4 <= count; i += 4) {
         const __m128i d = load(dst + i);
-        const __m128i lo = _mm_add_epi16(slo, div255(_mm_mullo_epi16(_mm_unpacklo_epi8(d, v.zero), inverse), v));
-        const __m128i hi = _mm_add_epi16(slo, div255(_mm_mullo_epi16(_mm_unpackhi_epi8(d, v.zero), inverse), v));
+        const __m128i lo = _mm_add_epi16(s, _mm_srli_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(d, v.zero), f), 8));
+        const __m128i hi = _mm_add_epi16(s, _mm_srli_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(d, v.zero), f), 8));
         store(dst + i, _mm_packus_epi16(lo, hi));
     }
 #endif
-    for (; i < count; ++i) dst[i] = color + scale(dst[i], 255 - alpha);
+    for (; i < count; ++i) dst[i] = color + scale(dst[i], inverse);
 }
 
 void addColor(uint32_t* dst, uint32_t color, size_t count) {

@@ -30,7 +30,9 @@ constexpr uint32_t premultiply(uint8_t r, uint8_t g, uint8_t b, uint8_t a) {
     return packPixel(mul255(r, a), mul255(g, a), mul255(b, a), a);
 }
 
-// src over dst: dst = src + dst * (255 - src.a) / 255.
+// Every pixel set to `color`.
+void fill(uint32_t* dst, uint32_t color, size_t count);
+// src over dst: dst = src + dst * (255 - src.a) / 255 (each product within one step of exact).
 void blend(uint32_t* dst, const uint32_t* src, size_t count);
 // The same with the source modulated first.
 void blendModulated(uint32_t* dst, const uint32_t* src, size_t count, Modulation m);

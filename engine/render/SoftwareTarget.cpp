@@ -48,13 +48,14 @@ Mapping nodeToTexel(const Rect& source, const Rect& dest) {
     return {su, 0, 0, -sv, source.origin.x - dest.origin.x * su, source.origin.y + (dest.origin.y + dest.size.height) * sv};
 }
 
-// Narrows [first, last) to the columns x whose centre maps to lo <= base + k (x + 0.5) < hi.
-void narrow(double k, double base, double lo, double hi, int& first, int& last) {
-    if (std::fabs(k) < kTinyFactor) {
+// Narrows [first, last) to the columns x whose centre maps to lo <= base + k (x + 0.5) < hi;
+// `inverse` is 1 / k, or 0 when k is too small to divide by (then the row is all or nothing).
+inline void narrow(double k, double inverse, double base, double lo, double hi, int& first, int& last) {
+    if (inverse == 0) {
         if (!(base >= lo && base < hi)) last = first;
         return;
     }
-    const double t0 = (lo - base) / k - 0.5, t1 = (hi - base) / k - 0.5;
+    const double t0 = (lo - base) * inverse - 0.5, t1 = (hi - base) * inverse - 0.5;
     double from, to;
     if (k > 0) {
         from = std::ceil(t0);
@@ -66,6 +67,8 @@ void narrow(double k, double base, double lo, double hi, int& first, int& last) 
     first = std::max(first, int(std::clamp(from, -kColumnLimit, kColumnLimit)));
     last = std::min(last, int(std::clamp(to, -kColumnLimit, kColumnLimit)));
 }
+
+double inverseOf(double k) { return std::fabs(k) < kTinyFactor ? 0 : 1 / k; }
 
 int32_t toFixed(double texel, int lowest, int highest) {
     const double clamped = std::clamp(texel, double(lowest), highest + 1 - 1 / kFixedOne);
@@ -103,7 +106,7 @@ SoftwareTarget::SoftwareTarget(int width, int height)
       generation_(nextRenderGeneration()) {}
 
 void SoftwareTarget::beginFrame(const Rect& viewport) {
-    std::fill(pixels_.begin(), pixels_.end(), kOpaqueBlack);
+    spans::fill(pixels_.data(), kOpaqueBlack, pixels_.size());
     clipLeft_ = std::clamp(int(std::lround(viewport.getMinX())), 0, width_);
     clipRight_ = std::clamp(int(std::lround(viewport.getMaxX())), clipLeft_, width_);
     clipTop_ = std::clamp(int(std::lround(viewport.getMinY())), 0, height_);
@@ -144,11 +147,11 @@ bool SoftwareTarget::rowRange(const AffineTransform& transform, const Rect& dest
     return top < bottom;
 }
 
-SoftwareTarget::Span SoftwareTarget::rowSpan(const Mapping& m, const Box& box, int y) const {
+SoftwareTarget::Span SoftwareTarget::rowSpan(const Mapping& m, const Vec2d& inverse, const Box& box, int y) const {
     const double yc = y + 0.5;
     Span span{clipLeft_, clipRight_};
-    narrow(m.a, m.c * yc + m.tx, box.u0, box.u1, span.first, span.last);
-    narrow(m.b, m.d * yc + m.ty, box.v0, box.v1, span.first, span.last);
+    narrow(m.a, inverse.x, m.c * yc + m.tx, box.u0, box.u1, span.first, span.last);
+    narrow(m.b, inverse.y, m.d * yc + m.ty, box.v0, box.v1, span.first, span.last);
     return span;
 }
 
@@ -194,7 +197,7 @@ void SoftwareTarget::drawAxisAligned(const Quad& quad, int top, int bottom) {
     const Mapping& m = quad.toTexel;
     const double midY = (top + bottom) / 2.0;
     Span span{clipLeft_, clipRight_};
-    narrow(m.a, m.c * midY + m.tx, quad.box.u0, quad.box.u1, span.first, span.last);
+    narrow(m.a, inverseOf(m.a), m.c * midY + m.tx, quad.box.u0, quad.box.u1, span.first, span.last);
     if (span.first >= span.last) return;
     const int count = span.last - span.first;
     const double firstU = m.a * (span.first + 0.5) + m.c * midY + m.tx;
@@ -232,8 +235,9 @@ void SoftwareTarget::drawAffine(const Quad& quad, int top, int bottom) {
     const uint32_t* texels = quad.texture->pixels.data();
     const int stride = quad.texture->width;
     const bool direct = quad.blend == BlendMode::Alpha && quad.texture->opaque && quad.modulation.isIdentity();
+    const Vec2d inverse{inverseOf(m.a), inverseOf(m.b)};
     for (int y = top; y < bottom; ++y) {
-        const Span span = rowSpan(m, quad.box, y);
+        const Span span = rowSpan(m, inverse, quad.box, y);
         if (span.first >= span.last) continue;
         const int count = span.last - span.first;
         const double x0 = span.first + 0.5, yc = y + 0.5;
@@ -263,8 +267,9 @@ void SoftwareTarget::fillRect(const Rect& dest, const AffineTransform& transform
     const Box box{std::min(dest.getMinX(), dest.getMaxX()), std::max(dest.getMinX(), dest.getMaxX()),
                   std::min(dest.getMinY(), dest.getMaxY()), std::max(dest.getMinY(), dest.getMaxY())};
     const uint32_t premultiplied = spans::premultiply(color.r, color.g, color.b, uint8_t(alpha));
+    const Vec2d inverse{inverseOf(toNode.a), inverseOf(toNode.b)};
     for (int y = top; y < bottom; ++y) {
-        const Span span = rowSpan(toNode, box, y);
+        const Span span = rowSpan(toNode, inverse, box, y);
         if (span.first < span.last)
             spans::blendColor(pixels_.data() + static_cast<size_t>(y) * width_ + span.first, premultiplied,
                               size_t(span.last - span.first));

@@ -40,6 +40,9 @@ public:
     struct Box {
         double u0, u1, v0, v1;
     };
+    struct Vec2d {
+        double x, y;
+    };
 
 private:
     struct Quad;
@@ -50,8 +53,9 @@ private:
 
     // Rows and columns of the clip that a quad can touch, from its corners in pixels.
     [[nodiscard]] bool rowRange(const AffineTransform& transform, const Rect& dest, int& top, int& bottom) const;
-    // Columns of row `y` whose centres map (through `toBox`) inside `box`, within the clip.
-    [[nodiscard]] Span rowSpan(const Mapping& toBox, const Box& box, int y) const;
+    // Columns of row `y` whose centres map (through `toBox`) inside `box`, within the clip;
+    // `inverse` holds 1 / toBox.a and 1 / toBox.b (0 where those are too small to divide by).
+    [[nodiscard]] Span rowSpan(const Mapping& toBox, const Vec2d& inverse, const Box& box, int y) const;
     void drawAxisAligned(const Quad& quad, int top, int bottom);
     void drawAffine(const Quad& quad, int top, int bottom);
     void compose(uint32_t* dst, const uint32_t* src, size_t count, const Quad& quad) const;

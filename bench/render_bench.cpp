@@ -1,0 +1,134 @@
+// A busy play frame drawn by the software renderer at 800 × 480: a full-screen background,
+// a full-screen mask at half opacity, 40 rotated, scaled, alpha-blended 83 × 83 notes,
+// 10 text labels and a burst of 100 particles. Pictures are made in memory so the figure
+// depends on the renderer only. Goal: a median of at most 2.0 ms.
+//   build/bench/render_bench --benchmark_repetitions=15 --benchmark_report_aggregates_only=true
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/Director.h"
+#include "engine/nodes/Label.h"
+#include "engine/nodes/ParticleSystem.h"
+#include "engine/nodes/Scene.h"
+#include "engine/nodes/Sprite.h"
+#include "engine/render/Renderer.h"
+
+namespace {
+
+using namespace engine;
+
+constexpr int kWidth = 800;
+constexpr int kHeight = 480;
+constexpr int kNotes = 40;
+constexpr int kNoteSize = 83;
+constexpr int kLabels = 10;
+
+template <class Shade>
+RefPtr<Texture> picture(int w, int h, Shade shade) {
+    std::vector<uint8_t> rgba(size_t(w) * h * 4);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) shade(x, y, &rgba[(size_t(y) * w + x) * 4]);
+    Image image;
+    image.initWithPixels(w, h, std::move(rgba));
+    return Texture::createWithImage(std::move(image));
+}
+
+RefPtr<Texture> background() {
+    return picture(kWidth, kHeight, [](int x, int y, uint8_t* p) {
+        p[0] = uint8_t(x * 255 / kWidth), p[1] = uint8_t(y * 255 / kHeight), p[2] = 90, p[3] = 255;
+    });
+}
+
+RefPtr<Texture> mask() {
+    return picture(kWidth, kHeight, [](int, int, uint8_t* p) { p[0] = p[1] = p[2] = 0, p[3] = 255; });
+}
+
+// A ring-shaped note: opaque body, soft edge, transparent corners.
+RefPtr<Texture> note() {
+    return picture(kNoteSize, kNoteSize, [](int x, int y, uint8_t* p) {
+        const float c = kNoteSize / 2.f;
+        const float d = std::hypot(x + 0.5f - c, y + 0.5f - c);
+        p[0] = 240, p[1] = uint8_t(120 + x), p[2] = uint8_t(60 + y);
+        p[3] = uint8_t(std::clamp((c - d) * 64.f, 0.f, 255.f));
+    });
+}
+
+// The scene, built once and kept for every benchmark in this program.
+struct BusyFrame {
+    RefPtr<Scene> scene;
+    std::unique_ptr<Renderer> renderer;
+    RefPtr<ParticleSystem> burst;
+
+    BusyFrame() {
+        Director* director = Director::getInstance();
+        director->setFrameSize(kWidth, kHeight);
+        director->setDesignResolutionSize(kWidth, kHeight, ResolutionPolicy::ShowAll);
+        scene = Scene::create();
+        director->runWithScene(scene);
+
+        auto back = Sprite::createWithTexture(background());
+        back->setPosition(kWidth / 2.f, kHeight / 2.f);
+        scene->addChild(back, -10);
+        auto shade = Sprite::createWithTexture(mask());
+        shade->setPosition(kWidth / 2.f, kHeight / 2.f);
+        shade->setOpacity(128);
+        scene->addChild(shade, -5);
+
+        RefPtr<Texture> noteTexture = note();
+        for (int i = 0; i < kNotes; ++i) {
+            auto sprite = Sprite::createWithTexture(noteTexture);
+            sprite->setPosition(60.f + (i % 10) * 75.f, 70.f + (i / 10) * 100.f);
+            sprite->setRotation(float(i * 37 % 360));
+            sprite->setScale(0.8f + 0.4f * float(i % 5) / 4);
+            sprite->setOpacity(uint8_t(180 + i % 4 * 25));
+            scene->addChild(sprite);
+        }
+        for (int i = 0; i < kLabels; ++i) {
+            auto label = Label::create(i % 2 ? "分数 " + std::to_string(1000 * i) : "Combo x" + std::to_string(i),
+                                       "黑体", 20);
+            label->setPosition(100.f + (i % 5) * 150.f, i < 5 ? 450.f : 20.f);
+            label->setColor({255, 232, 191});
+            scene->addChild(label, 10);
+        }
+        burst = ParticleExplosion::create();
+        burst->setSeed(7);
+        burst->setPosition(400, 240);
+        scene->addChild(burst, 20);
+        // Let the burst emit all its particles; the renderer is not attached, so only logic runs.
+        for (int frame = 0; frame < 8; ++frame) director->mainLoop(1.f / 60);
+        renderer = Renderer::createSoftware(kWidth, kHeight);
+        renderer->renderFrame(*scene);  // device copies made once, as in a running game
+    }
+
+    static BusyFrame& instance() {
+        static BusyFrame frame;
+        return frame;
+    }
+};
+
+void BM_BusyPlayFrame(benchmark::State& state) {
+    BusyFrame& frame = BusyFrame::instance();
+    for (auto _ : state) frame.renderer->renderFrame(*frame.scene);
+    state.counters["particles"] = double(frame.burst->getParticleCount());
+}
+BENCHMARK(BM_BusyPlayFrame)->Unit(benchmark::kMillisecond);
+
+// The same frame without the two full-screen layers: what notes, labels and particles cost.
+void BM_PlayFrameForeground(benchmark::State& state) {
+    BusyFrame& frame = BusyFrame::instance();
+    const auto& children = frame.scene->getChildren();
+    children[0]->setVisible(false);
+    children[1]->setVisible(false);
+    for (auto _ : state) frame.renderer->renderFrame(*frame.scene);
+    children[0]->setVisible(true);
+    children[1]->setVisible(true);
+}
+BENCHMARK(BM_PlayFrameForeground)->Unit(benchmark::kMillisecond);
+
+}  // namespace
