@@ -1,7 +1,12 @@
 #include "app/BaseLayer.h"
 
 #include "app/ScreenMetrics.h"
+#include "engine/actions/CallFunc.h"
+#include "engine/actions/DelayTime.h"
+#include "engine/actions/MoveActions.h"
+#include "engine/actions/Sequence.h"
 #include "engine/base/Log.h"
+#include "ui/DropSprite.h"
 #include "ui/Loading.h"
 #include "ui/MyDialog.h"
 #include "ui/MyMenuItemSprite.h"
@@ -13,6 +18,14 @@ constexpr const char* kBottomBackgroundPicture = "bg_main_3.png";
 constexpr const char* kMaskPicture = "mengban.png";
 constexpr const char* kBackPicture = "back.png";
 constexpr const char* kClipPicture = "bg_main.png";
+constexpr const char* kLoadingCircle = "loading_circle.png";
+constexpr const char* kLoadingPanel = "loading_bg.png";
+constexpr const char* kToastPicture = "bg_toast.png";
+constexpr const char* kToastFirstButton = "btn_ok.png";
+constexpr const char* kToastSecondButton = "btn_cancle.png";
+// The toast's picture height share used for its hidden and shown places.
+constexpr float kToastHeightShare = 0.9f;
+constexpr float kToastShownGap = 15.f;
 }  // namespace
 
 using engine::Rect;
@@ -42,6 +55,12 @@ bool BaseLayer::init() {
     addChild(bottomBackground, kBottomBackgroundZ);
 
     buildBackButton();
+
+    loading = Loading::create(kLoadingCircle, kLoadingPanel, false);
+    if (loading) {
+        loading->setPosition(centre);
+        addChild(loading, kLoadingZ);
+    }
     return true;
 }
 
@@ -119,4 +138,33 @@ void BaseLayer::clipBackground2(float top, float bottom) {
             kUpperBandZ, false);
     addBand(kBottomBackgroundPicture, {0, 0, lower.width, lowerRest}, {w / 2, bottom + lowerRest / 2}, kLowerBandZ,
             false);
+}
+
+// --- toast ------------------------------------------------------------------------------
+
+void BaseLayer::showToast(const std::string& text, float) {
+    if (toast) return;
+    toast = MyDialog::create(kToastPicture, kToastFirstButton, kToastSecondButton, text, kToastKind);
+    if (!toast) return;
+    addChild(toast, kToastZ);
+    const float h = pictureSize(kToastPicture).height;
+    const Vec2 hidden{0, SCREEN_HEIGHT / 2 + h / 2 * kToastHeightShare};
+    const Vec2 shown{0, SCREEN_HEIGHT / 2 - h * kToastHeightShare - kToastShownGap};
+    toast->setPosition(hidden);
+    toast->getShade()->setVisible(false);
+    if (DropSprite* button = toast->getFirstButton()) button->setVisible(false);
+    if (DropSprite* button = toast->getSecondButton()) button->setVisible(false);
+    toast->setActive(false);
+    toast->runAction(engine::Sequence::create({
+        engine::MoveTo::create(kToastSlideSeconds, shown),
+        engine::DelayTime::create(kToastHoldSeconds),
+        engine::MoveTo::create(kToastSlideSeconds, hidden),
+        engine::CallFunc::create([this] { removeToast(); }),
+    }));
+}
+
+void BaseLayer::removeToast() {
+    if (toast) toast->removeFromParent(true);
+    toast = nullptr;
+    engine::log("removeToast");
 }

@@ -34,7 +34,6 @@ public:
     static constexpr float kBottomBackgroundY = 170.f;
     static constexpr float kBackButtonRatio = 0.83f;
     static constexpr int kToastKind = 14;
-    static constexpr float kToastFontSize = 14.f;
     static constexpr float kToastSlideSeconds = 0.5f;
     static constexpr float kToastHoldSeconds = 1.f;
 
