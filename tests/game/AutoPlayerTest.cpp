@@ -1,14 +1,18 @@
-// The built-in player on a recording play screen: it touches notes in id order at good
-// moments, drags sliders into their end bubbles and turns spinners clockwise.
+// The built-in player: on a recording play screen it touches notes in id order at good
+// moments, drags sliders into their end bubbles and turns spinners clockwise; on the real
+// play screen it plays whole packaged songs without a miss.
 
 #include <gtest/gtest.h>
 
 #include "BubbleTestHost.h"
+#include "GameSceneFixture.h"
 #include "notes/KeyBubble.h"
 #include "notes/SingleBubble.h"
 #include "notes/SliderBubble.h"
 #include "notes/Spiner.h"
 #include "play/AutoPlayer.h"
+#include "play/GameScene.h"
+#include "play/PlayRunner.h"
 
 using engine::RefPtr;
 using engine::Vec2;
@@ -83,4 +87,45 @@ TEST_F(AutoPlayerTest, CirclesASpinnerClockwiseUntilItsCountDownEnds) {
     advance(1.f);
     expectAllHit(1);
     EXPECT_EQ(spinner->getTurns(), turns);
+}
+
+// Whole packaged songs on the real play screen: the player hits every note; without it every
+// note is missed and the health runs out.
+class AutoPlayerSongTest : public GameSceneFixture {
+protected:
+    // Plays the song until its result is made (at most 10 minutes of frames).
+    const GameScene::PlayResult* play(const std::string& dataFile, bool autoplay) {
+        EXPECT_TRUE(PlayRunner::enterPackagedSong(dataFile));
+        frames(1);
+        screen = dynamic_cast<GameScene*>(runningLayer());
+        EXPECT_NE(screen, nullptr);
+        if (autoplay) EXPECT_TRUE(AutoPlayer::attachToRunningScene());
+        for (int frame = 0; frame < 600 * 60 && !GameScene::lastResult(); ++frame) frames(1);
+        return GameScene::lastResult() ? &*GameScene::lastResult() : nullptr;
+    }
+    GameScene* screen = nullptr;
+};
+
+TEST_F(AutoPlayerSongTest, HitsEveryNoteOfEachPackagedSong) {
+    for (const auto& row : PlayRunner::packagedSongs()) {
+        const std::string dataFile = row.at(3);
+        SCOPED_TRACE(dataFile);
+        GameScene::clearLastResult();
+        const GameScene::PlayResult* result = play(dataFile, true);
+        ASSERT_NE(result, nullptr);
+        EXPECT_TRUE(result->win);
+        EXPECT_GT(result->notes, 20);
+        EXPECT_EQ(result->record[2], 0) << "misses and order errors";
+        EXPECT_EQ(result->record[5], 0) << "hit medal";
+        ASSERT_NE(screen, nullptr);
+        EXPECT_EQ(screen->getHits(), result->notes);
+    }
+}
+
+TEST_F(AutoPlayerSongTest, WithoutThePlayerEveryNoteIsMissed) {
+    const GameScene::PlayResult* result = play("night_train.dat", false);
+    ASSERT_NE(result, nullptr);
+    EXPECT_FALSE(result->win);
+    EXPECT_EQ(screen->getHits(), 0);
+    EXPECT_GT(screen->getMisses(), 0);
 }
