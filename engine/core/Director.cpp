@@ -85,7 +85,11 @@ void Director::mainLoop(float dt) {
     }
     if (!animating_) return;
     switchToPendingScene();
-    for (size_t i = 0; i < frameHooks_.size(); ++i) frameHooks_[i]();
+    // Indexed, and each hook copied before it runs: a hook may add hooks.
+    for (size_t i = 0; i < frameHooks_.size(); ++i) {
+        std::function<void()> hook = frameHooks_[i];
+        hook();
+    }
     scheduler_->update(dt);
     ++totalFrames_;
     totalTime_ += dt;
