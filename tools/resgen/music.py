@@ -40,11 +40,11 @@ def write_wav(path, data):
 
 
 @functools.lru_cache(maxsize=None)
-def sox(seconds, *spec):
-    """One mono sound: `sox -n ... synth seconds spec...` read back as floats."""
+def sox(seconds, *synth_args):
+    """One mono sound: `sox -n ... synth seconds synth_args...` read back as floats."""
     out = _tmp()
     cmd = ["sox", "-R", "-D", "-n", "-r", str(RATE), "-c", "1", "-b", "16", str(out),
-           "synth", "%.5f" % seconds] + [str(s) for s in spec]
+           "synth", "%.5f" % seconds] + [str(s) for s in synth_args]
     subprocess.run(cmd, check=True, stderr=subprocess.DEVNULL)
     data = read_wav(out)
     out.unlink()

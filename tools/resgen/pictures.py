@@ -603,8 +603,8 @@ def _ball(name):
     d.over(img, d.fill(disc, body))
     rim = d.mask_sub(disc, d.circle_mask(S, S, c - 2 * SS, c - 2 * SS, 33 * SS))
     d.over(img, d.fill(d.blur(rim, 1.5 * SS), (255, 255, 255, 90)))
-    spec = d.ellipse_mask(S, S, (c - 24 * SS, c - 29 * SS, c + 6 * SS, c - 12 * SS))
-    d.over(img, d.fill(d.blur(spec, 1.2 * SS), (255, 255, 255, 190)))
+    shine = d.ellipse_mask(S, S, (c - 24 * SS, c - 29 * SS, c + 6 * SS, c - 12 * SS))
+    d.over(img, d.fill(d.blur(shine, 1.2 * SS), (255, 255, 255, 190)))
     d.over(img, d.fill(d.circle_mask(S, S, c + 13 * SS, c - 20 * SS, 3 * SS), (255, 255, 255, 160)))
     return d.down(img, size, size)
 
