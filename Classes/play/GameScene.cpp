@@ -593,7 +593,9 @@ void GameScene::showCombo(bool onHit) {
 
 void GameScene::bloodEmptyCallback() {
     gameOver = true;
-    noteIdCounter -= static_cast<int>(liveNotes.size());
+    // The notes still unjudged never count: liveNoteCount holds exactly those (a slider's
+    // bubbles one each, the note whose report emptied the health no longer among them).
+    noteIdCounter -= liveNoteCount;
     removeAllBubbles();
     // The song's end may already wait for the last reports; the failed result ends it here.
     unschedule(&GameScene::gameOverCycle);
