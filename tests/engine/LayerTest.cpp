@@ -64,26 +64,26 @@ TEST_F(LayerTouches, EnabledLayerReceivesTouchesOnlyWhileOnScreen) {
     auto standard = layer("standard", TouchMode::AllAtOnce);
     auto targeted = layer("targeted", TouchMode::OneByOne, 5);
     auto disabled = RecordingLayer::create("disabled", journal);
-    tap(10, 10);
+    tap({10, 10});
     EXPECT_TRUE(journal.lines.empty()) << "not on screen yet";
 
     scene()->addChild(standard);
     scene()->addChild(targeted);
     scene()->addChild(disabled);
     targeted->setSwallowsTouches(false);
-    tap(10, 10);
+    tap({10, 10});
     EXPECT_EQ(journal.lines, (Lines{"targeted:began", "standard:set-began", "targeted:ended", "standard:set-ended"}));
 
     journal.lines.clear();
     standard->removeFromParent();
     targeted->setTouchEnabled(false);
-    tap(10, 10);
+    tap({10, 10});
     EXPECT_TRUE(journal.lines.empty());
 
     // A layer put back on screen registers again; modes can change while it is there.
     scene()->addChild(standard);
     standard->setTouchMode(TouchMode::OneByOne);
-    tap(10, 10);
+    tap({10, 10});
     EXPECT_EQ(journal.lines, (Lines{"standard:began", "standard:ended"}));
 }
 
@@ -95,14 +95,14 @@ TEST_F(LayerTouches, OneByOneLayersFollowPriorityAndChildrenAreAskedBeforeTheirP
     parent->addChild(child);
     scene()->addChild(early);
     scene()->addChild(parent);
-    tap(10, 10);
+    tap({10, 10});
     EXPECT_EQ(journal.lines, (Lines{"early:began", "child:began", "early:ended", "child:ended"}));
 
     journal.lines.clear();
     early->setTouchPriority(10);  // re-registers behind the others
     early->setSwallowsTouches(true);
     child->setTouchEnabled(false);
-    tap(10, 10);
+    tap({10, 10});
     EXPECT_EQ(journal.lines, (Lines{"parent:began", "parent:ended"}));
 }
 
@@ -119,8 +119,9 @@ public:
     std::vector<Fill> fills;
 };
 
-TEST(LayerColor, FillsItsRectangleWithItsColourAndCascadedOpacity) {
-    engine::Director::resetInstance();
+using LayerColorTest = EngineTestFixture;
+
+TEST_F(LayerColorTest, FillsItsRectangleWithItsColourAndCascadedOpacity) {
     auto parent = engine::Node::create();
     parent->setOpacity(128);
     auto shade = engine::LayerColor::create({10, 20, 30, 200}, 100, 50);
@@ -143,7 +144,6 @@ TEST(LayerColor, FillsItsRectangleWithItsColourAndCascadedOpacity) {
     parent->visit(canvas, engine::AffineTransform::identity(), 255);
     ASSERT_EQ(canvas.fills.size(), 2u);
     EXPECT_EQ(canvas.fills[1].color, (engine::Color4B{1, 2, 3, 255}));
-    engine::Director::resetInstance();
 }
 
 }  // namespace

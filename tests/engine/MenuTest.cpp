@@ -66,16 +66,16 @@ protected:
 };
 
 TEST_F(MenuTouches, TapOnAnItemCallsItsCallbackWithTheItemAsSenderBeforeHandlersAtZero) {
-    tap(240, 215);  // inside a's 150..250 × 180..220
+    tap({240, 215});  // inside a's 150..250 × 180..220
     ASSERT_EQ(senders, std::vector<Ref*>{a.get()});
     EXPECT_EQ(static_cast<MenuItem*>(senders[0])->getTag(), 1);
     EXPECT_EQ(catcher->began, 0) << "the menu swallowed the touch";
 
-    tap(300, 200);  // between the items: the menu claims nothing
+    tap({300, 200});  // between the items: the menu claims nothing
     EXPECT_EQ(senders.size(), 1u);
     EXPECT_EQ(catcher->began, 1);
 
-    tap(350, 180);  // b's corner: edges belong to the item
+    tap({350, 180});  // b's corner: edges belong to the item
     EXPECT_EQ(senders, (std::vector<Ref*>{a.get(), b.get()}));
 }
 
@@ -99,7 +99,7 @@ TEST_F(MenuTouches, NothingIsClaimedOnADisabledOrHiddenItemOrMenu) {
         senders.clear();
         catcher->began = 0;
         k.apply();
-        tap(200, 200);
+        tap({200, 200});
         EXPECT_TRUE(senders.empty());
         EXPECT_EQ(catcher->began, 1);
         EXPECT_FALSE(a->isSelected());
@@ -109,47 +109,47 @@ TEST_F(MenuTouches, NothingIsClaimedOnADisabledOrHiddenItemOrMenu) {
         menu->setEnabled(true);
         menu->setVisible(true);
         holder->setVisible(true);
-        tap(200, 200);
+        tap({200, 200});
         EXPECT_EQ(senders.size(), 1u) << "restored menu works again";
     }
 }
 
 TEST_F(MenuTouches, TheSelectedLookFollowsTheFingerAndReleaseActivatesTheItemUnderIt) {
-    press(200, 200);
+    press({200, 200});
     EXPECT_TRUE(a->isSelected());
     EXPECT_TRUE(a->getSelectedImage()->isVisible());
     EXPECT_FALSE(a->getNormalImage()->isVisible());
-    drag(400, 200);
+    move({400, 200});
     EXPECT_FALSE(a->isSelected());
     EXPECT_TRUE(a->getNormalImage()->isVisible());
     EXPECT_TRUE(b->isSelected());
     EXPECT_EQ(menu->getSelectedItem(), b.get());
-    drag(300, 300);
+    move({300, 300});
     EXPECT_FALSE(b->isSelected());
     EXPECT_EQ(menu->getSelectedItem(), nullptr);
-    release(300, 300);
+    release({300, 300});
     EXPECT_TRUE(senders.empty()) << "released off every item";
 
-    press(200, 200);
-    drag(390, 200);
-    release(390, 200);
+    press({200, 200});
+    move({390, 200});
+    release({390, 200});
     EXPECT_EQ(senders, std::vector<Ref*>{b.get()});
     EXPECT_FALSE(b->isSelected());
 
     senders.clear();
-    press(200, 200);
-    cancel(200, 200);
+    press({200, 200});
+    cancel({200, 200});
     EXPECT_FALSE(a->isSelected());
     EXPECT_TRUE(senders.empty());
     EXPECT_EQ(catcher->began, 0);
 }
 
 TEST_F(MenuTouches, AMenuFollowsOneFingerAtATime) {
-    press(200, 200, 1);
-    press(400, 200, 2);  // not claimed by the busy menu: goes on to the handler at 0
+    press({200, 200}, 1);
+    press({400, 200}, 2);  // not claimed by the busy menu: goes on to the handler at 0
     EXPECT_EQ(catcher->began, 1);
-    release(400, 200, 2);
-    release(200, 200, 1);
+    release({400, 200}, 2);
+    release({200, 200}, 1);
     EXPECT_EQ(senders, std::vector<Ref*>{a.get()});
 }
 
@@ -163,7 +163,7 @@ TEST_F(MenuTouches, CallbackMayRemoveTheMenuAndTheMenuLeavingUnselects) {
         menu = nullptr;
         a = nullptr;  // the item's last owners are the menu and the running activation
     });
-    tap(200, 200);
+    tap({200, 200});
     EXPECT_EQ(senders.size(), 1u);
     EXPECT_TRUE(gone);
 
@@ -172,11 +172,11 @@ TEST_F(MenuTouches, CallbackMayRemoveTheMenuAndTheMenuLeavingUnselects) {
     auto second = Menu::create({other});
     second->setPosition(0, 0);
     scene()->addChild(second);
-    press(600, 100);
+    press({600, 100});
     EXPECT_TRUE(other->isSelected());
     second->removeFromParent();
     EXPECT_FALSE(other->isSelected());
-    release(600, 100);
+    release({600, 100});
     EXPECT_EQ(senders.size(), 1u);
 }
 
@@ -187,14 +187,15 @@ TEST_F(MenuTouches, DefaultPositionIsTheWindowCentreAndItemScaleShrinksTheTouchA
     EXPECT_EQ(m->getPosition(), Vec2(400, 240));
     scene()->addChild(m);
     EXPECT_EQ(centred->rect(), engine::Rect(-25, -10, 50, 20));
-    tap(440, 240);  // inside the unscaled box only
+    tap({440, 240});  // inside the unscaled box only
     EXPECT_TRUE(senders.empty());
-    tap(420, 245);
+    tap({420, 245});
     EXPECT_EQ(senders, std::vector<Ref*>{centred.get()});
 }
 
-TEST(MenuLayout, AlignsItemsInAColumnOrARowAroundTheMenuOrigin) {
-    engine::Director::resetInstance();
+using MenuLayout = EngineTestFixture;
+
+TEST_F(MenuLayout, AlignsItemsInAColumnOrARowAroundTheMenuOrigin) {
     auto item = [](float w, float h) {
         auto i = MenuItem::create();
         i->setContentSize({w, h});
@@ -211,12 +212,11 @@ TEST(MenuLayout, AlignsItemsInAColumnOrARowAroundTheMenuOrigin) {
     EXPECT_EQ(tall->getPosition(), Vec2(-35, 0));
     EXPECT_EQ(small->getPosition(), Vec2(-5, 0));
     EXPECT_EQ(scaled->getPosition(), Vec2(30, 0));
-    engine::Director::resetInstance();
 }
 
-TEST(MenuItems, SpriteItemTakesItsNormalImageSizeAndShowsOneImagePerState) {
-    engine::Director::resetInstance();
-    platformtest::LogCapture log;
+using MenuItems = EngineTestFixture;
+
+TEST_F(MenuItems, SpriteItemTakesItsNormalImageSizeAndShowsOneImagePerState) {
     auto normal = image(50, 30), pressed = image(50, 30), disabled = image(50, 30);
     // The pressed look of the game's standard button: 1.2 × the picture, centred on it.
     pressed->setScale(1.2f);
@@ -251,14 +251,11 @@ TEST(MenuItems, SpriteItemTakesItsNormalImageSizeAndShowsOneImagePerState) {
     auto m = Menu::create();
     m->addChild(Node::create());
     EXPECT_EQ(m->getChildrenCount(), 0u);
-    EXPECT_TRUE(log.contains("only menu items"));
-    engine::Director::resetInstance();
+    EXPECT_TRUE(logContains("only menu items"));
 }
 
-TEST(MenuItems, ImageItemLoadsItsPicturesOrIsNullWithALogLine) {
-    engine::Director::resetInstance();
+TEST_F(MenuItems, ImageItemLoadsItsPicturesOrIsNullWithALogLine) {
     platformtest::TempDir dir;
-    platformtest::LogCapture log;
     engine::Image picture;
     picture.initWithPixels(30, 20, std::vector<uint8_t>(30 * 20 * 4, 200));
     ASSERT_TRUE(picture.saveToPng(dir / "button.png"));
@@ -275,10 +272,9 @@ TEST(MenuItems, ImageItemLoadsItsPicturesOrIsNullWithALogLine) {
     EXPECT_EQ(calls, 1) << "a disabled item does not call back";
 
     EXPECT_FALSE(MenuItemImage::create(dir / "missing.png", dir / "button.png", nullptr));
-    EXPECT_TRUE(log.contains("missing.png"));
+    EXPECT_TRUE(logContains("missing.png"));
     EXPECT_FALSE(MenuItemImage::create(dir / "button.png", dir / "button.png", dir / "gone.png", nullptr));
-    EXPECT_TRUE(log.contains("gone.png"));
-    engine::Director::resetInstance();
+    EXPECT_TRUE(logContains("gone.png"));
 }
 
 }  // namespace

@@ -90,7 +90,7 @@ TEST_F(TouchDispatch, TargetedHandlersAreAskedByPriorityAndAmongEqualsLastRegist
     auto c = targeted("c", 0, false);
     auto d = targeted("d", 10, false);
     auto e = targeted("e", -5, false);
-    press(10, 10);
+    press({10, 10});
     EXPECT_EQ(journal.lines, (Lines{"e:began0", "b:began0", "c:began0", "a:began0", "d:began0"}));
 }
 
@@ -103,9 +103,9 @@ TEST_F(TouchDispatch, SwallowingClaimerHidesTheTouchWhileANonSwallowingOneShares
         auto first = targeted("first", -1, true, k.swallows);
         auto later = targeted("later", 0, true);
         auto layer = standard("layer");
-        press(10, 10);
-        drag(20, 10);
-        release(20, 10);
+        press({10, 10});
+        move({20, 10});
+        release({20, 10});
         EXPECT_EQ(journal.count("first:began0") + journal.count("first:moved0") + journal.count("first:ended0"), 3u);
         EXPECT_EQ(journal.count("later:began0"), k.laterSees);
         EXPECT_EQ(journal.count("later:ended0"), k.laterSees);
@@ -117,34 +117,34 @@ TEST_F(TouchDispatch, SwallowingClaimerHidesTheTouchWhileANonSwallowingOneShares
 TEST_F(TouchDispatch, ClaimedTouchReceivesItsMovesAndEndAndAnUnclaimedOneDoesNot) {
     auto refuser = targeted("refuser", -1, false);
     auto claimer = targeted("claimer", 0, true);
-    press(100, 100);
-    drag(130, 100);
-    drag(130, 150);
-    release(130, 150);
+    press({100, 100});
+    move({130, 100});
+    move({130, 150});
+    release({130, 150});
     EXPECT_EQ(journal.lines, (Lines{"refuser:began0", "claimer:began0", "claimer:moved0", "claimer:moved0", "claimer:ended0"}));
     EXPECT_EQ(claimer->lastDelta, Vec2(0, 50));
     EXPECT_EQ(claimer->lastStart, Vec2(100, 100));
 
     // A cancelled touch ends its claim too: later events of that id reach nobody.
     journal.lines.clear();
-    press(10, 10, 3);
-    cancel(10, 10, 3);
-    drag(20, 20, 3);
-    release(20, 20, 3);
+    press({10, 10}, 3);
+    cancel({10, 10}, 3);
+    move({20, 20}, 3);
+    release({20, 20}, 3);
     EXPECT_EQ(journal.lines, (Lines{"refuser:began3", "claimer:began3", "claimer:cancelled3"}));
 }
 
 TEST_F(TouchDispatch, TouchEndingWhileDispatchIsOffLeavesNoClaimBehind) {
     auto claimer = targeted("claimer", 0, false);
     claimer->claimIf = [](Touch* t) { return t->getId() == 1; };
-    press(10, 10, 1);
+    press({10, 10}, 1);
     touches()->setDispatchEvents(false);
-    release(10, 10, 1);
+    release({10, 10}, 1);
     touches()->setDispatchEvents(true);
     // The next touch object may reuse the ended one's memory; it was never claimed.
-    press(10, 10, 2);
-    drag(20, 10, 2);
-    release(20, 10, 2);
+    press({10, 10}, 2);
+    move({20, 10}, 2);
+    release({20, 10}, 2);
     EXPECT_EQ(journal.lines, (Lines{"claimer:began1", "claimer:began2"}));
 }
 
@@ -167,13 +167,13 @@ TEST_F(TouchDispatch, HandlerAddedDuringADispatchDoesNotSeeThatTouch) {
     first->whenBegan = [&](Touch*) {
         if (!late) late = targeted("late", -10, true);
     };
-    press(10, 10);
-    drag(20, 10);
-    release(20, 10);
+    press({10, 10});
+    move({20, 10});
+    release({20, 10});
     EXPECT_EQ(journal.lines, (Lines{"first:began0"}));
 
     journal.lines.clear();
-    press(10, 10, 1);
+    press({10, 10}, 1);
     EXPECT_EQ(journal.lines, (Lines{"late:began1"}));
 }
 
@@ -192,7 +192,7 @@ TEST_F(TouchDispatch, HandlerRemovedDuringADispatchIsSkippedAndReleasedAfterIt) 
         touches()->addTargetedDelegate(transient.get(), -50, true);
         touches()->removeDelegate(static_cast<engine::TargetedTouchDelegate*>(transient.get()));
     };
-    press(10, 10);
+    press({10, 10});
     EXPECT_EQ(journal.lines, (Lines{"remover:began0"}));
     EXPECT_TRUE(removedGone);
     EXPECT_TRUE(transientGone);
@@ -208,7 +208,7 @@ TEST_F(TouchDispatch, HandlerRemovingItselfStaysAliveUntilItsCallbackReturns) {
         self = nullptr;
         goneInsideCallback = gone;
     };
-    tap(10, 10);
+    tap({10, 10});
     EXPECT_FALSE(goneInsideCallback);
     EXPECT_TRUE(gone);
 }

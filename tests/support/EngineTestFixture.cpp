@@ -4,6 +4,8 @@
 #include <cmath>
 
 #include "engine/core/Director.h"
+#include "engine/core/NotificationCenter.h"
+#include "engine/core/TouchDispatcher.h"
 
 using engine::Director;
 
@@ -13,6 +15,7 @@ void EngineTestFixture::SetUp() {
         log_.push_back(line);
     });
     Director::resetInstance();
+    engine::NotificationCenter::resetInstance();
     Director* director = Director::getInstance();
     director->setFrameSize(800, 480);
     director->setDesignResolutionSize(800, 480, engine::ResolutionPolicy::ShowAll);
@@ -23,7 +26,30 @@ void EngineTestFixture::SetUp() {
 void EngineTestFixture::TearDown() {
     scene_ = nullptr;
     Director::resetInstance();
+    engine::NotificationCenter::resetInstance();
     engine::setLogSink(previousSink_);
+}
+
+namespace {
+void touch(engine::TouchPhase phase, engine::Vec2 point, int id) {
+    Director::getInstance()->getTouchDispatcher()->handleTouchesInDesign(phase, {{id, point}});
+}
+}  // namespace
+
+void EngineTestFixture::press(engine::Vec2 point, int id) { touch(engine::TouchPhase::Began, point, id); }
+void EngineTestFixture::move(engine::Vec2 point, int id) { touch(engine::TouchPhase::Moved, point, id); }
+void EngineTestFixture::release(engine::Vec2 point, int id) { touch(engine::TouchPhase::Ended, point, id); }
+void EngineTestFixture::cancel(engine::Vec2 point, int id) { touch(engine::TouchPhase::Cancelled, point, id); }
+
+void EngineTestFixture::tap(engine::Vec2 point, int id) {
+    press(point, id);
+    release(point, id);
+}
+
+void EngineTestFixture::drag(engine::Vec2 from, engine::Vec2 to, int steps, int id) {
+    press(from, id);
+    for (int i = 1; i <= steps; ++i) move(from + (to - from) * (static_cast<float>(i) / steps), id);
+    release(to, id);
 }
 
 void EngineTestFixture::advance(float seconds) { frames(static_cast<int>(std::lround(seconds / kFrame))); }
