@@ -29,7 +29,9 @@ void MyPMDLabel::mySetPosition(engine::Vec2 point) {
 void MyPMDLabel::autoMove(float dt) {
     timer += dt;
     const float length = phase == kFirstSlide ? phaseLength / 2 : phaseLength;
-    if (timer >= length) {
+    // A phase of n frames ends on its n-th frame even when the summed frame times fall a
+    // rounding error short of its length.
+    if (timer >= length - kTimeTolerance) {
         timer = 0.f;
         phase = phase == kLastPhase ? 0 : phase + 1;
     }

@@ -15,6 +15,7 @@ public:
     static constexpr int kFirstSlide = -2;
     static constexpr int kFirstPause = -1;
     static constexpr int kLastPhase = 3;
+    static constexpr float kTimeTolerance = 1e-4f;
 
     // Null when the label cannot be made.
     static engine::RefPtr<MyPMDLabel> create(const std::string& text, const std::string& font, float size,
