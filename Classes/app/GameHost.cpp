@@ -6,22 +6,14 @@
 #include "engine/base/Log.h"
 #include "engine/core/Director.h"
 #include "engine/core/KeypadDispatcher.h"
-#include "engine/render/TextureCache.h"
-#include "engine/core/NotificationCenter.h"
+#include "engine/render/GraphicsContext.h"
 
 namespace GameHost {
 namespace {
 
-constexpr const char* kForegroundNotification = "event_come_to_foreground";
-
 std::unique_ptr<GameApp>& app() {
     static std::unique_ptr<GameApp> instance;
     return instance;
-}
-
-void restoreGraphics() {
-    engine::TextureCache::instance().reloadAllTextures();
-    engine::NotificationCenter::getInstance()->postNotification(kForegroundNotification);
 }
 
 }  // namespace
@@ -30,7 +22,7 @@ void rendererInit(int width, int height) {
     engine::Director* director = engine::Director::getInstance();
     director->setFrameSize(static_cast<float>(width), static_cast<float>(height));
     if (app()) {
-        restoreGraphics();
+        engine::restoreGraphicsContext();
         return;
     }
     app() = std::make_unique<GameApp>();

@@ -11,15 +11,12 @@
 #include "app/NetDatas.h"
 #include "app/ScreenMetrics.h"
 #include "engine/core/Director.h"
-#include "engine/core/NotificationCenter.h"
-#include "engine/core/TouchDispatcher.h"
 #include "engine/platform/AudioEngine.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/Settings.h"
 #include "engine/render/TextureCache.h"
 
 using engine::Director;
-using engine::TouchPhase;
 
 namespace {
 
@@ -28,16 +25,11 @@ std::string makeTempRoot() {
     return ::mkdtemp(pattern.data()) ? pattern + "/" : std::string();
 }
 
-void touch(TouchPhase phase, engine::Vec2 point, int id) {
-    Director::getInstance()->getTouchDispatcher()->handleTouchesInDesign(phase, {{id, point}});
-}
-
 }  // namespace
 
 void GameTestFixture::SetUp() {
     GameHost::shutdown();
     EngineTestFixture::SetUp();
-    engine::NotificationCenter::resetInstance();
 
     tempRoot_ = makeTempRoot();
     ASSERT_FALSE(tempRoot_.empty()) << "no temporary folder";
@@ -62,7 +54,6 @@ void GameTestFixture::SetUp() {
 
 void GameTestFixture::TearDown() {
     GameHost::shutdown();
-    engine::NotificationCenter::resetInstance();
     engine::TextureCache::instance().removeAllTextures();
     engine::AudioEngine::instance().useBackend(nullptr);
     audio_ = nullptr;
@@ -83,22 +74,6 @@ void GameTestFixture::resetGameState() {
     bean->setName("");
     bean->percent = 0;
     bean->cancel = false;
-}
-
-void GameTestFixture::press(engine::Vec2 point, int id) { touch(TouchPhase::Began, point, id); }
-void GameTestFixture::move(engine::Vec2 point, int id) { touch(TouchPhase::Moved, point, id); }
-void GameTestFixture::release(engine::Vec2 point, int id) { touch(TouchPhase::Ended, point, id); }
-void GameTestFixture::cancel(engine::Vec2 point, int id) { touch(TouchPhase::Cancelled, point, id); }
-
-void GameTestFixture::tap(engine::Vec2 point, int id) {
-    press(point, id);
-    release(point, id);
-}
-
-void GameTestFixture::drag(engine::Vec2 from, engine::Vec2 to, int steps, int id) {
-    press(from, id);
-    for (int i = 1; i <= steps; ++i) move(from + (to - from) * (static_cast<float>(i) / steps), id);
-    release(to, id);
 }
 
 void GameTestFixture::launchGame() {

@@ -2,8 +2,8 @@
 // The game suites' fixture, on top of the engine's: a fresh director at 800 x 480 (design
 // resolution set, screen metrics filled), the real Resources/, the recording null audio
 // backend, empty temporary cache and data folders, cleared process-wide game state and a
-// capture of every log line. Time moves only through advance() / frames() (fixed 1/60 s
-// frames); touches go in as design points through the touch dispatcher, as a finger's would.
+// capture of every log line. Time (advance, frames) and touches in design points (press,
+// move, release, cancel, tap, drag) come from the engine fixture.
 
 #include <string>
 
@@ -18,16 +18,6 @@ class GameTestFixture : public EngineTestFixture {
 protected:
     void SetUp() override;
     void TearDown() override;
-
-    // Touch `id` goes down / moves / goes up / is cancelled at a design point.
-    void press(engine::Vec2 point, int id = 0);
-    void move(engine::Vec2 point, int id = 0);
-    void release(engine::Vec2 point, int id = 0);
-    void cancel(engine::Vec2 point, int id = 0);
-    // Down and up in the same frame.
-    void tap(engine::Vec2 point, int id = 0);
-    // Down at `from`, `steps` moves to `to`, up at `to`, without frames in between.
-    void drag(engine::Vec2 from, engine::Vec2 to, int steps = 8, int id = 0);
 
     // A host's first renderer initialisation at 800 x 480, then one frame: the game is
     // launched and its first screen is running.
