@@ -4,7 +4,7 @@ Every function returns a finished RGBA picture of the size asked for.
 """
 import math
 
-from PIL import Image, ImageDraw
+from PIL import ImageDraw
 
 from . import draw as d
 from .draw import SS
@@ -17,7 +17,7 @@ PALETTES = {
 }
 
 
-def _button_body(w, h, radius, palette):
+def button_body(w, h, radius, palette):
     """Glossy warm body with outline, shadow and top sheen, supersampled."""
     top, bottom, edge, _ = PALETTES[palette]
     W, H = w * SS, h * SS
@@ -50,7 +50,7 @@ def caption(text, size, palette="orange", color=d.WHITE):
 def warm_button(w, h, text=None, size=None, palette="orange", radius=None, icon=None):
     """A rounded warm button with an optional Chinese caption or icon layer."""
     radius = h * 0.42 if radius is None else radius
-    img = _button_body(w, h, radius, palette)
+    img = button_body(w, h, radius, palette)
     W, H = img.size
     if text:
         size = size or int(h * 0.46)

@@ -79,9 +79,16 @@ def _mix(*parts):
 
 @functools.lru_cache(maxsize=None)
 def kick():
-    body = sox(0.34, "sine", "150:44", "fade", "q", "0.001", "0.34", "0.31")
+    """A fast pitch drop into a low body, joined by a 5 ms cross-fade, and a click."""
+    attack = sox(0.045, "sine", "190/64")
+    body = sox(0.27, "sine", "64/44", "fade", "q", "0", "0.27", "0.24")
+    join = int(0.005 * RATE)
+    start = len(attack) - join
+    out = np.zeros(start + len(body), dtype=np.float32)
+    out[:len(attack)] += attack * np.concatenate([np.ones(start), np.linspace(1, 0, join)]).astype(np.float32)
+    out[start:] += body * np.concatenate([np.linspace(0, 1, join), np.ones(len(body) - join)]).astype(np.float32)
     click = sox(0.012, "noise", "lowpass", "4000", "fade", "q", "0", "0.012", "0.011") * 0.35
-    return _mix(body * 0.95, click)
+    return _mix(out * 0.95, click)
 
 
 @functools.lru_cache(maxsize=None)

@@ -8,7 +8,7 @@ import functools
 import math
 
 import numpy as np
-from PIL import Image, ImageDraw
+from PIL import Image, ImageDraw, ImageFilter
 
 from . import draw as d
 from . import kit
@@ -313,7 +313,7 @@ def _icon_button(w, h, text, icon):
     x = (W - total) / 2
     d.over(layer, icon, x, (H - icon.size[1]) / 2 - 1.5 * SS)
     d.over(layer, cap, x + iw + 6 * SS, (H - cap.size[1]) / 2 - 1.5 * SS)
-    img = kit._button_body(w, h, h * 0.42, "orange")
+    img = kit.button_body(w, h, h * 0.42, "orange")
     d.over(img, layer)
     return d.down(img, w, h)
 
@@ -386,13 +386,9 @@ def dialog(name):
     return d.down(img, w, h)
 
 
-def _dialog_button(name, text, palette):
-    return kit.warm_button(150, 60, text, palette=palette)
-
-
 for _n, _t, _p in (("btn_ok.png", "确定", "orange"), ("btn_cancle.png", "取消", "rose"),
                    ("btn_retry.png", "重试", "orange"), ("btn_quit.png", "退出", "rose")):
-    PICTURES[_n] = functools.partial(_dialog_button, _n, _t, _p)
+    PICTURES[_n] = functools.partial(lambda n, t, p: kit.warm_button(150, 60, t, palette=p), _n, _t, _p)
 
 
 @picture("loading_bg.png")
@@ -1011,8 +1007,8 @@ def undownload(name):
 def _tab(name, text, icon):
     """Vertical tab of the rank list, 110 x 140; the unselected one is tinted grey."""
     w, h = 110, 140
-    W, H = w * SS, h * SS
-    img = kit._button_body(w, h, 24, "amber")
+    W = w * SS
+    img = kit.button_body(w, h, 24, "amber")
     icon_l = icon(34)
     d.over_center(img, icon_l, W / 2, 30 * SS)
     for i, ch in enumerate(text):
@@ -1052,7 +1048,6 @@ def logo_rank(name):
     w, h = 280, 100
     W, H = w * SS, h * SS
     img = d.new(W, H)
-    trophy = d.mask(W, H)
     t = _icon_trophy(70)
     tm = t.getchannel("A")
     gold = d.fill(tm, d.linear(tm.size[0], tm.size[1], [(0.0, (255, 246, 170)), (1.0, (236, 150, 20))]))
@@ -1089,7 +1084,7 @@ def divider(name):
 def _title_band(name, w):
     """Title band at the top of the friend screens (drawn at 0.9)."""
     h = 70
-    W, H = w * SS, h * SS
+    H = h * SS
     img = kit.glass_panel(w, h, radius=34, alpha=240)
     for x in (34, w - 34):
         d.over_center(img, d.sparkle(22 * SS, (255, 220, 140, 255)), x * SS, H / 2)
@@ -1191,7 +1186,8 @@ def _help_page(name):
     d.over(band, d.fill(d.round_rect_mask(w, h, (20, 18, w - 20, 142), 20), (8, 12, 40, 190)))
     d.over(img, band)
     first, second = HELP_TEXT[name]
-    d.over_center(img, d.down(kit.gold_text(first, 30), *[v // SS for v in kit.gold_text(first, 30).size]), w / 2, 56)
+    t1 = kit.gold_text(first, 30)
+    d.over_center(img, d.down(t1, t1.size[0] // SS, t1.size[1] // SS), w / 2, 56)
     t2 = d.text_layer(second, 24, color=(220, 232, 255), shadow=(0, 1, 1, (0, 0, 0, 200)))
     d.over_center(img, t2, w / 2, 106)
     page = name[5]
@@ -1270,7 +1266,7 @@ def _hand(name, pressing):
         d.over(img, d.fill(ring, (230, 250, 255, 230)))
     shadow = d.blur(m, 4 * SS)
     d.over(img, d.fill(shadow, (0, 0, 0, 150 if not pressing else 110)), 5 * SS if not pressing else 2 * SS, 7 * SS if not pressing else 3 * SS)
-    outline = m.filter(__import__("PIL.ImageFilter", fromlist=["MaxFilter"]).MaxFilter(2 * 3 * SS + 1))
+    outline = m.filter(ImageFilter.MaxFilter(2 * 3 * SS + 1))
     d.over(img, d.fill(outline, (60, 40, 60)))
     d.over(img, d.fill(m, d.linear(S, S, [(0.0, (255, 255, 255)), (1.0, (226, 226, 240))])))
     return d.down(img, size, size)
