@@ -4,6 +4,9 @@
 #include <cmath>
 
 #include "RenderTestSupport.h"
+#include "engine/nodes/Label.h"
+#include "engine/nodes/LabelAtlas.h"
+#include "engine/nodes/ProgressTimer.h"
 #include "engine/nodes/Sprite.h"
 
 using namespace engine;
@@ -16,7 +19,7 @@ protected:
     RefPtr<Sprite> addSprite(const RefPtr<Texture>& texture, Vec2 position, int z = 0) {
         RefPtr<Sprite> sprite = Sprite::createWithTexture(texture);
         sprite->setPosition(position);
-        scene->addChild(sprite, z);
+        scene()->addChild(sprite, z);
         return sprite;
     }
 };
@@ -60,7 +63,7 @@ TEST_F(RenderTest, PictureKeepsItsOrientationTurnsClockwiseAndScales) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        scene->removeAllChildren();
+        scene()->removeAllChildren();
         RefPtr<Sprite> sprite = addSprite(quadrantTexture(40), {400, 240});
         sprite->setRotation(c.rotation);
         sprite->setScale(c.scale);
@@ -107,7 +110,7 @@ TEST_F(RenderTest, TextureRectShowsOnlyThatPart) {
     RefPtr<Sprite> sprite = Sprite::createWithTexture(quadrantTexture(40), {0, 0, 20, 20});  // the red quadrant
     sprite->setPosition(400, 240);
     sprite->setScale(3);
-    scene->addChild(sprite);
+    scene()->addChild(sprite);
     const Image image = frame();
     EXPECT_EQ(sprite->getContentSize(), Size(20, 20));
     for (Vec2 p : {Vec2{371, 211}, Vec2{429, 269}, Vec2{400, 240}, Vec2{371, 269}})
@@ -121,7 +124,7 @@ TEST_F(RenderTest, RotatedTextureRectNeverShowsTheRestOfThePicture) {
     sprite->setPosition(400, 240);
     sprite->setScale(4);
     sprite->setRotation(30);
-    scene->addChild(sprite);
+    scene()->addChild(sprite);
     const Image image = frame();
     int white = 0;
     for (int y = 180; y < 300; ++y)
@@ -165,24 +168,66 @@ TEST_F(RenderTest, FillRectFollowsTheNodeTransform) {
     box->setAnchorPoint({0.5f, 0.5f});
     box->setPosition(400, 240);
     box->setRotation(90);
-    scene->addChild(box);
+    scene()->addChild(box);
     const Image image = frame();
     EXPECT_TRUE(near(at(image, 400, 285), {0, 128, 0, 255}));
     EXPECT_TRUE(near(at(image, 440, 240), kBlack));
 }
 
 TEST_F(RenderTest, ShowAllLetterboxesAWiderWindow) {
-    boot(1000, 480);  // 100 pixels of border on each side
+    useWindow(1000, 480);  // 100 pixels of border on each side
     RefPtr<Sprite> sprite = Sprite::createWithTexture(solidTexture(1000, 480, kWhite));
     sprite->setPosition(400, 240);
-    scene->addChild(sprite);
-    engine::Director::getInstance()->mainLoop(1.f / 60);
-    const Image image = renderer->captureFrame();
+    scene()->addChild(sprite);
+    const Image image = frame();
     ASSERT_EQ(image.width(), 1000);
     EXPECT_TRUE(near(pixelAt(image, 99, 240), kBlack));
     EXPECT_TRUE(near(pixelAt(image, 100, 240), kWhite));
     EXPECT_TRUE(near(pixelAt(image, 899, 240), kWhite));
     EXPECT_TRUE(near(pixelAt(image, 900, 240), kBlack));
+}
+
+TEST_F(RenderTest, APlayLikeSceneDrawsEveryKindOfNode) {
+    const Color4B grey{50, 50, 50, 255};
+    addSprite(solidTexture(800, 480, grey), {400, 240}, -1);
+    RefPtr<Sprite> note = addSprite(solidTexture(40, 40, kWhite), {150, 300});
+    note->setRotation(30);
+    note->setScale(1.5f);
+    note->setColor({255, 128, 0});
+    addSprite(solidTexture(40, 40, kWhite), {300, 300})->setOpacity(128);
+    RefPtr<ProgressTimer> bar = ProgressTimer::create(Sprite::createWithTexture(solidTexture(200, 20, kWhite)));
+    bar->setMidpoint({0, 0.5f});
+    bar->setBarChangeRate({1, 0});
+    bar->setPercentage(50);
+    bar->setPosition(400, 100);
+    scene()->addChild(bar);
+    RefPtr<LabelAtlas> digits = LabelAtlas::createWithTexture("123", quadrantTexture(20), 10, 10, "0123");
+    digits->setPosition(600, 300);
+    scene()->addChild(digits);
+    RefPtr<Label> combo = Label::create("连击", "黑体", 30);
+    combo->setPosition(600, 100);
+    combo->setColor({255, 255, 0});
+    scene()->addChild(combo);
+
+    const Image image = frame();
+    EXPECT_TRUE(near(at(image, 150, 300), {255, 128, 0, 255}));
+    EXPECT_TRUE(near(at(image, 150 + 33, 300), {255, 128, 0, 255}));  // beyond 20: scaled
+    EXPECT_TRUE(near(at(image, 150 + 28, 300 + 28), grey));            // the turned corner is elsewhere
+    EXPECT_TRUE(near(at(image, 300, 300), {153, 153, 153, 255}));      // half white over grey
+    EXPECT_TRUE(near(at(image, 310, 100), kWhite));
+    EXPECT_TRUE(near(at(image, 395, 100), kWhite));
+    EXPECT_TRUE(near(at(image, 405, 100), grey));  // past the bar's fill
+    EXPECT_TRUE(near(at(image, 605, 305), kGreen));   // '1': top-right cell
+    EXPECT_TRUE(near(at(image, 615, 305), kBlue));    // '2'
+    EXPECT_TRUE(near(at(image, 625, 305), kWhite));   // '3'
+    int yellow = 0;
+    const Rect box = combo->boundingBox();
+    for (float y = box.getMinY(); y < box.getMaxY(); ++y)
+        for (float x = box.getMinX(); x < box.getMaxX(); ++x) {
+            const Color4B c = at(image, x, y);
+            yellow += c.r > 200 && c.g > 200 && c.b < 60;
+        }
+    EXPECT_GT(yellow, 50);
 }
 
 TEST_F(RenderTest, ScreenshotIsAReadablePng) {

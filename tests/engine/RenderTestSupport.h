@@ -1,5 +1,5 @@
 #pragma once
-// Helpers for the render suites: a director booted at 800 × 480 with a software renderer,
+// Helpers for the render suites: the engine fixture with a software renderer attached,
 // pictures made in memory and pixel probes. Probes take design points (y up) and read the
 // pixel whose square holds that point.
 
@@ -15,6 +15,7 @@
 #include "engine/render/Image.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Texture.h"
+#include "support/EngineTestFixture.h"
 
 namespace rendertest {
 
@@ -66,43 +67,41 @@ inline ::testing::AssertionResult near(engine::Color4B actual, engine::Color4B e
     return ::testing::AssertionSuccess();
 }
 
-// A director at 800 × 480 design points showing a fresh scene, drawn by a software renderer.
-class RenderFixture : public ::testing::Test {
+// The engine fixture (director at 800 × 480, running scene, captured log) with a software
+// renderer attached.
+class RenderFixture : public EngineTestFixture {
 protected:
     static constexpr int kWidth = 800;
     static constexpr int kHeight = 480;
 
-    void SetUp() override { boot(kWidth, kHeight); }
+    void SetUp() override {
+        EngineTestFixture::SetUp();
+        useWindow(kWidth, kHeight);
+    }
     void TearDown() override {
         renderer.reset();
-        engine::Director::resetInstance();
+        EngineTestFixture::TearDown();
     }
 
-    // Restarts with a window (and surface) of width × height pixels.
-    void boot(int frameWidth, int frameHeight) {
+    // A window (and surface) of width × height pixels from now on.
+    void useWindow(int width, int height) {
         renderer.reset();
-        engine::Director::resetInstance();
-        engine::Director* director = engine::Director::getInstance();
-        director->setFrameSize(float(frameWidth), float(frameHeight));
-        director->setDesignResolutionSize(kWidth, kHeight, engine::ResolutionPolicy::ShowAll);
-        scene = engine::Scene::create();
-        director->runWithScene(scene);
-        renderer = engine::Renderer::createSoftware(frameWidth, frameHeight);
-        director->setRenderer(renderer.get());
+        engine::Director::getInstance()->setFrameSize(float(width), float(height));
+        renderer = engine::Renderer::createSoftware(width, height);
+        engine::Director::getInstance()->setRenderer(renderer.get());
     }
 
     // Runs one frame and returns what it drew.
     engine::Image frame() {
-        engine::Director::getInstance()->mainLoop(1.f / 60);
+        frames(1);
         return renderer->captureFrame();
     }
 
-    // The drawn colour at a design point (without letterbox borders).
+    // The drawn colour at a design point (in an 800 × 480 window).
     engine::Color4B at(const engine::Image& image, float x, float y) const {
         return pixelAt(image, int(x), int(kHeight - y));
     }
 
-    engine::RefPtr<engine::Scene> scene;
     std::unique_ptr<engine::Renderer> renderer;
 };
 

@@ -1,0 +1,16 @@
+#include "engine/render/GraphicsContext.h"
+
+#include "engine/core/Director.h"
+#include "engine/core/NotificationCenter.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/TextureCache.h"
+
+namespace engine {
+
+void restoreGraphicsContext() {
+    if (auto* renderer = dynamic_cast<Renderer*>(Director::getInstance()->getRenderer())) renderer->resetDeviceCopies();
+    TextureCache::instance().reloadAllTextures();
+    NotificationCenter::getInstance()->postNotification(kComeToForegroundNotification, nullptr);
+}
+
+}  // namespace engine

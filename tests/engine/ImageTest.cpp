@@ -1,0 +1,116 @@
+// Picture decoding: PNG and JPEG, a caller that asks for one format, and broken data.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "RenderTestSupport.h"
+#include "engine/platform/FileUtils.h"
+#include "engine/render/Image.h"
+#include "engine/render/Texture.h"
+
+using namespace engine;
+using namespace rendertest;
+
+namespace {
+
+const std::string kJpegFixture = std::string(VONARO_SOURCE_DIR) + "/tests/engine/fixtures/red-blue.jpg";
+
+std::vector<uint8_t> readAll(const std::string& path) {
+    auto bytes = FileUtils::instance().getFileData(path);
+    return bytes ? *bytes : std::vector<uint8_t>{};
+}
+
+// The bytes of a small PNG with a see-through column, made through Image::saveToPng.
+std::vector<uint8_t> pngBytes() {
+    std::vector<uint8_t> rgba;
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 6; ++x) rgba.insert(rgba.end(), {uint8_t(40 * x), uint8_t(60 * y), 200, uint8_t(x == 5 ? 0 : 255)});
+    Image image;
+    image.initWithPixels(6, 4, rgba);
+    const std::string path = ::testing::TempDir() + "image-test.png";
+    EXPECT_TRUE(image.saveToPng(path));
+    return readAll(path);
+}
+
+TEST(ImageTest, JpegDecodesToItsColours) {
+    for (ImageFormat format : {ImageFormat::Jpeg, ImageFormat::Auto}) {
+        Image image;
+        std::string error;
+        ASSERT_TRUE(image.initWithFile(kJpegFixture, format, &error)) << error;
+        EXPECT_EQ(image.width(), 16);
+        EXPECT_EQ(image.height(), 8);
+        EXPECT_TRUE(near(pixelAt(image, 2, 4), kRed, 12));
+        EXPECT_TRUE(near(pixelAt(image, 13, 4), kBlue, 12));
+    }
+}
+
+TEST(ImageTest, PngKeepsEveryPixelAndItsAlpha) {
+    const std::vector<uint8_t> bytes = pngBytes();
+    Image image;
+    ASSERT_TRUE(image.initWithData(bytes.data(), bytes.size(), ImageFormat::Png));
+    ASSERT_EQ(image.width(), 6);
+    ASSERT_EQ(image.height(), 4);
+    EXPECT_EQ(pixelAt(image, 3, 2), (Color4B{120, 120, 200, 255}));
+    EXPECT_EQ(pixelAt(image, 5, 1).a, 0);
+}
+
+TEST(ImageTest, EachDecoderRefusesTheOtherFormat) {
+    const std::vector<uint8_t> jpeg = readAll(kJpegFixture);
+    const std::vector<uint8_t> png = pngBytes();
+    ASSERT_FALSE(jpeg.empty());
+    struct Case {
+        const char* what;
+        const std::vector<uint8_t>& data;
+        ImageFormat asked;
+    };
+    const Case cases[] = {{"a JPEG given to the PNG decoder", jpeg, ImageFormat::Png},
+                          {"a PNG given to the JPEG decoder", png, ImageFormat::Jpeg}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Image image;
+        std::string error;
+        EXPECT_FALSE(image.initWithData(c.data.data(), c.data.size(), c.asked, &error));
+        EXPECT_FALSE(error.empty());
+        EXPECT_TRUE(image.empty());
+        EXPECT_EQ(image.width(), 0);
+    }
+}
+
+TEST(ImageTest, BrokenDataFailsCleanly) {
+    const std::vector<uint8_t> png = pngBytes();
+    ASSERT_GT(png.size(), 40u);
+    const std::vector<uint8_t> garbage = {'n', 'o', 't', ' ', 'a', ' ', 'p', 'i', 'c', 't', 'u', 'r', 'e'};
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> data;
+    };
+    const Case cases[] = {
+        {"signature only", {png.begin(), png.begin() + 8}},
+        {"cut in the header", {png.begin(), png.begin() + 20}},
+        {"cut in the pixel data", {png.begin(), png.begin() + png.size() / 2}},
+        {"end chunk missing", {png.begin(), png.end() - 12}},
+        {"not a picture", garbage},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Image image;
+        std::string error;
+        EXPECT_FALSE(image.initWithData(c.data.data(), c.data.size(), ImageFormat::Auto, &error));
+        EXPECT_FALSE(error.empty());
+        EXPECT_TRUE(image.empty());
+    }
+}
+
+class TextureFileTest : public EngineTestFixture {};
+
+TEST_F(TextureFileTest, TruncatedPngMakesNoTextureAndSaysWhy) {
+    const std::vector<uint8_t> png = pngBytes();
+    const std::string path = ::testing::TempDir() + "truncated.png";
+    ASSERT_TRUE(FileUtils::instance().writeFileAtomically(path, png.data(), png.size() / 2));
+    EXPECT_EQ(Texture::createWithFile(path), nullptr);
+    EXPECT_TRUE(logContains("truncated.png"));
+}
+
+}  // namespace
