@@ -4,8 +4,10 @@ notes on the time line and mixes, sox adds reverb, lame encodes mp3.
 Everything is repeatable: sox runs with -R (fixed noise seed) and without
 dither, and nothing else is random.
 """
+import atexit
 import functools
 import pathlib
+import shutil
 import subprocess
 import tempfile
 import wave
@@ -14,6 +16,7 @@ import numpy as np
 
 RATE = 44100
 _TMP = pathlib.Path(tempfile.mkdtemp(prefix="vonaro-sound-"))
+atexit.register(shutil.rmtree, _TMP, True)
 _counter = [0]
 
 
