@@ -100,7 +100,7 @@ engine::RefPtr<engine::Scene> GameScene::scene(const StringTable& rows) {
     songData = rows;
 
     auto layer = GameScene::create();
-    if (!layer) return refuseSong("game data file \"" + dataPath + "\" cannot be played");
+    if (!layer) return refuseSong("the play screen could not be built for \"" + dataPath + "\"");
     scene->addChild(layer, kSceneZ);
     return scene;
 }

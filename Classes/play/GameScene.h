@@ -7,14 +7,13 @@
 
 #include <array>
 #include <optional>
-#include <set>
 #include <string>
 #include <vector>
 
-#include "engine/base/Geometry.h"
-#include "engine/base/Ref.h"
 #include "app/BaseLayer.h"
 #include "app/StringTable.h"
+#include "engine/base/Geometry.h"
+#include "engine/base/Ref.h"
 #include "engine/nodes/Scene.h"
 #include "notes/HitResult.h"
 #include "notes/NoteHost.h"
@@ -35,7 +34,7 @@ public:
     static constexpr int kKeyNote = 1;
     static constexpr int kTapNote = 2;
     static constexpr int kSlider = 3;
-    // Tags and z-orders the other screens and the notes may rely on.
+    // Tags of the menu button and the combo display.
     static constexpr int kMenuButtonTag = 111;
     static constexpr int kComboTag = 1111;
 
