@@ -192,7 +192,9 @@ TEST_F(PlayLoopTest, APackagedSongPlaysToItsResult) {
         GameScene::clearLastResult();
         GameScene* s = enter(songRow("night_train.dat", "5", "night_train.mp3"));
         ASSERT_NE(s, nullptr);
-        if (c.autoplay) ASSERT_TRUE(AutoPlayer::attachToRunningScene());
+        if (c.autoplay) {
+            ASSERT_TRUE(AutoPlayer::attachToRunningScene());
+        }
         for (int frame = 0; frame < 120 * 60 && !GameScene::lastResult(); ++frame) frames(1);
         ASSERT_TRUE(GameScene::lastResult().has_value()) << "autoplay " << c.autoplay;
         const auto& result = *GameScene::lastResult();
