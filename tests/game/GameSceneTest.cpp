@@ -91,7 +91,9 @@ TEST_F(GameSceneTest, CountDownShowsFourPicturesThenStartsTheMusicAndTheLoop) {
     ASSERT_EQ(audio().count(AudioOp::PlayMusic), 1u);
     EXPECT_EQ(lastPath(AudioOp::PlayMusic), engine::FileUtils::instance().fullPathForFilename("songs/night_train.mp3"));
     for (const auto& e : audio().events()) {
-        if (e.op == AudioOp::PlayMusic) EXPECT_TRUE(e.loop);
+        if (e.op == AudioOp::PlayMusic) {
+            EXPECT_TRUE(e.loop);
+        }
     }
     EXPECT_LT(screen->getSongTime(), 0.05f);
 }
