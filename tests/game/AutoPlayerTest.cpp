@@ -100,10 +100,20 @@ protected:
         screen = dynamic_cast<GameScene*>(runningLayer());
         EXPECT_NE(screen, nullptr);
         if (autoplay) EXPECT_TRUE(AutoPlayer::attachToRunningScene());
-        for (int frame = 0; frame < 600 * 60 && !GameScene::lastResult(); ++frame) frames(1);
+        for (int frame = 0; frame < 600 * 60 && !GameScene::lastResult(); ++frame) {
+            frames(1);
+            if (screen) keepNotes();
+        }
         return GameScene::lastResult() ? &*GameScene::lastResult() : nullptr;
     }
+    // Holds every note that has been on the screen, to see afterwards that nothing else does.
+    void keepNotes() {
+        for (const auto& child : screen->getChildren())
+            if (auto* note = dynamic_cast<BubbleBase*>(child.get()))
+                if (std::find(seen.begin(), seen.end(), note) == seen.end()) seen.emplace_back(note);
+    }
     GameScene* screen = nullptr;
+    std::vector<RefPtr<BubbleBase>> seen;
 };
 
 TEST_F(AutoPlayerSongTest, HitsEveryNoteOfEachPackagedSong) {
@@ -119,6 +129,12 @@ TEST_F(AutoPlayerSongTest, HitsEveryNoteOfEachPackagedSong) {
         EXPECT_EQ(result->record[5], 0) << "hit medal";
         ASSERT_NE(screen, nullptr);
         EXPECT_EQ(screen->getHits(), result->notes);
+        EXPECT_GT(seen.size(), 10u);
+        for (const auto& note : seen) {
+            EXPECT_EQ(note->getParent(), nullptr) << "note " << note->getId();
+            EXPECT_EQ(note->referenceCount(), 1) << "note " << note->getId() << " is still held elsewhere";
+        }
+        seen.clear();
     }
 }
 
