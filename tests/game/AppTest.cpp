@@ -196,3 +196,11 @@ TEST_F(AppTest, ScreensMissingFromThisBuildAreLoggedAndChangeNothing) {
     EXPECT_EQ(Director::getInstance()->getNextScene(), nullptr);
     EXPECT_EQ(logCount("is not part of this build"), 7);
 }
+
+TEST_F(AppTest, ARefusedSongLeadsToTheSongChooser) {
+    launchGame();
+    GameApp::ChangeScene(SceneId::kGame, StringTable{{"too", "short"}});
+    frames(1);
+    EXPECT_NE(dynamic_cast<ChooseSongScene*>(runningLayer()), nullptr);
+    EXPECT_TRUE(logContains("song refused"));
+}
