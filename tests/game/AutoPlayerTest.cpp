@@ -99,7 +99,9 @@ protected:
         frames(1);
         screen = dynamic_cast<GameScene*>(runningLayer());
         EXPECT_NE(screen, nullptr);
-        if (autoplay) EXPECT_TRUE(AutoPlayer::attachToRunningScene());
+        if (autoplay) {
+            EXPECT_TRUE(AutoPlayer::attachToRunningScene());
+        }
         for (int frame = 0; frame < 600 * 60 && !GameScene::lastResult(); ++frame) {
             frames(1);
             if (screen) keepNotes();
