@@ -10,6 +10,8 @@
 #include "app/BaseLayer.h"
 #include "engine/nodes/Label.h"
 #include "engine/nodes/Sprite.h"
+#include "engine/platform/Settings.h"
+#include "engine/render/TextureCache.h"
 #include "support/GameTestFixture.h"
 #include "tests/game/RecordingLayer.h"
 #include "ui/DropSprite.h"
@@ -217,4 +219,22 @@ TEST_F(BaseLayerTest, TheToastsHiddenButtonsAnswerNothing) {
     advance(0.1f);
     EXPECT_TRUE(layer->dialogAnswers.empty());
     EXPECT_EQ(layer->getToast(), toast);
+}
+
+TEST_F(BaseLayerTest, WithoutAnyPictureTheScreenStillBuildsClipsAndToasts) {
+    engine::Settings::instance().setResourcesDir(dataDir());
+    engine::TextureCache::instance().removeAllTextures();
+    RefPtr<RecordingLayer> bare = RecordingLayer::create();
+    ASSERT_TRUE(bare);
+    runLayer(bare);
+    EXPECT_EQ(bare->getBackButtonSize(), engine::Size());
+    EXPECT_EQ(bare->getBackMenu()->getChildrenCount(), 0u);
+    bare->clipBackground(60, 30);
+    bare->clipBackground2(60, 30);
+    EXPECT_FALSE(bare->getMaskSprite()->isVisible());
+    bare->showToast("no pictures", 2);
+    ASSERT_NE(bare->getToast(), nullptr);
+    advance(2.1f);
+    EXPECT_EQ(bare->getToast(), nullptr);
+    EXPECT_TRUE(logContains("bg_main_1.png"));
 }
