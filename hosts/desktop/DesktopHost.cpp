@@ -1,0 +1,181 @@
+#include "DesktopHost.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "app/GameHost.h"
+#include "engine/core/Director.h"
+#include "engine/nodes/Scene.h"
+
+namespace {
+
+constexpr const char* kTitle = "Vonaro";
+constexpr int kMouseTouchId = 0;
+
+void say(const char* format, const char* detail) {
+    std::fprintf(stderr, "vonaro: ");
+    std::fprintf(stderr, format, detail);
+    std::fprintf(stderr, "\n");
+}
+
+double seconds(Uint64 ticks) { return double(ticks) / double(SDL_GetPerformanceFrequency()); }
+
+}  // namespace
+
+DesktopHost::~DesktopHost() {
+    engine::Director::getInstance()->setRenderer(nullptr);
+    if (launched_) GameHost::shutdown();
+    renderer_.reset();
+    if (window_) SDL_DestroyWindow(window_);
+    SDL_Quit();
+}
+
+bool DesktopHost::open() {
+    // Fingers come as finger events only, and the mouse as mouse events only.
+    SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+    SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+    SDL_SetHint(SDL_HINT_ANDROID_TRAP_BACK_BUTTON, "1");
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        say("cannot start SDL video: %s", SDL_GetError());
+        return false;
+    }
+    window_ = SDL_CreateWindow(kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, options_.width, options_.height,
+                               SDL_WINDOW_RESIZABLE);
+    if (!window_) {
+        say("cannot open a window: %s", SDL_GetError());
+        return false;
+    }
+    renderer_ = engine::Renderer::createForWindow(window_);
+    if (!renderer_) {
+        say("cannot draw into the window: %s", SDL_GetError());
+        return false;
+    }
+    engine::Director::getInstance()->setRenderer(renderer_.get());
+    int w = 0, h = 0;
+    SDL_GetWindowSize(window_, &w, &h);
+    GameHost::rendererInit(w, h);
+    launched_ = true;
+    return true;
+}
+
+int DesktopHost::run() {
+    const Uint64 start = SDL_GetPerformanceCounter();
+    Uint64 last = start;
+    while (!quit_ && !GameHost::isEnded()) {
+        SDL_Event event;
+        while (SDL_PollEvent(&event)) handle(event);
+        if (quit_) break;
+        const Uint64 now = SDL_GetPerformanceCounter();
+        const double elapsed = seconds(now - start);
+        if (options_.seconds && elapsed >= *options_.seconds) break;
+        const float dt = float(std::min(seconds(now - last), kMaxFrameSeconds));
+        last = now;
+
+        const unsigned long framesBefore = renderer_->framesRendered();
+        GameHost::frame(dt);
+        if (GameHost::isEnded()) break;
+        redrawIfIdle(framesBefore);
+        takeDueScreenshots(elapsed);
+        renderer_->present();
+
+        const double rest = engine::Director::getInstance()->getAnimationInterval() -
+                            seconds(SDL_GetPerformanceCounter() - now);
+        if (rest > 0) SDL_Delay(Uint32(rest * 1000));
+    }
+    for (const DesktopScreenshot& shot : options_.screenshots) {
+        say("screenshot %s was not taken: the window closed first", shot.file.c_str());
+        ++failures_;
+    }
+    return failures_ == 0 ? 0 : 1;
+}
+
+void DesktopHost::handle(const SDL_Event& event) {
+    switch (event.type) {
+        case SDL_QUIT: quit_ = true; break;
+        case SDL_WINDOWEVENT: handleWindow(event.window); break;
+        case SDL_APP_WILLENTERBACKGROUND: goToBackground(); break;
+        case SDL_APP_DIDENTERFOREGROUND: comeToForeground(); break;
+        case SDL_KEYDOWN: {
+            const SDL_Scancode key = event.key.keysym.scancode;
+            const bool back = key == SDL_SCANCODE_ESCAPE || key == SDL_SCANCODE_BACKSPACE || key == SDL_SCANCODE_AC_BACK;
+            if (back && !event.key.repeat) GameHost::backKey();
+            break;
+        }
+        case SDL_MOUSEBUTTONDOWN:
+            if (event.button.which != SDL_TOUCH_MOUSEID && event.button.button == SDL_BUTTON_LEFT)
+                handleMouse(engine::TouchPhase::Began, event.button.x, event.button.y);
+            break;
+        case SDL_MOUSEMOTION:
+            if (event.motion.which != SDL_TOUCH_MOUSEID)
+                handleMouse(engine::TouchPhase::Moved, event.motion.x, event.motion.y);
+            break;
+        case SDL_MOUSEBUTTONUP:
+            if (event.button.which != SDL_TOUCH_MOUSEID && event.button.button == SDL_BUTTON_LEFT)
+                handleMouse(engine::TouchPhase::Ended, event.button.x, event.button.y);
+            break;
+        case SDL_FINGERDOWN: handleFinger(engine::TouchPhase::Began, event.tfinger); break;
+        case SDL_FINGERMOTION: handleFinger(engine::TouchPhase::Moved, event.tfinger); break;
+        case SDL_FINGERUP: handleFinger(engine::TouchPhase::Ended, event.tfinger); break;
+        default: break;
+    }
+}
+
+void DesktopHost::handleWindow(const SDL_WindowEvent& event) {
+    switch (event.event) {
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+            engine::Director::getInstance()->setFrameSize(float(event.data1), float(event.data2));
+            break;
+        case SDL_WINDOWEVENT_FOCUS_LOST: goToBackground(); break;
+        case SDL_WINDOWEVENT_FOCUS_GAINED: comeToForeground(); break;
+        default: break;
+    }
+}
+
+void DesktopHost::handleMouse(engine::TouchPhase phase, int x, int y) {
+    if (phase == engine::TouchPhase::Began) mouseDown_ = true;
+    else if (!mouseDown_) return;  // a move without a pressed button is no touch
+    if (phase == engine::TouchPhase::Ended) mouseDown_ = false;
+    GameHost::touches(phase, {{kMouseTouchId, {float(x), float(y)}}});
+}
+
+void DesktopHost::handleFinger(engine::TouchPhase phase, const SDL_TouchFingerEvent& finger) {
+    auto it = fingers_.find(finger.fingerId);
+    if (phase == engine::TouchPhase::Began && it == fingers_.end())
+        it = fingers_.emplace(finger.fingerId, nextFingerId_++).first;
+    if (it == fingers_.end()) return;  // moves or ends of a finger that never began here
+    int w = 0, h = 0;
+    SDL_GetWindowSize(window_, &w, &h);
+    const int id = it->second;
+    if (phase == engine::TouchPhase::Ended) fingers_.erase(it);
+    GameHost::touches(phase, {{id, {finger.x * float(w), finger.y * float(h)}}});
+}
+
+void DesktopHost::goToBackground() {
+    if (inBackground_) return;
+    inBackground_ = true;
+    GameHost::pause();
+}
+
+void DesktopHost::comeToForeground() {
+    if (!inBackground_) return;
+    inBackground_ = false;
+    GameHost::resume();
+}
+
+void DesktopHost::redrawIfIdle(unsigned long framesBefore) {
+    if (renderer_->framesRendered() != framesBefore) return;
+    if (engine::Scene* scene = engine::Director::getInstance()->getRunningScene()) renderer_->renderFrame(*scene);
+}
+
+void DesktopHost::takeDueScreenshots(double elapsed) {
+    auto& shots = options_.screenshots;
+    for (auto it = shots.begin(); it != shots.end();) {
+        if (it->time > elapsed) {
+            ++it;
+            continue;
+        }
+        if (renderer_->saveScreenshot(it->file)) say("saved %s", it->file.c_str());
+        else ++failures_;
+        it = shots.erase(it);
+    }
+}

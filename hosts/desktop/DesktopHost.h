@@ -1,0 +1,54 @@
+#pragma once
+// The desktop window around the game: an SDL window (resizable, show-all letterboxing),
+// mouse and finger input as touches in window pixels, Escape / Backspace / Android Back as
+// the Back key, focus loss and regain as the background and foreground handlers, frames of
+// real elapsed time at the director's interval, and screenshots of the window. It drives
+// the game only through GameHost. Owns the window and its renderer.
+
+#include <SDL.h>
+
+#include <map>
+#include <memory>
+
+#include "DesktopOptions.h"
+#include "engine/core/TouchDispatcher.h"
+#include "engine/render/Renderer.h"
+
+class DesktopHost {
+public:
+    // The longest step one frame may take, so a stalled window does not jump the game ahead.
+    static constexpr double kMaxFrameSeconds = 0.25;
+
+    explicit DesktopHost(DesktopOptions options) : options_(std::move(options)) {}
+    ~DesktopHost();
+    DesktopHost(const DesktopHost&) = delete;
+    DesktopHost& operator=(const DesktopHost&) = delete;
+
+    // Opens the window, attaches the renderer and launches the game; false (printed) on failure.
+    bool open();
+    // Runs frames until the window closes, the game ends or the time is up. The exit code:
+    // 0, or 1 when a screenshot could not be saved.
+    int run();
+
+private:
+    void handle(const SDL_Event& event);
+    void handleWindow(const SDL_WindowEvent& event);
+    void handleMouse(engine::TouchPhase phase, int x, int y);
+    void handleFinger(engine::TouchPhase phase, const SDL_TouchFingerEvent& finger);
+    void goToBackground();
+    void comeToForeground();
+    // Draws the running scene when the director did not (paused), so the window stays whole.
+    void redrawIfIdle(unsigned long framesBefore);
+    void takeDueScreenshots(double elapsed);
+
+    DesktopOptions options_;
+    SDL_Window* window_ = nullptr;
+    std::unique_ptr<engine::Renderer> renderer_;
+    std::map<SDL_FingerID, int> fingers_;  // SDL finger -> touch id (the mouse is 0)
+    int nextFingerId_ = 1;
+    bool mouseDown_ = false;
+    bool inBackground_ = false;
+    bool quit_ = false;
+    bool launched_ = false;
+    int failures_ = 0;
+};

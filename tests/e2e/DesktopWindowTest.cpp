@@ -1,0 +1,77 @@
+// The desktop host under a virtual X display: its window shows the launch screen, drawn by
+// the accelerated target like the headless software target draws it, letterboxed in a
+// window wider than the design area. Skipped where xvfb-run is missing.
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "HeadlessProcess.h"
+#include "TempFolder.h"
+#include "engine/render/Image.h"
+
+namespace {
+
+const std::string kDesktopBinary = VONARO_BINARY_DIR "/hosts/desktop/vonaro";
+constexpr int kWindowWidth = 1000;  // 100 pixels of border left and right of the 800 × 480 design area
+constexpr int kWindowHeight = 480;
+constexpr int kBorder = 100;
+
+std::string quoted(const std::string& text) { return "'" + text + "'"; }
+
+std::string readText(const std::string& path) {
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+const uint8_t* pixel(const engine::Image& image, int x, int y) {
+    return image.pixels().data() + (size_t(y) * image.width() + x) * 4;
+}
+
+TEST(DesktopWindowTest, WindowShowsTheLaunchScreenLikeTheHeadlessHost) {
+    if (std::system("command -v xvfb-run > /dev/null 2>&1") != 0) GTEST_SKIP() << "xvfb-run is not installed";
+    e2e::TempFolder folder;
+    const std::string windowShot = folder / "window.png", headlessShot = folder / "headless.png";
+    const std::string log = folder / "window.log";
+    const std::string dirs = " --audio null --cache-dir " + quoted(folder / "cache") + " --data-dir " + quoted(folder / "data");
+    const std::string command = "timeout -k 5 120 xvfb-run -a -s '-screen 0 1280x720x24' " + quoted(kDesktopBinary) +
+                                dirs + " --size " + std::to_string(kWindowWidth) + "x" + std::to_string(kWindowHeight) +
+                                " --seconds 3 --screenshot 2:" + quoted(windowShot) + " > " + quoted(log) + " 2>&1";
+    const int status = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << command << "\n" << readText(log);
+
+    const e2e::HostRun headless = e2e::runHeadless({"--audio", "null", "--cache-dir", folder / "cache", "--data-dir",
+                                                    folder / "data", "--seconds", "2.1", "--screenshot",
+                                                    "2:" + headlessShot});
+    ASSERT_EQ(headless.exitCode, 0) << headless.transcript();
+
+    engine::Image window, reference;
+    ASSERT_TRUE(window.initWithFile(windowShot, engine::ImageFormat::Png)) << readText(log);
+    ASSERT_TRUE(reference.initWithFile(headlessShot, engine::ImageFormat::Png));
+    ASSERT_EQ(window.width(), kWindowWidth);
+    ASSERT_EQ(window.height(), kWindowHeight);
+    for (int y = 0; y < kWindowHeight; y += 40) {
+        EXPECT_EQ(pixel(window, kBorder / 2, y)[0] + pixel(window, kBorder / 2, y)[1], 0) << "left border, row " << y;
+        EXPECT_EQ(pixel(window, kWindowWidth - kBorder / 2, y)[2], 0) << "right border, row " << y;
+    }
+    // The design area matches the software rendering of the same screen, up to filtering
+    // and the few animated pixels: a picture upside down or misplaced differs far more.
+    long difference = 0, lit = 0, samples = 0;
+    for (int y = 0; y < kWindowHeight; y += 2)
+        for (int x = 0; x < 800; x += 2, ++samples) {
+            const uint8_t* a = pixel(window, x + kBorder, y);
+            const uint8_t* b = pixel(reference, x, y);
+            for (int c = 0; c < 3; ++c) difference += std::abs(a[c] - b[c]);
+            lit += a[0] + a[1] + a[2] > 30;
+        }
+    EXPECT_GT(lit, samples * 9 / 10) << "the launch screen is not drawn";
+    EXPECT_LT(double(difference) / (samples * 3), 8.0);
+}
+
+}  // namespace
