@@ -52,7 +52,7 @@ constexpr float kPanelScale = 0.83f;
 constexpr float kMenuButtonScale = 0.7f;
 constexpr int kMenuItemZ = 600;
 constexpr int kPauseMaskZ = 5;
-constexpr int kBackgroundZ = -100;
+constexpr int kPlayBackgroundZ = -100;
 constexpr int kComboZ = 100;
 constexpr engine::Vec2 kComboPosition{730, 400};
 constexpr float kComboHold = 0.5f;
@@ -243,7 +243,7 @@ bool GameScene::buildFurniture() {
     addChild(scorePanel);
 
     back->setPosition(screenCentre());
-    addChild(back, kBackgroundZ);
+    addChild(back, kPlayBackgroundZ);
 
     placement = NotePlacement(note->getContentSize(), winSize);
     placement.occupy({SCREEN_WIDTH - kMenuButtonScale * menuSize.width, SCREEN_HEIGHT - kMenuButtonScale * menuSize.height,
