@@ -1,0 +1,276 @@
+// End-to-end tests of vonaro-headless, run as a player's machine would run it: a child process
+// with the real resources, the null audio backend and fresh cache and data folders, judged
+// only by its exit status, its output and the files it writes.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <sstream>
+
+#include "ExpectedTimeline.h"
+#include "HeadlessProcess.h"
+#include "SongFiles.h"
+#include "TempFolder.h"
+#include "engine/render/Image.h"
+
+namespace e2e {
+namespace {
+
+constexpr int kUsageExit = 2;
+constexpr const char* kMainMenuLine = "============main menu================";
+constexpr const char* kRefusedLine = "GameScene: song refused, back to the song chooser";
+
+struct Result {
+    int score = 0;
+    int maxCombo = 0;
+    int misses = 0;
+    int gradeMedal = 0;
+    int comboMedal = 0;
+    int hitMedal = 0;
+    int win = 0;
+    int notes = 0;
+};
+
+std::optional<Result> parseResult(const std::string& line) {
+    Result r;
+    char tail = 0;
+    const int read = std::sscanf(line.c_str(), "result: score=%d max_combo=%d misses=%d medals=%d,%d,%d win=%d notes=%d%c",
+                                 &r.score, &r.maxCombo, &r.misses, &r.gradeMedal, &r.comboMedal, &r.hitMedal, &r.win,
+                                 &r.notes, &tail);
+    if (read != 8 || (r.win != 0 && r.win != 1)) return std::nullopt;
+    return r;
+}
+
+class HeadlessHostTest : public ::testing::Test {
+protected:
+    // Runs the host with the settings flags of a clean machine in front of `args`.
+    HostRun run(std::vector<std::string> args, const std::string& resources = resourcesDir()) {
+        std::vector<std::string> all{"--audio",     "null", "--resources", resources, "--cache-dir", temp_ / "cache",
+                                     "--data-dir", temp_ / "data"};
+        all.insert(all.end(), args.begin(), args.end());
+        HostRun result = runHeadless(all);
+        EXPECT_FALSE(result.timedOut) << result.transcript();
+        return result;
+    }
+
+    // The result figures of a run that must have ended normally.
+    Result resultOf(const HostRun& host) {
+        EXPECT_EQ(host.exitCode, 0) << host.transcript();
+        const auto result = parseResult(host.resultLine());
+        EXPECT_TRUE(result) << "no well-formed result line\n" << host.transcript();
+        return result.value_or(Result{});
+    }
+
+    TempFolder temp_;
+};
+
+// --- every packaged song ------------------------------------------------------------------
+
+class PackagedSongTest : public HeadlessHostTest, public ::testing::WithParamInterface<PackagedSong> {};
+
+TEST_P(PackagedSongTest, BuiltInPlayerWinsWithoutAMiss) {
+    const HostRun host = run({"--play", GetParam().dataFile, "--autoplay", "--no-render"});
+    const Result result = resultOf(host);
+    EXPECT_EQ(result.win, 1) << host.resultLine();
+    EXPECT_EQ(result.misses, 0) << host.resultLine();
+    EXPECT_EQ(result.hitMedal, 0) << host.resultLine();
+    EXPECT_GT(result.notes, 0) << host.resultLine();
+    EXPECT_GT(result.score, 0) << host.resultLine();
+}
+
+TEST_P(PackagedSongTest, UntouchedSongMissesEveryNote) {
+    const GameDataRecords data = readGameData(GetParam().dataPath());
+    const SongNumbers numbers = songNumbers(data);
+    ASSERT_GT(numbers.healthPerMiss, 0) << GetParam().dataFile;
+    // With no hit and no spinner turned, health only falls: it is empty at this miss.
+    const int missesToFail = static_cast<int>(std::ceil(numbers.startHealth / numbers.healthPerMiss));
+    int noteEvents = 0;
+    for (const TimelineEvent& event : expectedTimeline(data)) noteEvents += event.type == EventType::Notes;
+
+    const HostRun host = run({"--play", GetParam().dataFile, "--no-render"});
+    const Result result = resultOf(host);
+    EXPECT_GT(result.notes, 0) << host.resultLine();
+    EXPECT_EQ(result.misses, result.notes) << host.resultLine();
+    EXPECT_EQ(result.score, 0) << host.resultLine();
+    EXPECT_EQ(result.maxCombo, 0) << host.resultLine();
+    if (missesToFail <= noteEvents) {
+        EXPECT_EQ(result.win, 0) << host.resultLine();
+        EXPECT_EQ(result.misses, missesToFail) << "the game goes on after the health ran out\n" << host.resultLine();
+    } else {
+        EXPECT_EQ(result.win, 1) << host.resultLine();
+    }
+}
+
+TEST_P(PackagedSongTest, TimelineHasTheEventsTheSectionsImply) {
+    const std::vector<TimelineEvent> expected = expectedTimeline(readGameData(GetParam().dataPath()));
+    ASSERT_FALSE(expected.empty()) << GetParam().dataFile;
+
+    const HostRun host = run({"--timeline", GetParam().dataPath()});
+    ASSERT_EQ(host.exitCode, 0) << host.transcript();
+    std::istringstream lines(host.out);
+    std::string line;
+    std::vector<TimelineEvent> printed;
+    while (std::getline(lines, line)) {
+        TimelineEvent event;
+        int type = -1;
+        char tail = 0;
+        ASSERT_EQ(std::sscanf(line.c_str(), "%f %d %d %d%c", &event.time, &event.record, &event.kind, &type, &tail), 4)
+            << "not \"TIME RECORD KIND TYPE\": \"" << line << "\"";
+        event.type = static_cast<EventType>(type);
+        printed.push_back(event);
+    }
+    ASSERT_EQ(printed.size(), expected.size()) << host.out;
+    for (size_t i = 0; i < expected.size(); ++i) {
+        SCOPED_TRACE("event " + std::to_string(i));
+        EXPECT_NEAR(printed[i].time, expected[i].time, 0.0006);
+        EXPECT_EQ(printed[i].record, expected[i].record);
+        EXPECT_EQ(printed[i].kind, expected[i].kind);
+        EXPECT_EQ(static_cast<int>(printed[i].type), static_cast<int>(expected[i].type));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Songs, PackagedSongTest, ::testing::ValuesIn(packagedSongs()),
+                         [](const auto& info) { return testName(info.param.dataFile); });
+
+// --- launch, command line and inputs -------------------------------------------------------
+
+TEST_F(HeadlessHostTest, LaunchWithoutFlagsShowsTheMainMenu) {
+    const HostRun host = run({"--seconds", "2"});
+    EXPECT_EQ(host.exitCode, 0) << host.transcript();
+    EXPECT_NE(host.err.find(kMainMenuLine), std::string::npos) << host.transcript();
+    EXPECT_EQ(host.resultLine(), "result: none") << host.transcript();
+}
+
+struct BadCommandLine {
+    const char* name;
+    std::vector<std::string> args;
+    const char* message;  // part of the message that names what is wrong
+};
+
+class BadCommandLineTest : public HeadlessHostTest, public ::testing::WithParamInterface<BadCommandLine> {};
+
+TEST_P(BadCommandLineTest, IsRefusedWithUsageExitAndMessage) {
+    const HostRun host = run(GetParam().args);
+    EXPECT_EQ(host.exitCode, kUsageExit) << host.transcript();
+    EXPECT_NE(host.err.find(GetParam().message), std::string::npos) << host.transcript();
+    EXPECT_NE(host.err.find("usage: vonaro-headless"), std::string::npos) << host.transcript();
+    EXPECT_EQ(host.resultLine(), "") << "a refused command line must not run the game\n" << host.transcript();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Refused, BadCommandLineTest,
+    ::testing::Values(BadCommandLine{"UnknownFlag", {"--fly"}, "unknown argument \"--fly\""},
+                      BadCommandLine{"SecondsNotANumber", {"--seconds", "abc"}, "--seconds needs a number of seconds, got \"abc\""},
+                      BadCommandLine{"ScreenshotWithoutColon", {"--screenshot", "shot.png"}, "--screenshot needs TIME:FILE"},
+                      BadCommandLine{"AutoplayWithoutPlay", {"--autoplay", "--no-render"}, "--autoplay needs --play SONG"},
+                      BadCommandLine{"UnknownSong", {"--play", "no_such_song.dat", "--no-render"},
+                                     "no packaged song \"no_such_song.dat\""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(HeadlessHostTest, TouchesFileWithAMalformedLineIsRefusedNamingTheLine) {
+    struct Case {
+        const char* badLine;
+        const char* why;
+    };
+    const Case cases[] = {{"1.0 pressed 1 100 100", "unknown phase"},
+                          {"1.0 began 1 100", "missing field"},
+                          {"1.0 began 1 100 100 7", "extra field"},
+                          {"soon began 1 100 100", "time not a number"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        const std::string file = temp_ / "touches.txt";
+        // Comment and blank lines count in the numbering: the bad line is line 4.
+        std::ofstream(file) << "# tap in the middle\n0.5 began 1 400 240\n\n" << c.badLine << "\n1.5 ended 1 400 240\n";
+        const HostRun host = run({"--touches", file, "--seconds", "2", "--no-render"});
+        EXPECT_EQ(host.exitCode, kUsageExit) << host.transcript();
+        EXPECT_NE(host.err.find(file + ":4:"), std::string::npos) << host.transcript();
+        EXPECT_NE(host.err.find(c.badLine), std::string::npos) << host.transcript();
+    }
+}
+
+// A resources folder like the real one, with a songs table naming one song whose game data
+// file is the first packaged song's, cut to its first `keep` bytes.
+std::string resourcesWithCutSong(const TempFolder& temp, size_t keep) {
+    namespace fs = std::filesystem;
+    const fs::path root = temp.path() / "resources";
+    fs::create_directories(root / "songs");
+    for (const auto& entry : fs::directory_iterator(resourcesDir()))
+        if (entry.path().filename() != "songs") fs::create_symlink(entry.path(), root / entry.path().filename());
+    const PackagedSong song = packagedSongs().front();
+    fs::create_symlink(resourcesDir() + "songs/" + song.musicFile, root / "songs" / song.musicFile);
+    std::ofstream(root / "songs" / "cut.dat", std::ios::binary) << readFile(song.dataPath()).substr(0, keep);
+    std::vector<std::string> row = song.fields;
+    row[3] = "cut.dat";
+    std::ofstream table(root / "songs" / "songs.txt", std::ios::binary);
+    for (size_t i = 0; i < row.size(); ++i) table << (i ? "|" : "") << row[i];
+    return root.string();
+}
+
+// Offset in `text` halfway into its record `record` ("#"-separated).
+size_t middleOfRecord(const std::string& text, int record) {
+    size_t start = 0;
+    for (int r = 0; r < record; ++r) start = text.find('#', start) + 1;
+    const size_t end = std::min(text.find('#', start), text.size());
+    return start + (end - start) / 2;
+}
+
+TEST_F(HeadlessHostTest, GameDataCutInARecordIsRefusedBackToTheSongChooser) {
+    const std::string text = readFile(packagedSongs().front().dataPath());
+    const int lastRecord = static_cast<int>(readGameData(packagedSongs().front().dataPath()).size()) - 1;
+    struct Case {
+        int record;
+        const char* where;
+    };
+    const Case cases[] = {{4, "in the fixed record of timing and score"},
+                          {lastRecord / 2 + 3, "in a section record"},
+                          {lastRecord, "in the last section record"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.where);
+        TempFolder folder;
+        const std::string resources = resourcesWithCutSong(folder, middleOfRecord(text, c.record));
+        const HostRun host = run({"--play", "cut.dat", "--seconds", "1", "--no-render"}, resources);
+        EXPECT_EQ(host.exitCode, 0) << host.transcript();
+        EXPECT_NE(host.err.find("cut.dat\" is malformed"), std::string::npos) << host.transcript();
+        EXPECT_NE(host.err.find(kRefusedLine), std::string::npos) << host.transcript();
+        EXPECT_EQ(host.err.find("ChangeScene: screen 2 could not be built"), std::string::npos) << host.transcript();
+        EXPECT_EQ(host.err.find("GameScene: result"), std::string::npos) << host.transcript();
+        EXPECT_EQ(host.resultLine(), "result: none") << host.transcript();
+    }
+}
+
+// --- screenshots ---------------------------------------------------------------------------
+
+uint32_t bigEndian32(const std::string& bytes, size_t at) {
+    uint32_t value = 0;
+    for (size_t i = 0; i < 4; ++i) value = value << 8 | static_cast<unsigned char>(bytes[at + i]);
+    return value;
+}
+
+TEST_F(HeadlessHostTest, ScreenshotDuringPlayIsAnEightHundredByFourHundredEightyPng) {
+    const std::string file = temp_ / "shot.png";
+    const HostRun host =
+        run({"--play", packagedSongs().front().dataFile, "--autoplay", "--seconds", "7", "--screenshot", "6:" + file});
+    ASSERT_EQ(host.exitCode, 0) << host.transcript();
+    const std::string png = readFile(file);
+    ASSERT_GE(png.size(), 33u) << "no screenshot at " << file << "\n" << host.transcript();
+    EXPECT_EQ(png.substr(0, 8), std::string("\x89PNG\r\n\x1a\n", 8));
+    EXPECT_EQ(png.substr(12, 4), "IHDR");
+    EXPECT_EQ(bigEndian32(png, 16), 800u);
+    EXPECT_EQ(bigEndian32(png, 20), 480u);
+
+    // The picture decodes and is not one flat colour: the play screen was drawn.
+    engine::Image image;
+    ASSERT_TRUE(image.initWithFile(file)) << file;
+    const std::vector<uint8_t>& pixels = image.pixels();
+    size_t differing = 0;
+    for (size_t i = 4; i + 4 <= pixels.size(); i += 4) differing += std::memcmp(&pixels[0], &pixels[i], 3) != 0;
+    EXPECT_GT(differing, 1000u);
+}
+
+}  // namespace
+}  // namespace e2e
