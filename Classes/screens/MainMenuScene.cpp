@@ -28,6 +28,7 @@ engine::RefPtr<MainMenuScene> MainMenuScene::create() {
 bool MainMenuScene::init() {
     if (!BaseLayer::init()) return false;
     backMenu->setVisible(false);
+    maskSprite->setVisible(false);
     engine::RefPtr<engine::MenuItemSprite> start = MyMenuItemSprite::create(
         kStartPicture, MyMenuItemSprite::kStandardRatio, this, &MainMenuScene::mainMenuCallback);
     engine::RefPtr<engine::Menu> startMenu = engine::Menu::create();

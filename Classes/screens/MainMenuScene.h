@@ -1,6 +1,7 @@
 #pragma once
-// The first screen (screen 1). This build's main menu is a minimal one: the menu background,
-// the menu music and a start button that opens the song chooser; the Back key ends the game.
+// The first screen (screen 1). This build's main menu is a minimal one: the menu background
+// (without back button or mask), the menu music and a start button that opens the song
+// chooser; the Back key ends the game.
 
 #include "app/BaseLayer.h"
 #include "engine/nodes/Scene.h"
