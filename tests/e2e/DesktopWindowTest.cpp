@@ -40,7 +40,9 @@ TEST(DesktopWindowTest, WindowShowsTheLaunchScreenLikeTheHeadlessHost) {
     const std::string windowShot = folder / "window.png", headlessShot = folder / "headless.png";
     const std::string log = folder / "window.log";
     const std::string dirs = " --audio null --cache-dir " + quoted(folder / "cache") + " --data-dir " + quoted(folder / "data");
-    const std::string command = "timeout -k 5 120 xvfb-run -a -s '-screen 0 1280x720x24' " + quoted(kDesktopBinary) +
+    // The window system's libraries (D-Bus, the GL driver) keep allocations past exit, so a
+    // sanitizer build checks the window host for errors but not for leaks.
+    const std::string command = "ASAN_OPTIONS=\"${ASAN_OPTIONS}:detect_leaks=0\" timeout -k 5 120 xvfb-run -a -s '-screen 0 1280x720x24' " + quoted(kDesktopBinary) +
                                 dirs + " --size " + std::to_string(kWindowWidth) + "x" + std::to_string(kWindowHeight) +
                                 " --seconds 3 --screenshot 2:" + quoted(windowShot) + " > " + quoted(log) + " 2>&1";
     const int status = std::system(command.c_str());
