@@ -20,6 +20,16 @@ void say(const char* format, const char* detail) {
 
 double seconds(Uint64 ticks) { return double(ticks) / double(SDL_GetPerformanceFrequency()); }
 
+const char* phaseName(engine::TouchPhase phase) {
+    switch (phase) {
+        case engine::TouchPhase::Began: return "began";
+        case engine::TouchPhase::Moved: return "moved";
+        case engine::TouchPhase::Ended: return "ended";
+        case engine::TouchPhase::Cancelled: return "cancelled";
+    }
+    return "?";
+}
+
 }  // namespace
 
 DesktopHost::~DesktopHost() {
@@ -98,7 +108,10 @@ void DesktopHost::handle(const SDL_Event& event) {
         case SDL_KEYDOWN: {
             const SDL_Scancode key = event.key.keysym.scancode;
             const bool back = key == SDL_SCANCODE_ESCAPE || key == SDL_SCANCODE_BACKSPACE || key == SDL_SCANCODE_AC_BACK;
-            if (back && !event.key.repeat) GameHost::backKey();
+            if (back && !event.key.repeat) {
+                note("back key");
+                GameHost::backKey();
+            }
             break;
         }
         case SDL_MOUSEBUTTONDOWN:
@@ -135,7 +148,7 @@ void DesktopHost::handleMouse(engine::TouchPhase phase, int x, int y) {
     if (phase == engine::TouchPhase::Began) mouseDown_ = true;
     else if (!mouseDown_) return;  // a move without a pressed button is no touch
     if (phase == engine::TouchPhase::Ended) mouseDown_ = false;
-    GameHost::touches(phase, {{kMouseTouchId, {float(x), float(y)}}});
+    sendTouch(phase, kMouseTouchId, {float(x), float(y)});
 }
 
 void DesktopHost::handleFinger(engine::TouchPhase phase, const SDL_TouchFingerEvent& finger) {
@@ -147,18 +160,33 @@ void DesktopHost::handleFinger(engine::TouchPhase phase, const SDL_TouchFingerEv
     SDL_GetWindowSize(window_, &w, &h);
     const int id = it->second;
     if (phase == engine::TouchPhase::Ended) fingers_.erase(it);
-    GameHost::touches(phase, {{id, {finger.x * float(w), finger.y * float(h)}}});
+    sendTouch(phase, id, {finger.x * float(w), finger.y * float(h)});
+}
+
+void DesktopHost::sendTouch(engine::TouchPhase phase, int id, engine::Vec2 view) {
+    if (options_.logInput) {
+        const engine::Vec2 design = engine::Director::getInstance()->convertToGL(view);
+        std::fprintf(stderr, "vonaro: touch %s %d at %.0f,%.0f (design %.1f,%.1f)\n", phaseName(phase), id, view.x,
+                     view.y, design.x, design.y);
+    }
+    GameHost::touches(phase, {{id, view}});
+}
+
+void DesktopHost::note(const char* what) {
+    if (options_.logInput) say("%s", what);
 }
 
 void DesktopHost::goToBackground() {
     if (inBackground_) return;
     inBackground_ = true;
+    note("background");
     GameHost::pause();
 }
 
 void DesktopHost::comeToForeground() {
     if (!inBackground_) return;
     inBackground_ = false;
+    note("foreground");
     GameHost::resume();
 }
 

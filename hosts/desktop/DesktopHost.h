@@ -35,6 +35,8 @@ private:
     void handleWindow(const SDL_WindowEvent& event);
     void handleMouse(engine::TouchPhase phase, int x, int y);
     void handleFinger(engine::TouchPhase phase, const SDL_TouchFingerEvent& finger);
+    void sendTouch(engine::TouchPhase phase, int id, engine::Vec2 view);
+    void note(const char* what);
     void goToBackground();
     void comeToForeground();
     // Draws the running scene when the director did not (paused), so the window stays whole.

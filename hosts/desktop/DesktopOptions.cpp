@@ -29,6 +29,10 @@ bool parseSize(const std::string& text, int& width, int& height) {
 bool DesktopOptions::parse(const std::vector<std::string>& args, std::string& error) {
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
+        if (arg == "--log-input") {
+            logInput = true;
+            continue;
+        }
         if (arg != "--size" && arg != "--seconds" && arg != "--screenshot") {
             error = "unknown argument \"" + arg + "\"";
             return false;

@@ -1,8 +1,9 @@
 #pragma once
 // Command line of vonaro (the desktop window):
-//   vonaro [--size WxH] [--seconds S] [--screenshot T:FILE]...
+//   vonaro [--size WxH] [--seconds S] [--screenshot T:FILE]... [--log-input]
 // plus the settings flags every host accepts (see engine/platform/Settings.h).
-// Times are real seconds since the window opened.
+// Times are real seconds since the window opened. --log-input prints one line per input the
+// game receives (touches with their design points, Back, background and foreground).
 
 #include <optional>
 #include <string>
@@ -21,6 +22,7 @@ struct DesktopOptions {
     int height = kDefaultHeight;
     std::optional<double> seconds;  // close the window after this long
     std::vector<DesktopScreenshot> screenshots;
+    bool logInput = false;
 
     // Parses the arguments left after the settings flags; false with `error` set when one
     // is unknown or malformed.

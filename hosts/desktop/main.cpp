@@ -13,7 +13,7 @@ int main(int argc, char** argv) {
     DesktopOptions options;
     std::string error;
     if (!options.parse(rest, error)) {
-        std::fprintf(stderr, "vonaro: %s\nusage: vonaro [--size WxH] [--seconds S] [--screenshot T:FILE]...\n",
+        std::fprintf(stderr, "vonaro: %s\nusage: vonaro [--size WxH] [--seconds S] [--screenshot T:FILE]... [--log-input]\n",
                      error.c_str());
         return 2;
     }

@@ -1,6 +1,8 @@
 // The desktop host under a virtual X display: its window shows the launch screen, drawn by
 // the accelerated target like the headless software target draws it, letterboxed in a
-// window wider than the design area. Skipped where xvfb-run is missing.
+// window wider than the design area; mouse and keys sent by xdotool reach the game as
+// touches at the right design points and as the Back key. Skipped where xvfb-run (or, for
+// input, xdotool) is missing.
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -23,6 +25,18 @@ constexpr int kBorder = 100;
 
 std::string quoted(const std::string& text) { return "'" + text + "'"; }
 
+bool installed(const char* tool) { return std::system(("command -v " + std::string(tool) + " > /dev/null 2>&1").c_str()) == 0; }
+
+// Runs `script` (sh) under xvfb-run with a 1280 × 720 screen; true when it exits with 0.
+// The window system's libraries (D-Bus, the GL driver) keep allocations past exit, so a
+// sanitizer build checks the window host for errors but not for leaks.
+bool runUnderXvfb(const std::string& script, const std::string& log) {
+    const std::string command = "ASAN_OPTIONS=\"${ASAN_OPTIONS}:detect_leaks=0\" timeout -k 5 120 xvfb-run -a "
+                                "-s '-screen 0 1280x720x24' sh " + quoted(script) + " > " + quoted(log) + " 2>&1";
+    const int status = std::system(command.c_str());
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
 std::string readText(const std::string& path) {
     std::ifstream in(path);
     std::stringstream text;
@@ -30,23 +44,23 @@ std::string readText(const std::string& path) {
     return text.str();
 }
 
+// The desktop host in a 1000 × 480 window with its folders in `folder`.
+std::string windowCommand(const e2e::TempFolder& folder) {
+    return quoted(kDesktopBinary) + " --audio null --cache-dir " + quoted(folder / "cache") + " --data-dir " +
+           quoted(folder / "data") + " --size " + std::to_string(kWindowWidth) + "x" + std::to_string(kWindowHeight);
+}
+
 const uint8_t* pixel(const engine::Image& image, int x, int y) {
     return image.pixels().data() + (size_t(y) * image.width() + x) * 4;
 }
 
 TEST(DesktopWindowTest, WindowShowsTheLaunchScreenLikeTheHeadlessHost) {
-    if (std::system("command -v xvfb-run > /dev/null 2>&1") != 0) GTEST_SKIP() << "xvfb-run is not installed";
+    if (!installed("xvfb-run")) GTEST_SKIP() << "xvfb-run is not installed";
     e2e::TempFolder folder;
     const std::string windowShot = folder / "window.png", headlessShot = folder / "headless.png";
-    const std::string log = folder / "window.log";
-    const std::string dirs = " --audio null --cache-dir " + quoted(folder / "cache") + " --data-dir " + quoted(folder / "data");
-    // The window system's libraries (D-Bus, the GL driver) keep allocations past exit, so a
-    // sanitizer build checks the window host for errors but not for leaks.
-    const std::string command = "ASAN_OPTIONS=\"${ASAN_OPTIONS}:detect_leaks=0\" timeout -k 5 120 xvfb-run -a -s '-screen 0 1280x720x24' " + quoted(kDesktopBinary) +
-                                dirs + " --size " + std::to_string(kWindowWidth) + "x" + std::to_string(kWindowHeight) +
-                                " --seconds 3 --screenshot 2:" + quoted(windowShot) + " > " + quoted(log) + " 2>&1";
-    const int status = std::system(command.c_str());
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << command << "\n" << readText(log);
+    const std::string log = folder / "window.log", script = folder / "window.sh";
+    std::ofstream(script) << windowCommand(folder) << " --seconds 3 --screenshot 2:" << quoted(windowShot) << "\n";
+    ASSERT_TRUE(runUnderXvfb(script, log)) << readText(log);
 
     const e2e::HostRun headless = e2e::runHeadless({"--audio", "null", "--cache-dir", folder / "cache", "--data-dir",
                                                     folder / "data", "--seconds", "2.1", "--screenshot",
@@ -74,6 +88,29 @@ TEST(DesktopWindowTest, WindowShowsTheLaunchScreenLikeTheHeadlessHost) {
         }
     EXPECT_GT(lit, samples * 9 / 10) << "the launch screen is not drawn";
     EXPECT_LT(double(difference) / (samples * 3), 8.0);
+}
+
+TEST(DesktopWindowTest, MouseAndKeysReachTheGameAsTouchesAndBack) {
+    if (!installed("xvfb-run") || !installed("xdotool")) GTEST_SKIP() << "xvfb-run or xdotool is not installed";
+    e2e::TempFolder folder;
+    const std::string log = folder / "input.log", script = folder / "input.sh";
+    // Window pixel (600, 240) is design point (500, 240): 100 pixels of border on the left.
+    std::ofstream(script) << windowCommand(folder) << " --seconds 20 --log-input &\n"
+                          << "pid=$!\n"
+                          << "win=$(xdotool search --sync --name '^Vonaro$' | head -1)\n"
+                          << "xdotool windowfocus --sync \"$win\"\n"
+                          << "xdotool mousemove --window \"$win\" 600 240 mousedown 1\n"
+                          << "xdotool mousemove --window \"$win\" 650 260 mouseup 1\n"
+                          << "xdotool mousemove --window \"$win\" 700 100\n"
+                          << "xdotool key --window \"$win\" Escape\n"
+                          << "sleep 1; kill $pid 2> /dev/null; wait $pid; exit 0\n";
+    ASSERT_TRUE(runUnderXvfb(script, log)) << readText(log);
+    const std::string lines = readText(log);
+    for (const char* expected : {"touch began 0 at 600,240 (design 500.0,240.0)",
+                                 "touch moved 0 at 650,260 (design 550.0,220.0)",
+                                 "touch ended 0 at 650,260 (design 550.0,220.0)", "back key"})
+        EXPECT_NE(lines.find(expected), std::string::npos) << expected << "\n" << lines;
+    EXPECT_EQ(lines.find("at 700,100"), std::string::npos) << "a move without a pressed button is no touch";
 }
 
 }  // namespace
