@@ -29,9 +29,16 @@ Mapping composeMappings(const Mapping& outer, const Mapping& inner) {
             outer.a * inner.tx + outer.c * inner.ty + outer.tx, outer.b * inner.tx + outer.d * inner.ty + outer.ty};
 }
 
+bool finite(const Mapping& m) {
+    return std::isfinite(m.a) && std::isfinite(m.b) && std::isfinite(m.c) && std::isfinite(m.d) &&
+           std::isfinite(m.tx) && std::isfinite(m.ty);
+}
+
+// False when `m` cannot be inverted or holds a non-finite value (nothing is drawn then).
 bool invert(const Mapping& m, Mapping& out) {
+    if (!finite(m)) return false;
     const double det = m.a * m.d - m.b * m.c;
-    if (!std::isfinite(det) || std::fabs(det) < kTinyFactor) return false;
+    if (std::fabs(det) < kTinyFactor) return false;
     out.a = m.d / det;
     out.b = -m.b / det;
     out.c = -m.c / det;
@@ -162,13 +169,15 @@ void SoftwareTarget::drawTexture(Texture& texture, const Rect& source, const Rec
     const SoftwareTexture& copy = SoftwareTexture::of(texture, generation_);
     const Box box{std::max<double>(source.getMinX(), 0), std::min<double>(source.getMaxX(), copy.width),
                   std::max<double>(source.getMinY(), 0), std::min<double>(source.getMaxY(), copy.height)};
-    if (box.u0 >= box.u1 || box.v0 >= box.v1) return;
+    if (!(box.u0 < box.u1 && box.v0 < box.v1)) return;  // also false for NaN
     Mapping toNode;
     if (!invert(toMapping(transform), toNode)) return;
     int top, bottom;
     if (!rowRange(transform, dest, top, bottom)) return;
 
-    Quad quad{&copy, composeMappings(nodeToTexel(source, dest), toNode), box,
+    const Mapping toTexel = composeMappings(nodeToTexel(source, dest), toNode);
+    if (!finite(toTexel)) return;
+    Quad quad{&copy, toTexel, box,
               int(std::floor(box.u0)), int(std::ceil(box.u1)) - 1, int(std::floor(box.v0)), int(std::ceil(box.v1)) - 1,
               modulationOf(tint, opacity),
               blend};
@@ -261,7 +270,7 @@ void SoftwareTarget::fillRect(const Rect& dest, const AffineTransform& transform
     const uint32_t alpha = spans::mul255(color.a, opacity);
     if (alpha == 0) return;
     Mapping toNode;
-    if (!invert(toMapping(transform), toNode)) return;
+    if (!invert(toMapping(transform), toNode) || !finite(toNode)) return;
     int top, bottom;
     if (!rowRange(transform, dest, top, bottom)) return;
     const Box box{std::min(dest.getMinX(), dest.getMaxX()), std::max(dest.getMinX(), dest.getMaxX()),

@@ -2,6 +2,7 @@
 // sub-rectangles, mirroring, draw order and the show-all viewport, checked at chosen pixels.
 
 #include <cmath>
+#include <limits>
 
 #include "RenderTestSupport.h"
 #include "engine/nodes/Label.h"
@@ -228,6 +229,41 @@ TEST_F(RenderTest, APlayLikeSceneDrawsEveryKindOfNode) {
             yellow += c.r > 200 && c.g > 200 && c.b < 60;
         }
     EXPECT_GT(yellow, 50);
+}
+
+TEST_F(RenderTest, QuadsPastTheEdgesHugeOrDegenerateDrawOnlyWhatIsOnScreen) {
+    struct Case {
+        const char* what;
+        Vec2 position;
+        float scale, rotation;
+        Vec2 probe;  // a design point that must be drawn (x < 0: none)
+    };
+    const Case cases[] = {
+        {"half off the left edge", {0, 240}, 1, 0, {5, 240}},
+        {"half off the top, turned", {400, 480}, 1, 33, {400, 475}},
+        {"off the bottom-right corner", {800, 0}, 2, 10, {795, 5}},
+        {"far bigger than the window", {400, 240}, 500, 0, {1, 1}},
+        {"huge and turned", {400, 240}, 400, 45, {799, 479}},
+        {"scaled to nothing", {400, 240}, 0, 0, {-1, -1}},
+        {"entirely outside", {-500, -500}, 1, 20, {-1, -1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        scene()->removeAllChildren();
+        RefPtr<Sprite> sprite = addSprite(solidTexture(20, 20, kWhite), c.position);
+        sprite->setScale(c.scale);
+        sprite->setRotation(c.rotation);
+        const Image image = frame();
+        if (c.probe.x >= 0) EXPECT_TRUE(near(at(image, c.probe.x, c.probe.y), kWhite));
+        else EXPECT_TRUE(near(at(image, 400, 240), kBlack));
+    }
+    scene()->removeAllChildren();
+    RefPtr<Sprite> broken = addSprite(solidTexture(20, 20, kWhite), {400, 240});
+    broken->setScale(std::numeric_limits<float>::infinity());
+    EXPECT_TRUE(near(at(frame(), 400, 240), kBlack));
+    broken->setScale(1);
+    broken->setPosition(std::numeric_limits<float>::quiet_NaN(), 240);
+    EXPECT_TRUE(near(at(frame(), 400, 240), kBlack));
 }
 
 TEST_F(RenderTest, ScreenshotIsAReadablePng) {
