@@ -219,7 +219,9 @@ size_t middleOfRecord(const std::string& text, int record) {
     return start + (end - start) / 2;
 }
 
-TEST_F(HeadlessHostTest, GameDataCutInARecordIsRefusedBackToTheSongChooser) {
+// The play screen refuses the song and goes back to the song chooser; --timeline refuses the
+// file with exit 1 and prints no event.
+TEST_F(HeadlessHostTest, GameDataCutInARecordIsRefusedByThePlayScreenAndTheTimeline) {
     const std::string text = readFile(packagedSongs().front().dataPath());
     const int lastRecord = static_cast<int>(readGameData(packagedSongs().front().dataPath()).size()) - 1;
     struct Case {
@@ -240,6 +242,11 @@ TEST_F(HeadlessHostTest, GameDataCutInARecordIsRefusedBackToTheSongChooser) {
         EXPECT_EQ(host.err.find("ChangeScene: screen 2 could not be built"), std::string::npos) << host.transcript();
         EXPECT_EQ(host.err.find("GameScene: result"), std::string::npos) << host.transcript();
         EXPECT_EQ(host.resultLine(), "result: none") << host.transcript();
+
+        const HostRun timeline = run({"--timeline", resources + "/songs/cut.dat"}, resources);
+        EXPECT_EQ(timeline.exitCode, 1) << timeline.transcript();
+        EXPECT_EQ(timeline.out, "") << timeline.transcript();
+        EXPECT_NE(timeline.err.find("cut.dat\" is malformed"), std::string::npos) << timeline.transcript();
     }
 }
 
