@@ -6,10 +6,10 @@
 #include <emmintrin.h>
 #endif
 
-// Products use factors on a 0..256 scale and a shift by 8 in place of a division by 255:
-// factor(x) = x + (x >> 7) maps 0 -> 0 and 255 -> 256, so an opaque source replaces the
-// destination exactly, a clear one leaves it untouched, and every other result is within
-// one step of exact. The scalar tails compute exactly what the vector loops do.
+// Every product x * y / 255 is rounded to the nearest integer, computed without a division
+// as t = x * y + 128, (t + (t >> 8)) >> 8: an opaque source replaces the destination, a
+// clear one leaves it untouched, and each result is within one step of exact arithmetic.
+// The scalar tails compute exactly what the vector loops do.
 
 namespace engine::spans {
 namespace {
@@ -17,20 +17,22 @@ namespace {
 constexpr uint32_t kRedBlue = 0x00FF00FF;
 constexpr uint32_t kAlphaGreen = 0xFF00FF00;
 
-constexpr uint32_t factor(uint32_t x) { return x + (x >> 7); }
+constexpr uint32_t kHalfPair = 0x00800080;
 
-// d * f / 256 on all four channels at once, two per 32-bit half; f in 0..256.
+// round(d * f / 255) on all four channels at once, two per 32-bit half; f in 0..255.
 inline uint32_t scale(uint32_t d, uint32_t f) {
-    const uint32_t rb = (((d & kRedBlue) * f) >> 8) & kRedBlue;
-    const uint32_t ag = (((d >> 8) & kRedBlue) * f) & kAlphaGreen;
+    uint32_t rb = (d & kRedBlue) * f + kHalfPair;
+    rb = ((rb + ((rb >> 8) & kRedBlue)) >> 8) & kRedBlue;
+    uint32_t ag = ((d >> 8) & kRedBlue) * f + kHalfPair;
+    ag = (ag + ((ag >> 8) & kRedBlue)) & kAlphaGreen;
     return rb | ag;
 }
 
-inline uint32_t blendPixel(uint32_t d, uint32_t s) { return s + scale(d, 256 - factor(s >> 24)); }
+inline uint32_t blendPixel(uint32_t d, uint32_t s) { return s + scale(d, 255 - (s >> 24)); }
 
 inline uint32_t modulatePixel(uint32_t s, Modulation m) {
-    return packPixel(((s & 255) * factor(m.r)) >> 8, (((s >> 8) & 255) * factor(m.g)) >> 8,
-                     (((s >> 16) & 255) * factor(m.b)) >> 8, ((s >> 24) * factor(m.a)) >> 8);
+    return packPixel(mul255(s & 255, m.r), mul255((s >> 8) & 255, m.g), mul255((s >> 16) & 255, m.b),
+                     mul255(s >> 24, m.a));
 }
 
 inline uint32_t addPixel(uint32_t d, uint32_t s) {
@@ -46,12 +48,19 @@ inline uint32_t addPixel(uint32_t d, uint32_t s) {
 
 struct Vectors {
     __m128i zero = _mm_setzero_si128();
-    __m128i full = _mm_set1_epi16(256);
+    __m128i half = _mm_set1_epi16(128);
+    __m128i full = _mm_set1_epi16(255);
     __m128i alphaMask = _mm_set1_epi32(static_cast<int>(0xFF000000u));
 };
 
 inline __m128i load(const uint32_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
 inline void store(uint32_t* p, __m128i x) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), x); }
+
+// round(x / 255) for products x of two 8-bit values, 16 bits a lane.
+inline __m128i div255(__m128i x, const Vectors& v) {
+    x = _mm_add_epi16(x, v.half);
+    return _mm_srli_epi16(_mm_add_epi16(x, _mm_srli_epi16(x, 8)), 8);
+}
 
 inline __m128i broadcastAlpha(__m128i pair) {
     return _mm_shufflehi_epi16(_mm_shufflelo_epi16(pair, 0xFF), 0xFF);
@@ -59,9 +68,8 @@ inline __m128i broadcastAlpha(__m128i pair) {
 
 // Two source pixels over two destination pixels, both 16 bits a channel.
 inline __m128i blend2(__m128i d, __m128i s, const Vectors& v) {
-    const __m128i alpha = broadcastAlpha(s);
-    const __m128i inverse = _mm_sub_epi16(v.full, _mm_add_epi16(alpha, _mm_srli_epi16(alpha, 7)));
-    return _mm_add_epi16(s, _mm_srli_epi16(_mm_mullo_epi16(d, inverse), 8));
+    const __m128i inverse = _mm_sub_epi16(v.full, broadcastAlpha(s));
+    return _mm_add_epi16(s, div255(_mm_mullo_epi16(d, inverse), v));
 }
 
 inline __m128i blend4(__m128i d, __m128i s, const Vectors& v) {
@@ -71,23 +79,22 @@ inline __m128i blend4(__m128i d, __m128i s, const Vectors& v) {
 }
 
 // Two pixels' channels (16 bits each) times the factors.
-inline __m128i modulate2(__m128i s, __m128i factors) { return _mm_srli_epi16(_mm_mullo_epi16(s, factors), 8); }
+inline __m128i modulate2(__m128i s, __m128i factors, const Vectors& v) {
+    return div255(_mm_mullo_epi16(s, factors), v);
+}
 
 inline __m128i modulate4(__m128i s, __m128i factors, const Vectors& v) {
-    return _mm_packus_epi16(modulate2(_mm_unpacklo_epi8(s, v.zero), factors),
-                            modulate2(_mm_unpackhi_epi8(s, v.zero), factors));
+    return _mm_packus_epi16(modulate2(_mm_unpacklo_epi8(s, v.zero), factors, v),
+                            modulate2(_mm_unpackhi_epi8(s, v.zero), factors, v));
 }
 
 inline __m128i blendModulated4(__m128i d, __m128i s, __m128i factors, const Vectors& v) {
-    const __m128i lo = blend2(_mm_unpacklo_epi8(d, v.zero), modulate2(_mm_unpacklo_epi8(s, v.zero), factors), v);
-    const __m128i hi = blend2(_mm_unpackhi_epi8(d, v.zero), modulate2(_mm_unpackhi_epi8(s, v.zero), factors), v);
+    const __m128i lo = blend2(_mm_unpacklo_epi8(d, v.zero), modulate2(_mm_unpacklo_epi8(s, v.zero), factors, v), v);
+    const __m128i hi = blend2(_mm_unpackhi_epi8(d, v.zero), modulate2(_mm_unpackhi_epi8(s, v.zero), factors, v), v);
     return _mm_packus_epi16(lo, hi);
 }
 
-inline __m128i factorsOf(Modulation m) {
-    const short r = short(factor(m.r)), g = short(factor(m.g)), b = short(factor(m.b)), a = short(factor(m.a));
-    return _mm_setr_epi16(r, g, b, a, r, g, b, a);
-}
+inline __m128i factorsOf(Modulation m) { return _mm_setr_epi16(m.r, m.g, m.b, m.a, m.r, m.g, m.b, m.a); }
 
 inline bool allOpaque(__m128i s, const Vectors& v) {
     return _mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(s, v.alphaMask), v.alphaMask)) == 0xFFFF;
@@ -99,6 +106,8 @@ inline bool allClear(__m128i s, const Vectors& v) {
 #endif
 
 }  // namespace
+
+uint32_t modulate(uint32_t pixel, Modulation m) { return modulatePixel(pixel, m); }
 
 void fill(uint32_t* dst, uint32_t color, size_t count) {
     size_t i = 0;
@@ -163,7 +172,7 @@ void blendColor(uint32_t* dst, uint32_t color, size_t count) {
         return;
     }
     if (color == 0) return;
-    const uint32_t inverse = 256 - factor(alpha);
+    const uint32_t inverse = 255 - alpha;
     size_t i = 0;
 #if defined(__SSE2__)
     const Vectors v;
@@ -171,8 +180,8 @@ void blendColor(uint32_t* dst, uint32_t color, size_t count) {
     const __m128i f = _mm_set1_epi16(static_cast<short>(inverse));
     for (; i + 4 <= count; i += 4) {
         const __m128i d = load(dst + i);
-        const __m128i lo = _mm_add_epi16(s, _mm_srli_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(d, v.zero), f), 8));
-        const __m128i hi = _mm_add_epi16(s, _mm_srli_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(d, v.zero), f), 8));
+        const __m128i lo = _mm_add_epi16(s, div255(_mm_mullo_epi16(_mm_unpacklo_epi8(d, v.zero), f), v));
+        const __m128i hi = _mm_add_epi16(s, div255(_mm_mullo_epi16(_mm_unpackhi_epi8(d, v.zero), f), v));
         store(dst + i, _mm_packus_epi16(lo, hi));
     }
 #endif

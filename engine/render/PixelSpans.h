@@ -10,6 +10,7 @@ namespace engine::spans {
 
 // Per-channel factors 0..255 applied to a premultiplied source before compositing:
 // tint × opacity on the colour channels, opacity on alpha. 255 everywhere leaves it as is.
+// Colour factors never exceed the alpha factor, so a modulated pixel stays premultiplied.
 struct Modulation {
     uint8_t r = 255, g = 255, b = 255, a = 255;
     [[nodiscard]] bool isIdentity() const { return (r & g & b & a) == 255; }
@@ -30,6 +31,8 @@ constexpr uint32_t premultiply(uint8_t r, uint8_t g, uint8_t b, uint8_t a) {
     return packPixel(mul255(r, a), mul255(g, a), mul255(b, a), a);
 }
 
+// A premultiplied pixel modulated as the span operations modulate their sources.
+uint32_t modulate(uint32_t pixel, Modulation m);
 // Every pixel set to `color`.
 void fill(uint32_t* dst, uint32_t color, size_t count);
 // src over dst: dst = src + dst * (255 - src.a) / 255 (each product within one step of exact).

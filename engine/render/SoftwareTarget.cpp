@@ -100,6 +100,8 @@ struct SoftwareTarget::Quad {
     int texelLeft, texelRight, texelTop, texelBottom;  // inclusive index bounds of the box
     spans::Modulation modulation;
     BlendMode blend;
+    bool solid;        // a one-colour picture: rows are colour fills
+    uint32_t color;    // that colour, modulated
 };
 
 SoftwareTarget::SoftwareTarget(int width, int height)
@@ -180,12 +182,18 @@ void SoftwareTarget::drawTexture(Texture& texture, const Rect& source, const Rec
     Quad quad{&copy, toTexel, box,
               int(std::floor(box.u0)), int(std::ceil(box.u1)) - 1, int(std::floor(box.v0)), int(std::ceil(box.v1)) - 1,
               modulationOf(tint, opacity),
-              blend};
+              blend, copy.uniform, 0};
+    if (quad.solid) quad.color = spans::modulate(copy.pixels[0], quad.modulation);
     const double rows = bottom - top, columns = clipRight_ - clipLeft_;
     const bool axisAligned = std::fabs(quad.toTexel.b) * columns < kAxisDriftTexels &&
                              std::fabs(quad.toTexel.c) * rows < kAxisDriftTexels;
     if (axisAligned) drawAxisAligned(quad, top, bottom);
     else drawAffine(quad, top, bottom);
+}
+
+void SoftwareTarget::fillSolid(uint32_t* dst, size_t count, const Quad& quad) const {
+    if (quad.blend == BlendMode::Additive) spans::addColor(dst, quad.color, count);
+    else spans::blendColor(dst, quad.color, count);
 }
 
 void SoftwareTarget::compose(uint32_t* dst, const uint32_t* src, size_t count, const Quad& quad) const {
@@ -226,9 +234,13 @@ void SoftwareTarget::drawAxisAligned(const Quad& quad, int top, int bottom) {
     for (int y = top; y < bottom; ++y) {
         const double v = m.b * midX + m.d * (y + 0.5) + m.ty;
         if (!(v >= quad.box.v0 && v < quad.box.v1)) continue;
+        uint32_t* dst = pixels_.data() + static_cast<size_t>(y) * width_ + span.first;
+        if (quad.solid) {
+            fillSolid(dst, size_t(count), quad);
+            continue;
+        }
         const int row = std::clamp(int(std::floor(v)), quad.texelTop, quad.texelBottom);
         const uint32_t* texels = quad.texture->pixels.data() + static_cast<size_t>(row) * quad.texture->width;
-        uint32_t* dst = pixels_.data() + static_cast<size_t>(y) * width_ + span.first;
         if (unscaled) {
             compose(dst, texels + firstColumn, size_t(runLength), quad);
             continue;
@@ -249,6 +261,11 @@ void SoftwareTarget::drawAffine(const Quad& quad, int top, int bottom) {
         const Span span = rowSpan(m, inverse, quad.box, y);
         if (span.first >= span.last) continue;
         const int count = span.last - span.first;
+        uint32_t* dst = pixels_.data() + static_cast<size_t>(y) * width_ + span.first;
+        if (quad.solid) {
+            fillSolid(dst, size_t(count), quad);
+            continue;
+        }
         const double x0 = span.first + 0.5, yc = y + 0.5;
         const double u0 = m.a * x0 + m.c * yc + m.tx, v0 = m.b * x0 + m.d * yc + m.ty;
         // Both ends are clamped into the box; every sample between them then is too.
@@ -259,7 +276,6 @@ void SoftwareTarget::drawAffine(const Quad& quad, int top, int bottom) {
             du = (toFixed(u0 + m.a * (count - 1), quad.texelLeft, quad.texelRight) - u) / (count - 1);
             dv = (toFixed(v0 + m.b * (count - 1), quad.texelTop, quad.texelBottom) - v) / (count - 1);
         }
-        uint32_t* dst = pixels_.data() + static_cast<size_t>(y) * width_ + span.first;
         uint32_t* out = direct ? dst : scratch_.data();
         for (int i = 0; i < count; ++i, u += du, v += dv) out[i] = texels[(v >> 16) * stride + (u >> 16)];
         if (!direct) compose(dst, out, size_t(count), quad);

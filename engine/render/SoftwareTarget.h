@@ -2,7 +2,8 @@
 // The headless render target: a premultiplied RGBA surface in memory and the rasteriser that
 // draws textured quads onto it (nearest texel at each pixel centre). Axis-aligned quads take
 // row copies (memcpy when opaque and untinted), scaled ones a column table, rotated and
-// sheared ones an affine walk whose columns per row are solved from the quad's edges.
+// sheared ones an affine walk whose columns per row are solved from the quad's edges; a
+// picture of one colour is filled without reading its texels.
 // Buffers are sized once, so drawing a frame allocates nothing.
 
 #include <cstdint>
@@ -59,6 +60,7 @@ private:
     void drawAxisAligned(const Quad& quad, int top, int bottom);
     void drawAffine(const Quad& quad, int top, int bottom);
     void compose(uint32_t* dst, const uint32_t* src, size_t count, const Quad& quad) const;
+    void fillSolid(uint32_t* dst, size_t count, const Quad& quad) const;
 
     int width_;
     int height_;

@@ -16,6 +16,7 @@ void fill(SoftwareTexture& copy, const Image& image) {
     for (size_t i = 0; i < count; ++i, rgba += 4) {
         copy.pixels[i] = spans::premultiply(rgba[0], rgba[1], rgba[2], rgba[3]);
         copy.opaque = copy.opaque && rgba[3] == 255;
+        copy.uniform = copy.uniform && copy.pixels[i] == copy.pixels[0];
     }
 }
 

@@ -15,6 +15,7 @@ struct SoftwareTexture {
     int height = 0;
     std::vector<uint32_t> pixels;  // premultiplied, row after row, no padding
     bool opaque = true;            // every pixel has alpha 255
+    bool uniform = true;           // every pixel is the same (a solid picture draws as a fill)
 
     // The current copy of `texture` for a target of `generation`, made or refreshed on demand.
     static const SoftwareTexture& of(Texture& texture, uint64_t generation);

@@ -87,24 +87,40 @@ TEST_F(RenderTest, RotatedQuadStaysInsideItsCorners) {
 }
 
 TEST_F(RenderTest, TintMultipliesAndOpacityBlends) {
-    addSprite(solidTexture(100, 100, kRed), {200, 200});
-    RefPtr<Sprite> tinted = addSprite(solidTexture(20, 20, kWhite), {100, 300});
-    tinted->setColor({0, 128, 255});
-    RefPtr<Sprite> half = addSprite(solidTexture(20, 20, kBlue), {200, 200});
-    half->setOpacity(128);
-    const Image image = frame();
-    EXPECT_TRUE(near(at(image, 100, 300), {0, 128, 255, 255}));
-    EXPECT_TRUE(near(at(image, 200, 200), {127, 0, 128, 255}));  // half blue over red
+    for (TextureMaker make : kTextureKinds) {
+        scene()->removeAllChildren();
+        addSprite(make(100, 100, kRed), {200, 200});
+        RefPtr<Sprite> tinted = addSprite(make(20, 20, kWhite), {100, 300});
+        tinted->setColor({0, 128, 255});
+        RefPtr<Sprite> half = addSprite(make(20, 20, kBlue), {200, 200});
+        half->setOpacity(128);
+        RefPtr<Sprite> turned = addSprite(make(20, 20, kWhite), {300, 300});
+        turned->setRotation(20);
+        turned->setColor({255, 0, 0});
+        turned->setOpacity(128);
+        const Image image = frame();
+        EXPECT_TRUE(near(at(image, 100, 300), {0, 128, 255, 255}));
+        EXPECT_TRUE(near(at(image, 200, 200), {127, 0, 128, 255}));  // half blue over red
+        EXPECT_TRUE(near(at(image, 300, 300), {128, 0, 0, 255}));
+    }
 }
 
 TEST_F(RenderTest, PictureAlphaBlendsAndAdditiveAdds) {
-    addSprite(solidTexture(200, 100, {100, 100, 100, 255}), {400, 240});
-    addSprite(solidTexture(20, 20, {255, 255, 255, 64}), {350, 240});
-    RefPtr<Sprite> glow = addSprite(solidTexture(20, 20, {100, 50, 0, 255}), {450, 240});
-    glow->setBlendMode(BlendMode::Additive);
-    const Image image = frame();
-    EXPECT_TRUE(near(at(image, 350, 240), {139, 139, 139, 255}));  // 100 + (255 - 100) * 64 / 255
-    EXPECT_TRUE(near(at(image, 450, 240), {200, 150, 100, 255}));
+    for (TextureMaker make : kTextureKinds) {
+        scene()->removeAllChildren();
+        addSprite(make(200, 100, {100, 100, 100, 255}), {400, 240});
+        addSprite(make(20, 20, {255, 255, 255, 64}), {350, 240});
+        RefPtr<Sprite> glow = addSprite(make(20, 20, {100, 50, 0, 255}), {450, 240});
+        glow->setBlendMode(BlendMode::Additive);
+        RefPtr<Sprite> dimGlow = addSprite(make(20, 20, {100, 50, 0, 255}), {400, 280});
+        dimGlow->setBlendMode(BlendMode::Additive);
+        dimGlow->setOpacity(128);
+        dimGlow->setRotation(10);
+        const Image image = frame();
+        EXPECT_TRUE(near(at(image, 350, 240), {139, 139, 139, 255}));  // 100 + (255 - 100) * 64 / 255
+        EXPECT_TRUE(near(at(image, 450, 240), {200, 150, 100, 255}));
+        EXPECT_TRUE(near(at(image, 400, 280), {150, 125, 100, 255}));
+    }
 }
 
 TEST_F(RenderTest, TextureRectShowsOnlyThatPart) {

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 #include <vector>
@@ -28,6 +29,18 @@ inline engine::RefPtr<engine::Texture> solidTexture(int w, int h, engine::Color4
     image.initWithPixels(w, h, std::move(rgba));
     return engine::Texture::createWithImage(std::move(image));
 }
+
+// The same with one clear pixel in the top-left corner: not one colour, so the renderer
+// reads its texels instead of filling a solid colour.
+inline engine::RefPtr<engine::Texture> markedTexture(int w, int h, engine::Color4B c) {
+    engine::Image image = solidTexture(w, h, c)->image();
+    std::fill(image.pixels().begin(), image.pixels().begin() + 4, 0);
+    return engine::Texture::createWithImage(std::move(image));
+}
+
+using TextureMaker = engine::RefPtr<engine::Texture> (*)(int, int, engine::Color4B);
+// Both kinds of picture, for tests that must hold on the fill and on the texel paths.
+constexpr TextureMaker kTextureKinds[] = {solidTexture, markedTexture};
 
 constexpr engine::Color4B kRed{255, 0, 0, 255};
 constexpr engine::Color4B kGreen{0, 255, 0, 255};
