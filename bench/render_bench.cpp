@@ -1,5 +1,5 @@
 // A busy play frame drawn by the software renderer at 800 × 480: a full-screen background,
-// a full-screen mask at half opacity, 40 rotated, scaled, alpha-blended 83 × 83 notes,
+// a full-screen (vignette) mask at half opacity, 40 rotated, scaled, alpha-blended 83 × 83 notes,
 // 10 text labels and a burst of 100 particles. Pictures are made in memory so the figure
 // depends on the renderer only. Goal: a median of at most 2.0 ms.
 //   build/bench/render_bench --benchmark_repetitions=15 --benchmark_report_aggregates_only=true
@@ -45,8 +45,13 @@ RefPtr<Texture> background() {
     });
 }
 
+// A dark vignette: not one colour, so it is composited texel by texel like any picture.
 RefPtr<Texture> mask() {
-    return picture(kWidth, kHeight, [](int, int, uint8_t* p) { p[0] = p[1] = p[2] = 0, p[3] = 255; });
+    return picture(kWidth, kHeight, [](int x, int y, uint8_t* p) {
+        const float dx = (x - kWidth / 2.f) / kWidth, dy = (y - kHeight / 2.f) / kHeight;
+        p[0] = p[1] = p[2] = 0;
+        p[3] = uint8_t(std::clamp(160.f + 380.f * (dx * dx + dy * dy), 0.f, 255.f));
+    });
 }
 
 // A ring-shaped note: opaque body, soft edge, transparent corners.
