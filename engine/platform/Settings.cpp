@@ -108,18 +108,25 @@ void Settings::reset() {
     readTimeout_ = secondsFromEnvironment("VONARO_HTTP_TIMEOUT", kDefaultReadTimeoutSeconds);
 }
 
+namespace {
+constexpr const char* kHostFlags[] = {"--server", "--resources", "--cache-dir", "--data-dir", "--font", "--audio"};
+}  // namespace
+
+bool Settings::isHostFlag(const std::string& arg) {
+    const std::string flag = arg.substr(0, arg.find('='));
+    for (const char* name : kHostFlags)
+        if (flag == name) return true;
+    return false;
+}
+
 std::vector<std::string> Settings::applyArguments(int argc, const char* const* argv) {
-    static const char* const kFlags[] = {"--server", "--resources", "--cache-dir",
-                                         "--data-dir", "--font", "--audio"};
     std::vector<std::string> rest;
     if (argc > 0) rest.emplace_back(argv[0]);
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         const size_t equals = arg.find('=');
         const std::string flag = arg.substr(0, equals);
-        bool known = false;
-        for (const char* name : kFlags) known = known || flag == name;
-        if (!known) {
+        if (!isHostFlag(arg)) {
             rest.push_back(arg);
             continue;
         }

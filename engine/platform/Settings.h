@@ -29,6 +29,9 @@ public:
     // the remaining arguments in their order, the program name (argv[0]) first.
     // A flag without its value is logged and left among the remaining arguments.
     std::vector<std::string> applyArguments(int argc, const char* const* argv);
+    // True for a host flag of this class ("--cache-dir" or "--cache-dir=DIR"); a host uses it
+    // to tell a flag left over for a bad or missing value from an unknown argument.
+    static bool isHostFlag(const std::string& arg);
 
     // Scheme, host and port of the game server, without a trailing "/".
     [[nodiscard]] const std::string& serverBase() const { return serverBase_; }

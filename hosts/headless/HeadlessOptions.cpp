@@ -1,16 +1,15 @@
 #include "HeadlessOptions.h"
 
+#include <cmath>
 #include <cstdlib>
 
-namespace {
+#include "engine/platform/Settings.h"
 
 bool parseSeconds(const std::string& text, double& out) {
     char* end = nullptr;
     out = std::strtod(text.c_str(), &end);
-    return !text.empty() && end && *end == '\0' && out >= 0;
+    return !text.empty() && end && *end == '\0' && std::isfinite(out) && out >= 0;
 }
-
-}  // namespace
 
 bool HeadlessOptions::parse(const std::vector<std::string>& args, std::string& error) {
     for (size_t i = 0; i < args.size(); ++i) {
@@ -51,6 +50,9 @@ bool HeadlessOptions::parse(const std::vector<std::string>& args, std::string& e
         } else if (arg == "--timeline") {
             if (!value(v)) return false;
             timelineFile = v;
+        } else if (engine::Settings::isHostFlag(arg)) {
+            error = arg + " needs a valid value";
+            return false;
         } else {
             error = "unknown argument \"" + arg + "\"";
             return false;

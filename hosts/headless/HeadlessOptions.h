@@ -13,6 +13,9 @@ struct ScreenshotRequest {
     std::string file;
 };
 
+// A finite, non-negative number of seconds written wholly as a number ("1.5", not "1.5s").
+bool parseSeconds(const std::string& text, double& out);
+
 struct HeadlessOptions {
     std::optional<std::string> playSong;
     bool autoplay = false;

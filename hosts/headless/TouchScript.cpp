@@ -3,6 +3,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "HeadlessOptions.h"
 #include "engine/core/Director.h"
 
 namespace {
@@ -31,9 +32,8 @@ bool TouchScript::load(const std::string& path, std::string& error) {
         if (!(fields >> first) || first[0] == '#') continue;
         ScriptedTouch touch;
         std::string phase;
-        std::istringstream timeField(first);
         std::string rest;
-        if (!(timeField >> touch.time) || !(fields >> phase >> touch.point.id >> touch.point.view.x >> touch.point.view.y) ||
+        if (!parseSeconds(first, touch.time) || !(fields >> phase >> touch.point.id >> touch.point.view.x >> touch.point.view.y) ||
             !parsePhase(phase, touch.phase) || (fields >> rest)) {
             error = path + ":" + std::to_string(number) + ": expected \"TIME began|moved|ended ID X Y\", got \"" + line + "\"";
             return false;

@@ -45,6 +45,15 @@ public:
             it = requests_.erase(it);
         }
     }
+    // Requests whose time never came count as failures, each named on stderr.
+    void reportMissed(double endedAt) {
+        for (const ScreenshotRequest& r : requests_) {
+            std::fprintf(stderr, "vonaro-headless: screenshot %s at %.2f s not taken: the run ended at %.2f s\n",
+                         r.file.c_str(), r.time, endedAt);
+            ++failures_;
+        }
+        requests_.clear();
+    }
     [[nodiscard]] int failures() const { return failures_; }
 
 private:
@@ -69,8 +78,9 @@ int runGame(const HeadlessOptions& options, TouchScript& script) {
     ScreenshotTaker screenshots(renderer.get(), options.screenshots);
     bool playerAttached = false;
     const double limit = options.seconds.value_or(kDefaultSeconds);
+    double now = 0;
     for (long frame = 0; !GameHost::isEnded(); ++frame) {
-        const double now = frame * kFrameSeconds;
+        now = frame * kFrameSeconds;
         if (now >= limit - 1e-9) break;
         if (options.playSong && GameScene::lastResult()) break;  // the result record is made
         script.dispatchDue(now);
@@ -78,6 +88,7 @@ int runGame(const HeadlessOptions& options, TouchScript& script) {
         if (options.autoplay && !playerAttached) playerAttached = AutoPlayer::attachToRunningScene();
         if (renderer) screenshots.takeDue(now + kFrameSeconds);
     }
+    screenshots.reportMissed(now);
     std::printf("%s\n", PlayRunner::resultLine().c_str());
     engine::Director::getInstance()->setRenderer(nullptr);
     GameHost::shutdown();

@@ -166,6 +166,8 @@ INSTANTIATE_TEST_SUITE_P(
     Refused, BadCommandLineTest,
     ::testing::Values(BadCommandLine{"UnknownFlag", {"--fly"}, "unknown argument \"--fly\""},
                       BadCommandLine{"SecondsNotANumber", {"--seconds", "abc"}, "--seconds needs a number of seconds, got \"abc\""},
+                      BadCommandLine{"SecondsInfinite", {"--seconds", "inf"}, "--seconds needs a number of seconds, got \"inf\""},
+                      BadCommandLine{"SettingsFlagWithoutValue", {"--seconds", "1", "--cache-dir"}, "--cache-dir needs a valid value"},
                       BadCommandLine{"ScreenshotWithoutColon", {"--screenshot", "shot.png"}, "--screenshot needs TIME:FILE"},
                       BadCommandLine{"AutoplayWithoutPlay", {"--autoplay", "--no-render"}, "--autoplay needs --play SONG"},
                       BadCommandLine{"UnknownSong", {"--play", "no_such_song.dat", "--no-render"},
@@ -180,7 +182,9 @@ TEST_F(HeadlessHostTest, TouchesFileWithAMalformedLineIsRefusedNamingTheLine) {
     const Case cases[] = {{"1.0 pressed 1 100 100", "unknown phase"},
                           {"1.0 began 1 100", "missing field"},
                           {"1.0 began 1 100 100 7", "extra field"},
-                          {"soon began 1 100 100", "time not a number"}};
+                          {"soon began 1 100 100", "time not a number"},
+                          {"1.0s began 1 100 100", "time with trailing letters"},
+                          {"-1 began 1 100 100", "negative time"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);
         const std::string file = temp_ / "touches.txt";
@@ -191,6 +195,14 @@ TEST_F(HeadlessHostTest, TouchesFileWithAMalformedLineIsRefusedNamingTheLine) {
         EXPECT_NE(host.err.find(file + ":4:"), std::string::npos) << host.transcript();
         EXPECT_NE(host.err.find(c.badLine), std::string::npos) << host.transcript();
     }
+}
+
+TEST_F(HeadlessHostTest, ScreenshotPastTheEndOfTheRunFailsNamingIt) {
+    const std::string shot = temp_ / "late.png";
+    const HostRun host = run({"--seconds", "1", "--screenshot", "5:" + shot});
+    EXPECT_EQ(host.exitCode, 1) << host.transcript();
+    EXPECT_NE(host.err.find(shot + " at 5.00 s not taken"), std::string::npos) << host.transcript();
+    EXPECT_FALSE(std::filesystem::exists(shot));
 }
 
 // A resources folder like the real one, with a songs table naming one song whose game data
