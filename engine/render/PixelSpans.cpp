@@ -5,11 +5,16 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#define VONARO_SPANS_AVX2 1
+#endif
 
 // Every product x * y / 255 is rounded to the nearest integer, computed without a division
 // as t = x * y + 128, (t + (t >> 8)) >> 8: an opaque source replaces the destination, a
 // clear one leaves it untouched, and each result is within one step of exact arithmetic.
-// The scalar tails compute exactly what the vector loops do.
+// The scalar tails compute exactly what the vector loops do. Where the processor has AVX2
+// (checked once at run time), the two blends take eight pixels at a time first.
 
 namespace engine::spans {
 namespace {
@@ -105,6 +110,59 @@ inline bool allClear(__m128i s, const Vectors& v) {
 
 #endif
 
+#if defined(VONARO_SPANS_AVX2)
+
+#define AVX2_FN __attribute__((target("avx2")))
+
+AVX2_FN inline __m256i div255x8(__m256i x) {
+    x = _mm256_add_epi16(x, _mm256_set1_epi16(128));
+    return _mm256_srli_epi16(_mm256_add_epi16(x, _mm256_srli_epi16(x, 8)), 8);
+}
+
+// Pixels with 16 bits a channel (four per register): s over d.
+AVX2_FN inline __m256i blendWide(__m256i d, __m256i s) {
+    const __m256i alpha = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(s, 0xFF), 0xFF);
+    const __m256i inverse = _mm256_sub_epi16(_mm256_set1_epi16(255), alpha);
+    return _mm256_add_epi16(s, div255x8(_mm256_mullo_epi16(d, inverse)));
+}
+
+// Eight pixels at a time while eight remain; returns how many were done. With `modulate`,
+// the source is multiplied by `factors` first.
+template <bool modulate>
+AVX2_FN size_t blendAvx2(uint32_t* dst, const uint32_t* src, size_t count, Modulation m) {
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i alphaMask = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
+    const __m256i factors = _mm256_setr_epi16(m.r, m.g, m.b, m.a, m.r, m.g, m.b, m.a, m.r, m.g, m.b, m.a, m.r, m.g,
+                                              m.b, m.a);
+    size_t i = 0;
+    for (; i + 8 <= count; i += 8) {
+        const __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i));
+        if (_mm256_testz_si256(s, s)) continue;  // all clear
+        __m256i* out = reinterpret_cast<__m256i*>(dst + i);
+        if (!modulate && _mm256_movemask_epi8(_mm256_cmpeq_epi32(_mm256_and_si256(s, alphaMask), alphaMask)) == -1) {
+            _mm256_storeu_si256(out, s);
+            continue;
+        }
+        __m256i slo = _mm256_unpacklo_epi8(s, zero), shi = _mm256_unpackhi_epi8(s, zero);
+        if (modulate) {
+            slo = div255x8(_mm256_mullo_epi16(slo, factors));
+            shi = div255x8(_mm256_mullo_epi16(shi, factors));
+        }
+        const __m256i d = _mm256_loadu_si256(out);
+        const __m256i lo = blendWide(_mm256_unpacklo_epi8(d, zero), slo);
+        const __m256i hi = blendWide(_mm256_unpackhi_epi8(d, zero), shi);
+        _mm256_storeu_si256(out, _mm256_packus_epi16(lo, hi));
+    }
+    return i;
+}
+
+bool hasAvx2() {
+    static const bool available = __builtin_cpu_supports("avx2");
+    return available;
+}
+
+#endif
+
 }  // namespace
 
 uint32_t modulate(uint32_t pixel, Modulation m) { return modulatePixel(pixel, m); }
@@ -120,6 +178,9 @@ void fill(uint32_t* dst, uint32_t color, size_t count) {
 
 void blend(uint32_t* dst, const uint32_t* src, size_t count) {
     size_t i = 0;
+#if defined(VONARO_SPANS_AVX2)
+    if (hasAvx2()) i = blendAvx2<false>(dst, src, count, {});
+#endif
 #if defined(__SSE2__)
     const Vectors v;
     for (; i + 4 <= count; i += 4) {
@@ -134,6 +195,9 @@ void blend(uint32_t* dst, const uint32_t* src, size_t count) {
 
 void blendModulated(uint32_t* dst, const uint32_t* src, size_t count, Modulation m) {
     size_t i = 0;
+#if defined(VONARO_SPANS_AVX2)
+    if (hasAvx2()) i = blendAvx2<true>(dst, src, count, m);
+#endif
 #if defined(__SSE2__)
     const Vectors v;
     const __m128i factors = factorsOf(m);

@@ -15,7 +15,7 @@ using namespace engine;
 
 namespace {
 
-constexpr size_t kCount = 4 * 64 + 3;  // vector groups and a scalar tail
+constexpr size_t kCount = 8 * 32 + 4 + 3;  // groups of eight and of four, and a scalar tail
 
 uint32_t channel(uint32_t p, int i) { return (p >> (8 * i)) & 255; }
 
