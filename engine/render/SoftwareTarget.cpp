@@ -221,9 +221,9 @@ void SoftwareTarget::drawAxisAligned(const Quad& quad, int top, int bottom) {
 
     // Unscaled: texel columns follow pixel columns one to one.
     const bool unscaled = std::fabs(m.a - 1) * count < kAxisDriftTexels;
-    int firstColumn = std::clamp(int(std::floor(firstU)), quad.texelLeft, quad.texelRight);
-    int runLength = unscaled ? std::min(count, quad.texelRight - firstColumn + 1) : count;
-    if (!unscaled) {
+    const int firstColumn = std::clamp(int(std::floor(firstU)), quad.texelLeft, quad.texelRight);
+    const int runLength = unscaled ? std::min(count, quad.texelRight - firstColumn + 1) : count;
+    if (!unscaled && !quad.solid) {
         for (int i = 0; i < count; ++i) {
             const double u = m.a * (span.first + i + 0.5) + m.c * midY + m.tx;
             columns_[i] = std::clamp(int(std::floor(u)), quad.texelLeft, quad.texelRight);

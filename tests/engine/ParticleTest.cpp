@@ -15,7 +15,9 @@ namespace {
 
 const std::string kFixture = std::string(VONARO_SOURCE_DIR) + "/tests/engine/fixtures/test-emitter.plist";
 
-TEST(ParticleDefinitionTest, FileValuesAreRead) {
+class ParticleDefinitionTest : public EngineTestFixture {};
+
+TEST_F(ParticleDefinitionTest, FileValuesAreRead) {
     const auto d = ParticleDefinition::loadFromFile(kFixture);
     ASSERT_TRUE(d.has_value());
     EXPECT_EQ(d->maxParticles, 40);
@@ -52,7 +54,7 @@ TEST(ParticleDefinitionTest, FileValuesAreRead) {
     EXPECT_EQ(d->textureFileName, "no-such-particle.png");
 }
 
-TEST(ParticleDefinitionTest, TheGamesRingEffectLoads) {
+TEST_F(ParticleDefinitionTest, TheGamesRingEffectLoads) {
     const auto d = ParticleDefinition::loadFromFile(std::string(VONARO_TEST_RESOURCES) + "/ExplodingRing.plist");
     ASSERT_TRUE(d.has_value());
     EXPECT_GT(d->maxParticles, 0);
@@ -62,20 +64,24 @@ TEST(ParticleDefinitionTest, TheGamesRingEffectLoads) {
         << d->textureFileName;
 }
 
-TEST(ParticleDefinitionTest, BadFilesGiveNothing) {
+TEST_F(ParticleDefinitionTest, BadFilesGiveNothingAndSayWhy) {
     struct Case {
         const char* what;
         const char* text;
+        const char* logged;
     };
     const Case cases[] = {
-        {"not XML", "<plist><dict><key>maxParticles"},
-        {"no dictionary", "<plist><array/></plist>"},
-        {"no particles", "<plist><dict><key>speed</key><real>3</real></dict></plist>"},
-        {"zero particles", "<plist><dict><key>maxParticles</key><real>0</real></dict></plist>"},
+        {"cut", "<plist><dict><key>maxParticles", "\"cut\" is not XML"},
+        {"array", "<plist><array/></plist>", "\"array\" holds no property-list dictionary"},
+        {"speed only", "<plist><dict><key>speed</key><real>3</real></dict></plist>", "\"speed only\" has no positive maxParticles"},
+        {"none", "<plist><dict><key>maxParticles</key><real>0</real></dict></plist>", "\"none\" has no positive maxParticles"},
     };
-    for (const Case& c : cases) EXPECT_FALSE(ParticleDefinition::loadFromText(c.text, c.what).has_value()) << c.what;
-    EXPECT_FALSE(ParticleDefinition::loadFromFile("no-such-emitter.plist").has_value());
+    for (const Case& c : cases) {
+        EXPECT_FALSE(ParticleDefinition::loadFromText(c.text, c.what).has_value()) << c.what;
+        EXPECT_TRUE(logContains(c.logged)) << c.logged;
+    }
     EXPECT_EQ(ParticleSystem::create("no-such-emitter.plist"), nullptr);
+    EXPECT_TRUE(logContains("no file \"no-such-emitter.plist\""));
 }
 
 class ParticleSystemTest : public RenderFixture {};
