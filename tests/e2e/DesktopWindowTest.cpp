@@ -1,7 +1,8 @@
 // The desktop host under a virtual X display: its window shows the launch screen, drawn by
 // the accelerated target like the headless software target draws it, letterboxed in a
 // window wider than the design area; mouse and keys sent by xdotool reach the game as
-// touches at the right design points and as the Back key. Skipped where xvfb-run (or, for
+// touches at the right design points and as the Back key; losing the focus to another window
+// and getting it back reach it as background and foreground. Skipped where xvfb-run (or, for
 // input, xdotool) is missing.
 
 #include <gtest/gtest.h>
@@ -111,6 +112,30 @@ TEST(DesktopWindowTest, MouseAndKeysReachTheGameAsTouchesAndBack) {
                                  "touch ended 0 at 650,260 (design 550.0,220.0)", "back key"})
         EXPECT_NE(lines.find(expected), std::string::npos) << expected << "\n" << lines;
     EXPECT_EQ(lines.find("at 700,100"), std::string::npos) << "a move without a pressed button is no touch";
+}
+
+TEST(DesktopWindowTest, FocusLossAndRegainAreBackgroundAndForeground) {
+    if (!installed("xvfb-run") || !installed("xdotool")) GTEST_SKIP() << "xvfb-run or xdotool is not installed";
+    e2e::TempFolder folder, other;
+    const std::string log = folder / "focus.log", script = folder / "focus.sh";
+    // A second window takes the focus from the first, then the first takes it back.
+    std::ofstream(script) << windowCommand(folder) << " --seconds 20 --log-input 2>&1 &\n"
+                          << "first=$!\n"
+                          << "a=$(xdotool search --sync --name '^Vonaro$' | head -1)\n"
+                          << "xdotool windowfocus --sync \"$a\"; sleep 0.5\n"
+                          << windowCommand(other) << " --seconds 20 > /dev/null 2>&1 &\n"
+                          << "second=$!\n"
+                          << "while [ \"$(xdotool search --name '^Vonaro$' | wc -l)\" -lt 2 ]; do sleep 0.1; done\n"
+                          << "b=$(xdotool search --name '^Vonaro$' | grep -v \"^$a$\" | head -1)\n"
+                          << "xdotool windowfocus --sync \"$b\"; sleep 0.5\n"
+                          << "xdotool windowfocus --sync \"$a\"; sleep 0.5\n"
+                          << "kill $first $second; wait; exit 0\n";
+    ASSERT_TRUE(runUnderXvfb(script, log)) << readText(log);
+    const std::string lines = readText(log);
+    const size_t background = lines.find("vonaro: background"), foreground = lines.find("vonaro: foreground");
+    ASSERT_NE(background, std::string::npos) << lines;
+    ASSERT_NE(foreground, std::string::npos) << lines;
+    EXPECT_LT(background, foreground);
 }
 
 }  // namespace
