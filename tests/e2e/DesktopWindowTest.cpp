@@ -1,7 +1,8 @@
 // The desktop host under a virtual X display: its window shows the launch screen, drawn by
 // the accelerated target like the headless software target draws it, letterboxed in a
 // window wider than the design area; mouse and keys sent by xdotool reach the game as
-// touches at the right design points and as the Back key; losing the focus to another window
+// touches at the right design points and as the Back key; a resized window letterboxes
+// anew and maps touches through its new viewport; losing the focus to another window
 // and getting it back reach it as background and foreground. Skipped where xvfb-run (or, for
 // input, xdotool) is missing.
 
@@ -112,6 +113,33 @@ TEST(DesktopWindowTest, MouseAndKeysReachTheGameAsTouchesAndBack) {
                                  "touch ended 0 at 650,260 (design 550.0,220.0)", "back key"})
         EXPECT_NE(lines.find(expected), std::string::npos) << expected << "\n" << lines;
     EXPECT_EQ(lines.find("at 700,100"), std::string::npos) << "a move without a pressed button is no touch";
+}
+
+TEST(DesktopWindowTest, ResizedWindowLetterboxesAndMapsTouchesAnew) {
+    if (!installed("xvfb-run") || !installed("xdotool")) GTEST_SKIP() << "xvfb-run or xdotool is not installed";
+    e2e::TempFolder folder;
+    const std::string log = folder / "resize.log", script = folder / "resize.sh", shot = folder / "resized.png";
+    // From 1000 × 480 to 800 × 600: 60 pixels of border above and below, none at the sides.
+    std::ofstream(script) << windowCommand(folder) << " --seconds 3 --screenshot 2.5:" << quoted(shot)
+                          << " --log-input &\n"
+                          << "pid=$!\n"
+                          << "a=$(xdotool search --sync --name '^Vonaro$' | head -1)\n"
+                          << "xdotool windowsize --sync \"$a\" 800 600; sleep 0.5\n"
+                          << "xdotool mousemove --window \"$a\" 400 90 click 1\n"
+                          << "wait $pid\n";
+    ASSERT_TRUE(runUnderXvfb(script, log)) << readText(log);
+    EXPECT_NE(readText(log).find("touch began 0 at 400,90 (design 400.0,450.0)"), std::string::npos) << readText(log);
+    engine::Image image;
+    ASSERT_TRUE(image.initWithFile(shot, engine::ImageFormat::Png)) << readText(log);
+    ASSERT_EQ(image.width(), 800);
+    ASSERT_EQ(image.height(), 600);
+    long borders = 0, inside = 0;
+    for (int x = 0; x < 800; x += 8) {
+        for (int y : {0, 30, 59, 540, 570, 599}) borders += pixel(image, x, y)[0] + pixel(image, x, y)[1] + pixel(image, x, y)[2];
+        for (int y : {61, 300, 538}) inside += pixel(image, x, y)[0] + pixel(image, x, y)[1] + pixel(image, x, y)[2] > 30;
+    }
+    EXPECT_EQ(borders, 0);
+    EXPECT_GT(inside, 3 * 100 * 9 / 10);
 }
 
 TEST(DesktopWindowTest, FocusLossAndRegainAreBackgroundAndForeground) {
