@@ -3,7 +3,7 @@
 // It maps design points to target pixels with the Director's show-all viewport (scaled to the
 // target's size) and hands every quad to its target: a software surface (headless; frames can
 // be captured or saved as PNG) or a window (accelerated SDL renderer). The Renderer owns its
-// target; attach it with Director::setRenderer and detach it before it is destroyed.
+// target; attach it with Director::setRenderer (it detaches itself when destroyed).
 
 #include <memory>
 #include <string>
