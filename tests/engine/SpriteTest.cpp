@@ -60,7 +60,7 @@ TEST_F(SpriteTest, BadPicturesGiveANullSpriteAndALogLine) {
     const Case cases[] = {
         {"missing", (dir_ / "no-such-picture.png").string()},
         {"not a picture", writeFile("text.png", "this is not a picture")},
-        {"truncated PNG", writeFile("cut.png", png + std::string("\0\0\0\rIHDR\0\0", 12))},
+        {"truncated PNG", writeFile("cut.png", png + std::string("\0\0\0\rIHDR\0\0", 10))},
         {"empty file", writeFile("empty.png", "")},
     };
     for (const Case& c : cases) {
