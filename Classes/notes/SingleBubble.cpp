@@ -119,7 +119,8 @@ void SingleBubble::reportTarget() {
 
 void SingleBubble::onAnimationEnd() {
     const engine::RefPtr<SingleBubble> keepAlive(this);
-    if (role_ == BubbleRole::ROLE_SLIDER_END) return;
+    if (role_ == BubbleRole::ROLE_SLIDER_END || reported_) return;
+    reported_ = true;
     if (role_ == BubbleRole::ROLE_SLIDER_START) {
         setVisible(false);
         NoteHost* screen = host();

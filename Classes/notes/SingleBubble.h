@@ -53,6 +53,8 @@ public:
 
     [[nodiscard]] BubbleRole getRole() const { return role_; }
     [[nodiscard]] bool isActive() const { return active_; }
+    // A tap note or start bubble has sent its report (each reports once).
+    [[nodiscard]] bool hasReported() const { return reported_; }
     [[nodiscard]] int getShownNumber() const { return number_; }
     [[nodiscard]] float getWaitTime() const { return waitTime_; }
     [[nodiscard]] engine::Size getBubbleSize() const { return look_.bubbleSize; }
@@ -71,4 +73,5 @@ private:
     int bubbleKind_;
     float waitTime_;
     bool active_ = true;
+    bool reported_ = false;
 };

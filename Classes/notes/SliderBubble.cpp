@@ -159,6 +159,10 @@ void SliderBubble::endDismissCallback() {
         if (start_->getResult() == HitResult::MISS) {
             const float startElapsed = start_->stopScaleTimer();
             screen->countCallback(start_->getId(), HitResult::MISS, start_->getScaleRatio(startElapsed));
+        } else if (!start_->hasReported()) {
+            // Touched out of order and lifted at once: its error picture outlasts the slider,
+            // so it reports now instead of never.
+            start_->onAnimationEnd();
         }
         BubbleBase* const notes[] = {this};
         screen->bubbleDismissCallback(notes, 1, rects, 3, kSliderDismissKind);

@@ -186,3 +186,28 @@ TEST_F(SliderBubbleTest, TakesTwoIdsAndShowsTwoNumbers) {
     EXPECT_EQ(slider->getEndBubble()->getShownNumber(), 4);
     EXPECT_EQ(SliderBubble::create(1, 0, 0, 3, 0.f, false, 2), nullptr) << "no fourth line picture";
 }
+
+// A start bubble touched out of order reports 0.51 s after the touch; a finger lifted outside
+// at once ends the slider 0.5 s after the lift, before that. Both bubbles must still report
+// (the play screen waits for every report before it shows the result).
+TEST_F(SliderBubbleTest, AnOrderErrorOnTheStartBubbleTappedAndLiftedStillReportsBoth) {
+    host->highestHitId = 20;
+    for (int framesHeld : {0, 1, 6}) {
+        SCOPED_TRACE(testing::Message() << "lifted after " << framesHeld << " frames");
+        host->reports.clear();
+        auto slider = putSlider(2);
+        advance(0.2f);
+        press(startAt(*slider));
+        frames(framesHeld);
+        release(startAt(*slider));
+        advance(1.f);
+        ASSERT_EQ(host->reports.size(), 2u);
+        ASSERT_NE(host->reportOf(10), nullptr);
+        EXPECT_EQ(host->reportOf(10)->result, HitResult::ORDER_ERROR);
+        ASSERT_NE(host->reportOf(11), nullptr);
+        EXPECT_EQ(host->reportOf(11)->result, HitResult::MISS);
+        EXPECT_FALSE(onScreen(slider.get()));
+        advance(2.f);
+        EXPECT_EQ(host->reports.size(), 2u) << "nothing reports twice";
+    }
+}
