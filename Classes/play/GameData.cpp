@@ -62,6 +62,11 @@ bool GameData::validate(const GameDataTable& table, std::string& reason) {
         reason = "maximum health must be above 0";
         return false;
     }
+    // At no health every report is ignored, so the song's end would wait for them forever.
+    if (!(table[0][1] > 0)) {
+        reason = "start health must be above 0";
+        return false;
+    }
     // Sections are read while i < count (compared as a float) and the first one always.
     const float count = table[4][5];
     const long sections = std::max(1L, static_cast<long>(std::ceil(std::min(count, 1e9f))));

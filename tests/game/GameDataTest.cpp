@@ -69,7 +69,9 @@ TEST(GameDataValidate, RefusesWhatCannotBeRead) {
         {"not a finite number", "100|50|2|5|10#1|1|1#1|1|1#1|1|1#2|100|10|8|30|1#1|2|3|inf|1", "not finite"},
         {"nan in a fixed value", "100|nan|2|5|10#1|1|1#1|1|1#1|1|1#2|100|10|8|30|1#1|2|3|4|1", "not finite"},
         {"endless section", "100|50|2|5|10#1|1|1#1|1|1#1|1|1#2|100|10|8|30|1#1|2|3|1e7|1", "note times"},
-        {"no health capacity", "0|50|2|5|10#1|1|1#1|1|1#1|1|1#2|100|10|8|30|1#1|2|3|4|1", "health"},
+        {"no health capacity", "0|50|2|5|10#1|1|1#1|1|1#1|1|1#2|100|10|8|30|1#1|2|3|4|1", "maximum health"},
+        {"no start health", "100|0|2|5|10#1|1|1#1|1|1#1|1|1#2|100|10|8|30|1#1|2|3|4|1", "start health"},
+        {"start health unreadable", "100||2|5|10#1|1|1#1|1|1#1|1|1#2|100|10|8|30|1#1|2|3|4|1", "start health"},
     };
     for (const auto& c : cases) {
         std::string reason;
