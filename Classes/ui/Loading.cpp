@@ -3,8 +3,8 @@
 #include <cstdio>
 
 #include "app/BaseLayer.h"
-#include "app/DownloadBean.h"
-#include "app/NetDatas.h"
+#include "net/DownloadBean.h"
+#include "net/NetDatas.h"
 #include "engine/base/Log.h"
 #include "engine/nodes/LabelAtlas.h"
 #include "ui/Pictures.h"

@@ -9,7 +9,7 @@
 #include <thread>
 #include <vector>
 
-#include "app/DownloadBean.h"
+#include "net/DownloadBean.h"
 #include "app/GlobalData.h"
 #include "support/GameTestFixture.h"
 

@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include "app/DownloadBean.h"
-#include "app/NetDatas.h"
+#include "net/DownloadBean.h"
+#include "net/NetDatas.h"
 #include "engine/nodes/LabelAtlas.h"
 #include "support/GameTestFixture.h"
 #include "tests/game/RecordingLayer.h"

@@ -5,10 +5,10 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "app/DownloadBean.h"
+#include "net/DownloadBean.h"
 #include "app/GameHost.h"
 #include "app/GlobalData.h"
-#include "app/NetDatas.h"
+#include "net/NetDatas.h"
 #include "app/ScreenMetrics.h"
 #include "engine/core/Director.h"
 #include "engine/platform/AudioEngine.h"

@@ -1,4 +1,4 @@
-#include "app/NetDatas.h"
+#include "net/NetDatas.h"
 
 std::atomic<int> NetDatas::retValue{0};
 std::atomic<int> NetDatas::currState{0};

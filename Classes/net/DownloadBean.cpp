@@ -1,4 +1,4 @@
-#include "app/DownloadBean.h"
+#include "net/DownloadBean.h"
 
 #include <cstring>
 
