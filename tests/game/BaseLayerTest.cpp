@@ -160,9 +160,12 @@ TEST_F(BaseLayerTest, AListAddedAfterTheClippingPassesOverTheLowerBandsAndUnderT
     const auto listAt = std::find(children.begin(), children.end(), list) - children.begin();
     for (long i = 0; i < static_cast<long>(children.size()); ++i) {
         const int z = children[static_cast<size_t>(i)]->getZOrder();
-        if (z == BaseLayer::kUpperBandZ) EXPECT_GT(i, listAt) << "an upper band is drawn under the list";
-        if (z == BaseLayer::kLowerBandZ && children[static_cast<size_t>(i)] != list)
+        if (z == BaseLayer::kUpperBandZ) {
+            EXPECT_GT(i, listAt) << "an upper band is drawn under the list";
+        }
+        if (z == BaseLayer::kLowerBandZ && children[static_cast<size_t>(i)] != list) {
             EXPECT_LT(i, listAt) << "a lower band is drawn over the list";
+        }
     }
 }
 

@@ -138,7 +138,9 @@ TEST_F(DialogTest, ALongMessageIsCutIntoWholeCharacterLinesFirstLineHighest) {
         EXPECT_TRUE(isWholeUtf8(lines[i]->getString()));
         EXPECT_EQ(lines[i]->getColor(), (engine::Color3B{0, 0, 0}));
         EXPECT_FLOAT_EQ(lines[i]->getPositionX(), 400);
-        if (i > 0) EXPECT_LT(lines[i]->getPositionY(), lines[i - 1]->getPositionY());
+        if (i > 0) {
+            EXPECT_LT(lines[i]->getPositionY(), lines[i - 1]->getPositionY());
+        }
         joined += lines[i]->getString();
     }
     EXPECT_EQ(joined, text);
