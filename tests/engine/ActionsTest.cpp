@@ -135,7 +135,9 @@ TEST_F(ActionsTest, SequenceSplitsItsTimeExactlySoManyChildrenDoNotDrift) {
     node->runAction(Sequence::create(steps));
     for (frameNo = 1; frameNo <= 630; ++frameNo) {
         frame(kFrame);
-        if (frameNo == 300) EXPECT_NEAR(node->getPositionX(), 50.f, 1e-3f);
+        if (frameNo == 300) {
+            EXPECT_NEAR(node->getPositionX(), 50.f, 1e-3f);
+        }
     }
     EXPECT_EQ(calledAt, 600) << "the final callback fires when 10 s have passed, not later";
     EXPECT_NEAR(node->getPositionX(), 100.f, 1e-3f);
