@@ -15,7 +15,7 @@
 #include <string>
 
 #include "HeadlessProcess.h"
-#include "TempFolder.h"
+#include "support/TempFolder.h"
 #include "engine/render/Image.h"
 
 namespace {
@@ -47,7 +47,7 @@ std::string readText(const std::string& path) {
 }
 
 // The desktop host in a 1000 × 480 window with its folders in `folder`.
-std::string windowCommand(const e2e::TempFolder& folder) {
+std::string windowCommand(const TempFolder& folder) {
     return quoted(kDesktopBinary) + " --audio null --cache-dir " + quoted(folder / "cache") + " --data-dir " +
            quoted(folder / "data") + " --size " + std::to_string(kWindowWidth) + "x" + std::to_string(kWindowHeight);
 }
@@ -58,7 +58,7 @@ const uint8_t* pixel(const engine::Image& image, int x, int y) {
 
 TEST(DesktopWindowTest, WindowShowsTheLaunchScreenLikeTheHeadlessHost) {
     if (!installed("xvfb-run")) GTEST_SKIP() << "xvfb-run is not installed";
-    e2e::TempFolder folder;
+    TempFolder folder;
     const std::string windowShot = folder / "window.png", headlessShot = folder / "headless.png";
     const std::string log = folder / "window.log", script = folder / "window.sh";
     std::ofstream(script) << windowCommand(folder) << " --seconds 3 --screenshot 2:" << quoted(windowShot) << "\n";
@@ -94,7 +94,7 @@ TEST(DesktopWindowTest, WindowShowsTheLaunchScreenLikeTheHeadlessHost) {
 
 TEST(DesktopWindowTest, MouseAndKeysReachTheGameAsTouchesAndBack) {
     if (!installed("xvfb-run") || !installed("xdotool")) GTEST_SKIP() << "xvfb-run or xdotool is not installed";
-    e2e::TempFolder folder;
+    TempFolder folder;
     const std::string log = folder / "input.log", script = folder / "input.sh";
     // Window pixel (600, 240) is design point (500, 240): 100 pixels of border on the left.
     std::ofstream(script) << windowCommand(folder) << " --seconds 20 --log-input &\n"
@@ -117,7 +117,7 @@ TEST(DesktopWindowTest, MouseAndKeysReachTheGameAsTouchesAndBack) {
 
 TEST(DesktopWindowTest, ResizedWindowLetterboxesAndMapsTouchesAnew) {
     if (!installed("xvfb-run") || !installed("xdotool")) GTEST_SKIP() << "xvfb-run or xdotool is not installed";
-    e2e::TempFolder folder;
+    TempFolder folder;
     const std::string log = folder / "resize.log", script = folder / "resize.sh", shot = folder / "resized.png";
     // From 1000 × 480 to 800 × 600: 60 pixels of border above and below, none at the sides.
     std::ofstream(script) << windowCommand(folder) << " --seconds 3 --screenshot 2.5:" << quoted(shot)
@@ -144,7 +144,7 @@ TEST(DesktopWindowTest, ResizedWindowLetterboxesAndMapsTouchesAnew) {
 
 TEST(DesktopWindowTest, FocusLossAndRegainAreBackgroundAndForeground) {
     if (!installed("xvfb-run") || !installed("xdotool")) GTEST_SKIP() << "xvfb-run or xdotool is not installed";
-    e2e::TempFolder folder, other;
+    TempFolder folder, other;
     const std::string log = folder / "focus.log", script = folder / "focus.sh";
     // A second window takes the focus from the first, then the first takes it back.
     std::ofstream(script) << windowCommand(folder) << " --seconds 20 --log-input 2>&1 &\n"

@@ -15,7 +15,7 @@
 #include "ExpectedTimeline.h"
 #include "HeadlessProcess.h"
 #include "SongFiles.h"
-#include "TempFolder.h"
+#include "support/TempFolder.h"
 #include "engine/render/Image.h"
 
 namespace e2e {
@@ -209,7 +209,7 @@ TEST_F(HeadlessHostTest, ScreenshotPastTheEndOfTheRunFailsNamingIt) {
 // file is the first packaged song's, cut to its first `keep` bytes.
 std::string resourcesWithCutSong(const TempFolder& temp, size_t keep) {
     namespace fs = std::filesystem;
-    const fs::path root = temp.path() / "resources";
+    const fs::path root = fs::path(temp / "resources");
     fs::create_directories(root / "songs");
     for (const auto& entry : fs::directory_iterator(resourcesDir()))
         if (entry.path().filename() != "songs") fs::create_symlink(entry.path(), root / entry.path().filename());

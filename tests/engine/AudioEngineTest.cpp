@@ -19,7 +19,6 @@ using engine::NullAudioBackend;
 using engine::Settings;
 using platformtest::LogCapture;
 using platformtest::ScopedEnv;
-using platformtest::TempDir;
 
 namespace {
 
@@ -65,7 +64,7 @@ protected:
         Settings::instance().reset();
     }
 
-    TempDir res;
+    TempFolder res;
     AudioEngine& audio = AudioEngine::instance();
 };
 

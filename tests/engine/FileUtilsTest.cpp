@@ -11,7 +11,6 @@
 using engine::FileUtils;
 using engine::Settings;
 using platformtest::LogCapture;
-using platformtest::TempDir;
 
 namespace {
 
@@ -41,7 +40,7 @@ protected:
     }
 
     FileUtils& files = FileUtils::instance();
-    TempDir tmp;
+    TempFolder tmp;
 };
 
 TEST_F(FileUtilsTest, NamesResolveThroughSearchPathsInOrder) {

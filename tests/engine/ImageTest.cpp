@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "support/TempPath.h"
 #include "RenderTestSupport.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/render/Image.h"
@@ -29,7 +30,7 @@ std::vector<uint8_t> pngBytes() {
         for (int x = 0; x < 6; ++x) rgba.insert(rgba.end(), {uint8_t(40 * x), uint8_t(60 * y), 200, uint8_t(x == 5 ? 0 : 255)});
     Image image;
     image.initWithPixels(6, 4, rgba);
-    const std::string path = ::testing::TempDir() + "image-test.png";
+    const std::string path = uniqueTempPath("image-test.png");
     EXPECT_TRUE(image.saveToPng(path));
     return readAll(path);
 }
@@ -107,7 +108,7 @@ class TextureFileTest : public EngineTestFixture {};
 
 TEST_F(TextureFileTest, TruncatedPngMakesNoTextureAndSaysWhy) {
     const std::vector<uint8_t> png = pngBytes();
-    const std::string path = ::testing::TempDir() + "truncated.png";
+    const std::string path = uniqueTempPath("truncated.png");
     ASSERT_TRUE(FileUtils::instance().writeFileAtomically(path, png.data(), png.size() / 2));
     EXPECT_EQ(Texture::createWithFile(path), nullptr);
     EXPECT_TRUE(logContains("truncated.png"));

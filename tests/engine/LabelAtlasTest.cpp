@@ -1,5 +1,6 @@
 // Atlas labels: cells of one picture chosen by first character or by a character map.
 
+#include "support/TempPath.h"
 #include "RenderTestSupport.h"
 #include "engine/nodes/LabelAtlas.h"
 
@@ -50,7 +51,7 @@ TEST_F(LabelAtlasTest, Text123ShowsCellsOneToThreeAtItsOrigin) {
 
 TEST_F(LabelAtlasTest, FirstCharacterFormPicksCellsByCode) {
     // The picture must be a loadable file for the by-name factories.
-    const std::string path = ::testing::TempDir() + "atlas-first-char.png";
+    const std::string path = uniqueTempPath("atlas-first-char.png");
     ASSERT_TRUE(atlasPicture()->image().saveToPng(path));
     RefPtr<LabelAtlas> label = place(LabelAtlas::create("1352", path, kCell, kCell, '1'));
     ASSERT_TRUE(label);

@@ -255,7 +255,7 @@ TEST_F(MenuItems, SpriteItemTakesItsNormalImageSizeAndShowsOneImagePerState) {
 }
 
 TEST_F(MenuItems, ImageItemLoadsItsPicturesOrIsNullWithALogLine) {
-    platformtest::TempDir dir;
+    TempFolder dir;
     engine::Image picture;
     picture.initWithPixels(30, 20, std::vector<uint8_t>(30 * 20 * 4, 200));
     ASSERT_TRUE(picture.saveToPng(dir / "button.png"));

@@ -1,6 +1,6 @@
 #pragma once
-// Helpers shared by the platform suites: a fresh temporary folder, an environment variable
-// set for one test, and a capture of engine log lines.
+// Helpers shared by the platform suites: an environment variable set for one test and a
+// capture of engine log lines. Temporary folders come from support/TempFolder.h.
 
 #include <stdlib.h>
 
@@ -12,30 +12,9 @@
 #include <vector>
 
 #include "engine/base/Log.h"
+#include "support/TempFolder.h"
 
 namespace platformtest {
-
-// A new, empty folder under the system temporary folder, removed with everything in it.
-class TempDir {
-public:
-    TempDir() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "vonaro-test-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) != nullptr) path_ = pattern + "/";
-    }
-    ~TempDir() {
-        std::error_code ignored;
-        if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
-    }
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-
-    // Ends with "/"; empty only if the folder could not be made.
-    [[nodiscard]] const std::string& path() const { return path_; }
-    [[nodiscard]] std::string operator/(const std::string& name) const { return path_ + name; }
-
-private:
-    std::string path_;
-};
 
 // Sets (or, with nullopt, unsets) one environment variable and restores it afterwards.
 class ScopedEnv {

@@ -1,6 +1,7 @@
 // Bringing drawing back after a lost graphics context: device copies renewed, pictures read
 // again from their files, the foreground notification posted.
 
+#include "support/TempPath.h"
 #include "RenderTestSupport.h"
 #include "engine/core/NotificationCenter.h"
 #include "engine/nodes/Sprite.h"
@@ -26,7 +27,7 @@ protected:
 };
 
 TEST_F(RenderRestoreTest, PicturesAreReadAgainAndTheForegroundIsAnnounced) {
-    const std::string path = ::testing::TempDir() + "restore-test.png";
+    const std::string path = uniqueTempPath("restore-test.png");
     writePicture(path, kRed);
     RefPtr<Sprite> fromFile = Sprite::create(path);
     ASSERT_TRUE(fromFile);

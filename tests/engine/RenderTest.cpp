@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "support/TempPath.h"
 #include "RenderTestSupport.h"
 #include "engine/nodes/Label.h"
 #include "engine/nodes/LabelAtlas.h"
@@ -285,7 +286,7 @@ TEST_F(RenderTest, QuadsPastTheEdgesHugeOrDegenerateDrawOnlyWhatIsOnScreen) {
 TEST_F(RenderTest, ScreenshotIsAReadablePng) {
     addSprite(solidTexture(10, 10, kGreen), {5, 475});
     frame();
-    const std::string path = ::testing::TempDir() + "render-test-shot.png";
+    const std::string path = uniqueTempPath("render-test-shot.png");
     ASSERT_TRUE(renderer->saveScreenshot(path));
     Image saved;
     ASSERT_TRUE(saved.initWithFile(path, ImageFormat::Png));

@@ -12,7 +12,6 @@
 using engine::Settings;
 using engine::UserDefault;
 using platformtest::LogCapture;
-using platformtest::TempDir;
 
 namespace {
 
@@ -48,7 +47,7 @@ protected:
 
     // Makes the store read its file again, as a new process would.
     UserDefault& reopened() {
-        TempDir elsewhere;
+        TempFolder elsewhere;
         Settings::instance().setDataDir(elsewhere.path());
         (void)store().getStringForKey("any");
         Settings::instance().setDataDir(data.path());
@@ -57,7 +56,7 @@ protected:
     static UserDefault& store() { return UserDefault::instance(); }
     [[nodiscard]] std::string file() const { return data / UserDefault::kFileName; }
 
-    TempDir data;
+    TempFolder data;
 };
 
 TEST_F(UserDefaultTest, MissingKeysGiveTheirDefaults) {

@@ -18,23 +18,14 @@
 
 using engine::Director;
 
-namespace {
-
-std::string makeTempRoot() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "vonaro-game-XXXXXX").string();
-    return ::mkdtemp(pattern.data()) ? pattern + "/" : std::string();
-}
-
-}  // namespace
-
 void GameTestFixture::SetUp() {
     GameHost::shutdown();
     EngineTestFixture::SetUp();
 
-    tempRoot_ = makeTempRoot();
-    ASSERT_FALSE(tempRoot_.empty()) << "no temporary folder";
-    cacheDir_ = tempRoot_ + "cache/";
-    dataDir_ = tempRoot_ + "data/";
+    tempRoot_ = std::make_unique<TempFolder>();
+    ASSERT_FALSE(tempRoot_->path().empty()) << "no temporary folder";
+    cacheDir_ = *tempRoot_ / "cache/";
+    dataDir_ = *tempRoot_ / "data/";
     std::filesystem::create_directories(cacheDir_);
     std::filesystem::create_directories(dataDir_);
 
@@ -58,8 +49,7 @@ void GameTestFixture::TearDown() {
     engine::AudioEngine::instance().useBackend(nullptr);
     audio_ = nullptr;
     resetGameState();
-    std::error_code ignored;
-    if (!tempRoot_.empty()) std::filesystem::remove_all(tempRoot_, ignored);
+    tempRoot_.reset();
     EngineTestFixture::TearDown();
 }
 

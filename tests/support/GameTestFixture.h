@@ -5,6 +5,7 @@
 // capture of every log line. Time (advance, frames) and touches in design points (press,
 // move, release, cancel, tap, drag) come from the engine fixture.
 
+#include <memory>
 #include <string>
 
 #include "engine/base/Geometry.h"
@@ -13,6 +14,7 @@
 #include "engine/nodes/Scene.h"
 #include "engine/platform/NullAudioBackend.h"
 #include "support/EngineTestFixture.h"
+#include "support/TempFolder.h"
 
 class GameTestFixture : public EngineTestFixture {
 protected:
@@ -38,7 +40,7 @@ private:
     static void resetGameState();
 
     engine::NullAudioBackend* audio_ = nullptr;
-    std::string tempRoot_;
+    std::unique_ptr<TempFolder> tempRoot_;
     std::string cacheDir_;
     std::string dataDir_;
 };
