@@ -103,12 +103,14 @@ def bg_main_1(name):
 
 @picture("bg_main_3.png")
 def bg_main_3(name):
-    """Lower band of the menus: a glowing stage floor, transparent above."""
+    """Lower band of the menus: a glowing stage floor, transparent above. Drawn over the
+    screens' own buttons (z-order 3), so the horizon sits low (design y 88) and keeps the
+    main menu's start button (y 108 to 292) clear."""
     w, h = 800, 340
     W, H = w * 2, h * 2
     img = d.new(W, H)
-    horizon = H * 0.52
-    floor = d.linear(W, H, [(0.0, (0, 0, 0, 0)), (0.5, (0, 0, 0, 0)), (0.53, (24, 20, 80, 200)), (1.0, (10, 8, 40, 245))])
+    horizon = H * 0.74
+    floor = d.linear(W, H, [(0.0, (0, 0, 0, 0)), (0.72, (0, 0, 0, 0)), (0.75, (24, 20, 80, 200)), (1.0, (10, 8, 40, 245))])
     d.over(img, floor)
     grid = d.mask(W, H)
     dr = ImageDraw.Draw(grid)
@@ -116,12 +118,12 @@ def bg_main_3(name):
     for i in range(-24, 25):
         dr.line([(vx + i * W / 44, horizon), (vx + i * W / 7, H)], fill=255, width=3)
     y = horizon + 3.0
-    step = 5.0
+    step = 4.0
     while y < H:
         dr.line([(0, y), (W, y)], fill=255, width=3)
         y += step
         step *= 1.45
-    fade = d.linear(W, H, [(0.0, (0, 0, 0, 0)), (0.52, (0, 0, 0, 0)), (0.62, (0, 0, 0, 150)), (1.0, (0, 0, 0, 255))]).getchannel("A")
+    fade = d.linear(W, H, [(0.0, (0, 0, 0, 0)), (0.74, (0, 0, 0, 0)), (0.82, (0, 0, 0, 150)), (1.0, (0, 0, 0, 255))]).getchannel("A")
     grid = d.mask_mul(grid, fade)
     d.over(img, d.fill(d.blur(grid, 5), (255, 80, 190, 130)))
     d.over(img, d.fill(grid, (150, 220, 255, 150)))
@@ -129,7 +131,7 @@ def bg_main_3(name):
     ImageDraw.Draw(line).rectangle((0, horizon - 2, W, horizon + 2), fill=255)
     d.over(img, d.fill(d.blur(line, 16), (255, 120, 210, 200)))
     d.over(img, d.fill(line, (255, 220, 250, 230)))
-    haze = d.linear(W, H, [(0.0, (0, 0, 0, 0)), (0.3, (90, 60, 200, 0)), (0.5, (120, 80, 220, 60)), (0.53, (0, 0, 0, 0)), (1.0, (0, 0, 0, 0))])
+    haze = d.linear(W, H, [(0.0, (0, 0, 0, 0)), (0.52, (90, 60, 200, 0)), (0.72, (120, 80, 220, 60)), (0.75, (0, 0, 0, 0)), (1.0, (0, 0, 0, 0))])
     d.over(img, haze)
     return img.resize((w, h), Image.LANCZOS)
 
