@@ -1,8 +1,8 @@
 #pragma once
-// What the headless host needs of the play screen: printing a game data file's timeline,
-// entering the play screen with a packaged song as the song chooser would, and the line that
-// sums up the last result. Stateless; everything it reads lives in GameScene and the
-// resources.
+// What the headless host and the stand-in song chooser need of the play screen: printing a
+// game data file's timeline, the packaged songs, entering the play screen with one as the
+// song chooser would, and the line that sums up the last result. Stateless; everything it
+// reads lives in GameScene and the resources.
 
 #include <cstdio>
 #include <optional>
