@@ -633,3 +633,9 @@ void GameScene::showResult(bool win) {
 }
 
 void GameScene::menuCloseCallback(engine::Ref*) { GameApp::playButtonEffect(); }
+
+void GameScene::keyBackClicked() {
+    GameApp::playButtonEffect();
+    GameApp::stopBgMusic();
+    GameApp::ChangeScene(SceneId::kChooseSong, StringTable{});
+}

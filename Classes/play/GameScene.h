@@ -113,8 +113,10 @@ public:
     // Ends the game's play: computes and logs the result record (the panels come later).
     void showResult(bool win);
 
-    // --- the menu button --------------------------------------------------------------------
+    // --- the menu button and the Back key ---------------------------------------------------
     virtual void menuCloseCallback(engine::Ref* sender);
+    // Until the pause panel exists: leaves the song (music stopped) for the song chooser.
+    void keyBackClicked() override;
 
     // --- read access (tests, the built-in player, the headless host) ------------------------
     [[nodiscard]] const std::vector<engine::RefPtr<BubbleBase>>& getLiveNotes() const { return liveNotes; }
