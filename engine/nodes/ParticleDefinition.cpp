@@ -2,6 +2,9 @@
 
 #include <pugixml.hpp>
 
+#include <algorithm>
+#include <climits>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -38,7 +41,8 @@ public:
     void integer(const char* key, int& out) const {
         float value = float(out);
         number(key, value);
-        out = int(value);
+        // A value past int's range saturates (converting it would be undefined); NaN keeps `out`.
+        if (!std::isnan(value)) out = int(std::clamp(double(value), double(INT_MIN), double(INT_MAX)));
     }
     void text(const char* key, std::string& out) const {
         if (auto it = values_.find(key); it != values_.end()) out = it->second;
@@ -122,6 +126,11 @@ std::optional<ParticleDefinition> ParticleDefinition::loadFromText(const std::st
     fill(Reader(readDictionary(dict)), definition);
     if (definition.maxParticles <= 0) {
         log("ParticleDefinition: \"%s\" has no positive maxParticles", origin.c_str());
+        return std::nullopt;
+    }
+    if (definition.maxParticles > kMaxParticles) {
+        log("ParticleDefinition: \"%s\" asks for %d particles, more than %d", origin.c_str(),
+            definition.maxParticles, kMaxParticles);
         return std::nullopt;
     }
     return definition;

@@ -24,6 +24,8 @@ struct ParticleDefinition {
     static constexpr int kBlendOne = 1;
     static constexpr int kBlendSourceAlpha = 770;
     static constexpr int kBlendOneMinusSourceAlpha = 771;
+    // Most particles one emitter may keep alive; its storage is reserved up front.
+    static constexpr int kMaxParticles = 10000;
 
     int maxParticles = 0;
     float duration = kForever;
@@ -53,7 +55,7 @@ struct ParticleDefinition {
 
     // Reads a definition file (resolved through FileUtils). Missing keys keep the defaults
     // above; nullopt (logged) when the file is missing, is not a property list holding a
-    // dictionary, or has no positive maxParticles.
+    // dictionary, or has no maxParticles in 1..kMaxParticles.
     static std::optional<ParticleDefinition> loadFromFile(const std::string& path);
     static std::optional<ParticleDefinition> loadFromText(const std::string& xml, const std::string& origin);
 };

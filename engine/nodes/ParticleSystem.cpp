@@ -63,7 +63,7 @@ RefPtr<ParticleSystem> ParticleSystem::createWithDefinition(const ParticleDefini
 }
 
 bool ParticleSystem::initWithDefinition(const ParticleDefinition& definition) {
-    if (definition.maxParticles <= 0) {
+    if (definition.maxParticles <= 0 || definition.maxParticles > ParticleDefinition::kMaxParticles) {
         log("ParticleSystem: maxParticles %d refused", definition.maxParticles);
         return false;
     }

@@ -75,6 +75,12 @@ TEST_F(ParticleDefinitionTest, BadFilesGiveNothingAndSayWhy) {
         {"array", "<plist><array/></plist>", "\"array\" holds no property-list dictionary"},
         {"speed only", "<plist><dict><key>speed</key><real>3</real></dict></plist>", "\"speed only\" has no positive maxParticles"},
         {"none", "<plist><dict><key>maxParticles</key><real>0</real></dict></plist>", "\"none\" has no positive maxParticles"},
+        // Storage for every particle is reserved up front, so the count from the file is bounded.
+        {"huge", "<plist><dict><key>maxParticles</key><real>2147483647</real></dict></plist>",
+         "\"huge\" asks for 2147483647 particles, more than 10000"},
+        {"past int", "<plist><dict><key>maxParticles</key><real>1e30</real></dict></plist>",
+         "\"past int\" asks for 2147483647 particles"},
+        {"nan", "<plist><dict><key>maxParticles</key><real>nan</real></dict></plist>", "\"nan\" has no positive maxParticles"},
     };
     for (const Case& c : cases) {
         EXPECT_FALSE(ParticleDefinition::loadFromText(c.text, c.what).has_value()) << c.what;
@@ -82,6 +88,10 @@ TEST_F(ParticleDefinitionTest, BadFilesGiveNothingAndSayWhy) {
     }
     EXPECT_EQ(ParticleSystem::create("no-such-emitter.plist"), nullptr);
     EXPECT_TRUE(logContains("no file \"no-such-emitter.plist\""));
+    ParticleDefinition tooMany;
+    tooMany.maxParticles = ParticleDefinition::kMaxParticles + 1;
+    EXPECT_EQ(ParticleSystem::createWithDefinition(tooMany), nullptr);
+    EXPECT_TRUE(logContains("maxParticles 10001 refused"));
 }
 
 class ParticleSystemTest : public RenderFixture {};
