@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "engine/base/Ref.h"
+
 namespace engine {
 namespace {
 std::unique_ptr<NotificationCenter>& instanceSlot() {
@@ -54,6 +56,9 @@ void NotificationCenter::postNotification(const std::string& name, Ref* object) 
     for (const auto& entry : snapshot) {
         if (entry->removed || entry->name != name) continue;
         if (entry->sender && object && entry->sender != object) continue;
+        // The observer is held for its own call, so one that leaves the tree inside it stays
+        // alive until it returns. A count of 0 means it is being built or destroyed: not taken.
+        const RefPtr<Ref> keepAlive = entry->observer->referenceCount() > 0 ? entry->observer : nullptr;
         entry->callback(object);
     }
 }

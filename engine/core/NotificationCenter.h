@@ -3,9 +3,10 @@
 // for every poster or for one sender: such an observer is called for notifications posted
 // with that sender as object, or with no object. The center does not hold observers (they
 // are raw Ref pointers used as keys): an observer removes itself before it goes away, e.g.
-// in its onExit. Observers may add or remove observers (themselves included) from inside a
-// callback: one removed during a post is not called later in that post, one added during a
-// post is first called by the next post. Render thread only.
+// in its onExit. During its own callback an observer is held, so one that leaves the tree
+// inside it stays alive until the callback returns. Observers may add or remove observers
+// (themselves included) from inside a callback: one removed during a post is not called
+// later in that post, one added during a post is first called by the next. Render thread only.
 
 #include <functional>
 #include <memory>

@@ -7,6 +7,7 @@
 
 #include "engine/core/NotificationCenter.h"
 #include "engine/nodes/Node.h"
+#include "support/CountingNode.h"
 
 using engine::NotificationCenter;
 using engine::Ref;
@@ -86,6 +87,29 @@ TEST_F(Notifications, ObserversMayRemoveThemselvesOrOthersAndAddNewOnesDuringAPo
     calls.clear();
     center().postNotification("n");
     EXPECT_EQ(calls, (std::vector<Call>{{"c", nullptr}}));
+}
+
+// A screen that leaves inside its own callback (unregistering, then dropping off its parent,
+// which held the last reference) is freed only once the callback has returned.
+TEST_F(Notifications, AnObserverThatRemovesItselfFromTheTreeLivesUntilItsCallbackReturns) {
+    const int before = CountingNode::live();
+    engine::RefPtr<engine::Node> parent = engine::Node::create();
+    CountingNode* observer = nullptr;
+    {
+        auto node = CountingNode::create();
+        observer = node.get();
+        parent->addChild(node);
+    }
+    int aliveAfterLeaving = 0;
+    center().addObserver(observer, [&](Ref*) {
+        center().removeAllObservers(observer);
+        observer->removeFromParent(true);
+        aliveAfterLeaving = CountingNode::live() - before;
+        observer->setTag(7);  // still its own memory
+    }, "n");
+    center().postNotification("n");
+    EXPECT_EQ(aliveAfterLeaving, 1);
+    EXPECT_EQ(CountingNode::live(), before);
 }
 
 }  // namespace
