@@ -6,8 +6,8 @@ namespace engine {
 
 void KeypadDispatcher::addDelegate(KeypadDelegate* delegate) {
     if (!delegate) return;
-    for (Entry& e : entries_)
-        if (e.delegate == delegate) { e.removed = false; return; }
+    // One removed during a delivery joins anew: last in the order, first called by the next key.
+    if (hasDelegate(delegate)) return;
     entries_.push_back({delegate, delegate->keypadOwner()});
 }
 

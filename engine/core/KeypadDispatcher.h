@@ -1,6 +1,7 @@
 #pragma once
 // Delivers the Back (and Menu) key to every registered handler, in registration order.
-// Changes made during a delivery take effect after it. Holds each handler's owner.
+// During a delivery a removed handler is skipped at once, and one added (or removed and added
+// again) is first called by the next key. Holds each handler's owner.
 
 #include <vector>
 

@@ -108,4 +108,28 @@ TEST_F(BackKey, LayerJoiningDuringADeliveryGetsTheNextKeyAndNestedDeliveriesStay
     EXPECT_EQ(journal.lines, (Lines{"opener:back", "last:back", "dialog:back"}));
 }
 
+// Leaving and joining again within one delivery is a join: not called by that key, and last
+// in the order from the next key on.
+TEST_F(BackKey, LayerThatLeavesAndRejoinsDuringADeliveryCountsAsJoining) {
+    auto mover = BackLayer::create("mover", journal);
+    auto moved = BackLayer::create("moved", journal);
+    auto last = BackLayer::create("last", journal);
+    auto holder = engine::Node::create();
+    scene()->addChild(mover);
+    scene()->addChild(moved);
+    scene()->addChild(last);
+    scene()->addChild(holder);
+    mover->onBack = [&] {
+        if (moved->getParent() != scene()) return;
+        moved->removeFromParent(false);
+        holder->addChild(moved);  // the same layer, on screen again under another parent
+    };
+    keypad()->dispatchBackClicked();
+    EXPECT_EQ(journal.lines, (Lines{"mover:back", "last:back"}));
+
+    journal.lines.clear();
+    keypad()->dispatchBackClicked();
+    EXPECT_EQ(journal.lines, (Lines{"mover:back", "last:back", "moved:back"}));
+}
+
 }  // namespace
