@@ -176,14 +176,16 @@ void HttpClient::deliver(Job& job) {
             request.getUrl().c_str(), outcome.errorText.c_str());
     }
     // The target stays reachable through the request during the callback and alive until it
-    // returns, even if the callback points the request elsewhere; then both are let go.
+    // returns, even if the callback points the request elsewhere; then both are let go, unless
+    // the callback set a new callback (a retry of the same request keeps its target).
     const RefPtr<Ref> target = request.target_;
     const HttpResponseCallback callback = std::move(request.callback_);
+    request.callback_ = nullptr;
     const auto response =
         makeRef<HttpResponse>(job.request, outcome.succeeded, outcome.responseCode,
                               std::move(outcome.errorText), std::move(outcome.body));
     if (callback) callback(this, response.get());
-    if (request.target_ == target) request.target_ = nullptr;
+    if (!request.callback_ && request.target_ == target) request.target_ = nullptr;
 }
 
 std::size_t HttpClient::readyResponseCount() const {

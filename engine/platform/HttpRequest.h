@@ -35,7 +35,8 @@ public:
     [[nodiscard]] void* getUserData() const { return userData_; }
 
     // `target` (may be null) is retained until the callback has run; the client lets go of
-    // both target and callback once the response has been delivered.
+    // both target and callback once the response has been delivered, unless the callback set
+    // them anew (to send the same request again).
     void setResponseCallback(Ref* target, HttpResponseCallback callback);
     [[nodiscard]] Ref* getTarget() const { return target_.get(); }
 

@@ -222,6 +222,34 @@ TEST_F(HttpClientTest, TargetStaysAliveUntilItsResponseIsDelivered) {
     EXPECT_EQ(CountingTarget::alive, 0);
 }
 
+// A retry: the callback sends the same request again, answered by the same target.
+TEST_F(HttpClientTest, RequestSentAgainFromItsCallbackKeepsItsTargetUntilTheSecondAnswer) {
+    LocalHttpServer server;
+    CountingTarget::alive = 0;
+    int aliveAtRetryAnswer = -1;
+    {
+        RefPtr<CountingTarget> target = makeRef<CountingTarget>();
+        auto r = makeRef<HttpRequest>();
+        r->setUrl(server.url("/retry"));
+        CountingTarget* raw = target.get();
+        r->setResponseCallback(raw, [&, raw](HttpClient* from, HttpResponse* response) {
+            HttpRequest* again = response->getHttpRequest();
+            again->setResponseCallback(raw, [&](HttpClient*, HttpResponse*) {
+                aliveAtRetryAnswer = CountingTarget::alive;
+                delivered.emplace_back();
+            });
+            from->send(again);
+            delivered.emplace_back();
+        });
+        client.send(r);
+    }
+    ASSERT_TRUE(deliverUntil(1));
+    EXPECT_EQ(CountingTarget::alive, 1);  // held by the request in flight again
+    ASSERT_TRUE(deliverUntil(2));
+    EXPECT_EQ(aliveAtRetryAnswer, 1);
+    EXPECT_EQ(CountingTarget::alive, 0);
+}
+
 TEST_F(HttpClientTest, CallbackCanSendTheNextRequest) {
     LocalHttpServer server(echoTarget);
     auto second = request(HttpRequest::Type::Get, server.url("/second"), "second");
