@@ -17,6 +17,9 @@ namespace {
 constexpr int kPollMilliseconds = 1000;
 constexpr long kMaxRedirects = 5;
 constexpr long kErrorStatus = 400;
+// Time-outs are capped at a day before they become whole milliseconds or seconds: a larger
+// setting would overflow `long` and wrap into a short (or no) time-out.
+constexpr double kLongestTimeoutSeconds = 24.0 * 60 * 60;
 
 size_t appendBody(char* data, size_t size, size_t count, void* userData) {
     auto* body = static_cast<std::vector<char>*>(userData);
@@ -61,8 +64,11 @@ void HttpClient::send(const RefPtr<HttpRequest>& request) {
     job.transfer.type = request->getRequestType();
     job.transfer.url = request->getUrl();
     job.transfer.body = request->getRequestData();
-    job.transfer.connectTimeoutMs = std::lround(settings.httpConnectTimeout() * 1000.0);
-    job.transfer.lowSpeedSeconds = std::max(1L, std::lround(std::ceil(settings.httpReadTimeout())));
+    const double connect = std::min(settings.httpConnectTimeout(), kLongestTimeoutSeconds);
+    const double read = std::min(settings.httpReadTimeout(), kLongestTimeoutSeconds);
+    // At least 1 ms: curl reads 0 as "its own default" (minutes), not as "at once".
+    job.transfer.connectTimeoutMs = std::max(1L, std::lround(connect * 1000.0));
+    job.transfer.lowSpeedSeconds = std::max(1L, std::lround(std::ceil(read)));
     {
         std::lock_guard<std::mutex> lock(mutex_);
         pending_.push_back(std::move(job));

@@ -275,6 +275,21 @@ TEST_F(HttpClientTest, ServerThatNeverAnswersFailsAfterTheReadTimeout) {
     EXPECT_FALSE(delivered[0].error.empty());
 }
 
+// Settings accept any positive number of seconds; one past what a whole number of
+// seconds can hold must still mean "wait long", not wrap into a short time-out.
+TEST_F(HttpClientTest, HugeReadTimeoutStillWaitsForASlowAnswer) {
+    LocalHttpServer server([](const RecordedRequest&) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+        return Reply::answer(200, "late");
+    });
+    Settings::instance().setHttpReadTimeout(1e300);
+    Settings::instance().setHttpConnectTimeout(1e300);
+    send(HttpRequest::Type::Get, server.url("/late"), "late");
+    ASSERT_TRUE(deliverUntil(1));
+    EXPECT_TRUE(delivered[0].succeeded) << delivered[0].error;
+    EXPECT_EQ(delivered[0].body, "late");
+}
+
 TEST_F(HttpClientTest, ServerThatNeverAcceptsFailsAfterTheConnectTimeout) {
     testsupport::UnacceptedPort stalled;
     Settings::instance().setHttpConnectTimeout(0.3);
