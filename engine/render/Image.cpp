@@ -14,6 +14,15 @@
 namespace engine {
 namespace {
 
+// Largest side accepted from a file. It bounds what a small (downloaded) file can make the
+// decoder allocate to 64 MiB; the game's pictures are far smaller, and many phones cannot
+// hold a larger texture anyway.
+constexpr unsigned kMaxPictureSide = 4096;
+
+bool acceptedSize(unsigned width, unsigned height) {
+    return width > 0 && height > 0 && width <= kMaxPictureSide && height <= kMaxPictureSide;
+}
+
 constexpr uint8_t kPngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
 
 struct PngReader {
@@ -114,7 +123,7 @@ bool Image::decodePng(const uint8_t* data, size_t size, std::string& error) {
     png_read_update_info(png, info);
     const png_uint_32 w = png_get_image_width(png, info);
     const png_uint_32 h = png_get_image_height(png, info);
-    if (w == 0 || h == 0 || w > 16384 || h > 16384) png_error(png, "unsupported picture size");
+    if (!acceptedSize(w, h)) png_error(png, "unsupported picture size");
     pixels_.assign(static_cast<size_t>(w) * h * 4, 0);
     rows.resize(h);
     for (png_uint_32 y = 0; y < h; ++y) rows[y] = pixels_.data() + static_cast<size_t>(y) * w * 4;
@@ -142,7 +151,7 @@ bool Image::decodeJpeg(const uint8_t* data, size_t size, std::string& error) {
     info.out_color_space = JCS_EXT_RGBA;
     jpeg_start_decompress(&info);
     const unsigned w = info.output_width, h = info.output_height;
-    if (w == 0 || h == 0 || w > 16384 || h > 16384) {
+    if (!acceptedSize(w, h)) {
         jpeg_destroy_decompress(&info);
         error = "unsupported picture size";
         return false;

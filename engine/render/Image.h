@@ -1,7 +1,8 @@
 #pragma once
 // A decoded picture: 8-bit RGBA pixels, rows top to bottom. Decoding takes PNG or JPEG;
 // the caller may name the one format it accepts, and is told (false + reason) when the
-// data is not a valid picture of that format.
+// data is not a valid picture of that format. Pictures wider or taller than 4096 pixels are
+// refused ("unsupported picture size") before their pixels are allocated.
 
 #include <cstdint>
 #include <string>

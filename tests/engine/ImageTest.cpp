@@ -104,6 +104,47 @@ TEST(ImageTest, BrokenDataFailsCleanly) {
     }
 }
 
+// CRC-32 as PNG chunks carry it.
+uint32_t pngCrc(const uint8_t* data, size_t size) {
+    uint32_t crc = 0xFFFFFFFFu;
+    for (size_t i = 0; i < size; ++i) {
+        crc ^= data[i];
+        for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    return crc ^ 0xFFFFFFFFu;
+}
+
+void putBigEndian(std::vector<uint8_t>& bytes, size_t at, uint32_t value, int width) {
+    for (int i = 0; i < width; ++i) bytes[at + i] = uint8_t(value >> (8 * (width - 1 - i)));
+}
+
+// A small file whose header claims a huge picture is refused before any pixel memory is
+// taken: a downloaded picture must not be able to ask for hundreds of megabytes.
+TEST(ImageTest, HeadersClaimingHugePicturesAreRefused) {
+    constexpr uint32_t kHuge = 8192;
+    std::vector<uint8_t> png = pngBytes();
+    ASSERT_GT(png.size(), 33u);
+    putBigEndian(png, 16, kHuge, 4);  // IHDR width
+    putBigEndian(png, 20, kHuge, 4);  // IHDR height
+    putBigEndian(png, 29, pngCrc(png.data() + 12, 17), 4);
+
+    std::vector<uint8_t> jpeg = readAll(kJpegFixture);
+    size_t frame = 0;  // the start-of-frame marker: FF C0..C2, length, precision, height, width
+    for (size_t i = 2; i + 9 < jpeg.size() && frame == 0; ++i)
+        if (jpeg[i] == 0xFF && jpeg[i + 1] >= 0xC0 && jpeg[i + 1] <= 0xC2) frame = i;
+    ASSERT_NE(frame, 0u);
+    putBigEndian(jpeg, frame + 5, kHuge, 2);
+    putBigEndian(jpeg, frame + 7, kHuge, 2);
+
+    for (const auto* data : {&png, &jpeg}) {
+        Image image;
+        std::string error;
+        EXPECT_FALSE(image.initWithData(data->data(), data->size(), ImageFormat::Auto, &error));
+        EXPECT_EQ(error, "unsupported picture size");
+        EXPECT_TRUE(image.empty());
+    }
+}
+
 class TextureFileTest : public EngineTestFixture {};
 
 TEST_F(TextureFileTest, TruncatedPngMakesNoTextureAndSaysWhy) {
