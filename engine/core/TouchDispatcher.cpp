@@ -56,7 +56,9 @@ bool TouchDispatcher::hasDelegate(const TargetedTouchDelegate* delegate) const {
 }
 
 void TouchDispatcher::setPriority(TargetedTouchDelegate* delegate, int priority) {
-    auto it = std::find_if(targeted_.begin(), targeted_.end(), [delegate](const Targeted& t) { return t.delegate == delegate; });
+    // A handler already removed in this dispatch stays removed.
+    auto it = std::find_if(targeted_.begin(), targeted_.end(),
+                           [delegate](const Targeted& t) { return t.delegate == delegate && !t.removed; });
     if (it == targeted_.end()) return;
     const bool swallows = it->swallows;
     removeDelegate(delegate);

@@ -199,6 +199,23 @@ TEST_F(TouchDispatch, HandlerRemovedDuringADispatchIsSkippedAndReleasedAfterIt) 
     EXPECT_FALSE(touches()->hasDelegate(victimHandler));
 }
 
+// A new priority for a handler that was removed in the same dispatch does not bring it back.
+TEST_F(TouchDispatch, PriorityChangeOfAHandlerRemovedDuringADispatchDoesNotRegisterItAgain) {
+    bool victimGone = false;
+    auto remover = targeted("remover", -1, false);
+    auto victim = targeted("victim", 0, true);
+    victim->destroyed = &victimGone;
+    engine::TargetedTouchDelegate* victimHandler = victim.get();
+    victim = nullptr;
+    remover->whenBegan = [&](Touch*) {
+        touches()->removeDelegate(victimHandler);
+        touches()->setPriority(victimHandler, 5);
+    };
+    press({10, 10});
+    EXPECT_TRUE(victimGone);
+    EXPECT_FALSE(touches()->hasDelegate(victimHandler));
+}
+
 TEST_F(TouchDispatch, HandlerRemovingItselfStaysAliveUntilItsCallbackReturns) {
     bool gone = false, goneInsideCallback = true;
     auto self = targeted("self", 0, true);
