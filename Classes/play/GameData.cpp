@@ -111,5 +111,3 @@ float GameData::at(const GameDataTable& table, int record, int field) {
     const auto& row = table[static_cast<size_t>(record)];
     return static_cast<size_t>(field) < row.size() ? row[static_cast<size_t>(field)] : 0;
 }
-
-int GameData::sectionCount(const GameDataTable& table) { return truncate(at(table, 4, 5)); }

@@ -38,6 +38,4 @@ public:
     static int truncate(float value);
     // Field `field` of record `record`, or 0 when absent.
     static float at(const GameDataTable& table, int record, int field);
-    // The section count of record 4 field 5, truncated.
-    static int sectionCount(const GameDataTable& table);
 };

@@ -4,27 +4,6 @@
 
 namespace engine {
 
-const char* audioOpName(AudioOp op) {
-    switch (op) {
-        case AudioOp::PreloadMusic: return "PreloadMusic";
-        case AudioOp::PlayMusic: return "PlayMusic";
-        case AudioOp::StopMusic: return "StopMusic";
-        case AudioOp::PauseMusic: return "PauseMusic";
-        case AudioOp::ResumeMusic: return "ResumeMusic";
-        case AudioOp::RewindMusic: return "RewindMusic";
-        case AudioOp::SetMusicVolume: return "SetMusicVolume";
-        case AudioOp::PreloadEffect: return "PreloadEffect";
-        case AudioOp::PlayEffect: return "PlayEffect";
-        case AudioOp::StopEffect: return "StopEffect";
-        case AudioOp::UnloadEffect: return "UnloadEffect";
-        case AudioOp::StopAllEffects: return "StopAllEffects";
-        case AudioOp::PauseAllEffects: return "PauseAllEffects";
-        case AudioOp::ResumeAllEffects: return "ResumeAllEffects";
-        case AudioOp::SetEffectsVolume: return "SetEffectsVolume";
-    }
-    return "?";
-}
-
 void NullAudioBackend::record(AudioOp op, const std::string& path, bool loop, float volume,
                               unsigned id, bool releaseData) {
     events_.push_back(AudioEvent{op, path, loop, volume, id, releaseData});

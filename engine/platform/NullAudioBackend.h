@@ -17,8 +17,6 @@ enum class AudioOp {
     ResumeAllEffects, SetEffectsVolume
 };
 
-[[nodiscard]] const char* audioOpName(AudioOp op);
-
 // One recorded call. Fields that the operation does not carry keep their defaults.
 struct AudioEvent {
     AudioOp op = AudioOp::PlayMusic;
