@@ -6,6 +6,7 @@
 #include "engine/actions/MoveActions.h"
 #include "engine/actions/Sequence.h"
 #include "engine/base/Log.h"
+#include "net/MyHttpUtils.h"
 #include "ui/DropSprite.h"
 #include "ui/Loading.h"
 #include "ui/MyDialog.h"
@@ -138,6 +139,26 @@ void BaseLayer::clipBackground2(float top, float bottom) {
             kUpperBandZ, false);
     addBand(kBottomBackgroundPicture, {0, 0, lower.width, lowerRest}, {w / 2, bottom + lowerRest / 2}, kLowerBandZ,
             false);
+}
+
+// --- request poll -----------------------------------------------------------------------
+
+void BaseLayer::sendRequest() {
+    runAction(engine::Sequence::create({
+        engine::DelayTime::create(kRequestPollDelay),
+        engine::CallFunc::create([this] { delayAction(); }),
+    }));
+    MyHttpUtils::shareMyHttpUtils()->sendRequest();
+}
+
+void BaseLayer::delayAction() { schedule(&BaseLayer::showScheduler, 0.f); }
+
+void BaseLayer::showScheduler(float) {
+    if (!MyHttpUtils::s_pIsThreadEnd) return;
+    engine::log("==========thread end ============");
+    // Unscheduled first: the poll has ended whatever the callback goes on to do.
+    unschedule(&BaseLayer::showScheduler);
+    refreshCallback();
 }
 
 // --- toast ------------------------------------------------------------------------------

@@ -36,6 +36,8 @@ public:
     static constexpr int kToastKind = 14;
     static constexpr float kToastSlideSeconds = 0.5f;
     static constexpr float kToastHoldSeconds = 1.f;
+    // Delay between sending a request and the first poll of its end.
+    static constexpr float kRequestPollDelay = 0.2f;
 
     BaseLayer();
     ~BaseLayer() override;
@@ -62,6 +64,17 @@ public:
     // The running download failed, or reached 100 % and stopped.
     virtual void downloadCallback();
     virtual void loadmoreCallback();
+
+    // --- request poll -----------------------------------------------------------------------
+    // Sends the request prepared in the shared RequestBean and waits for its answer: after
+    // 0.2 s the layer starts polling MyHttpUtils::s_pIsThreadEnd every frame, and calls
+    // refreshCallback() once when it is raised.
+    void sendRequest();
+    // Starts the per-frame poll (showScheduler).
+    void delayAction();
+    // One poll: nothing until the request has ended; then logs, stops polling and calls
+    // refreshCallback() once.
+    void showScheduler(float dt);
 
     // --- toast ------------------------------------------------------------------------------
     // Slides `text` in from above, holds it and slides it out: 2 s in all, then removeToast.

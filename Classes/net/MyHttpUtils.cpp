@@ -1,5 +1,82 @@
 #include "net/MyHttpUtils.h"
 
+#include <cstdlib>
+#include <limits>
+#include <string>
+
+#include "engine/base/Log.h"
+#include "engine/platform/HttpClient.h"
+#include "engine/platform/HttpRequest.h"
+#include "engine/platform/HttpResponse.h"
+#include "engine/platform/Settings.h"
+#include "net/AnswerParser.h"
+#include "net/NetDatas.h"
+#include "net/RequestBean.h"
+
+bool MyHttpUtils::s_pIsThreadEnd = false;
+StringTable MyHttpUtils::todayDatas;
+StringTable MyHttpUtils::totalDatas;
+StringTable MyHttpUtils::songDatas;
+StringTable MyHttpUtils::friendListDatas;
+StringTable MyHttpUtils::friendRecommandDatas;
+StringTable MyHttpUtils::userSongDatas;
+StringTable MyHttpUtils::friendInfoDatas;
+
+namespace {
+
+constexpr int kNoApi = -1;
+
+// The api number a request tag carries; kNoApi for a tag that is not a decimal number.
+int apiOfTag(const std::string& tag) {
+    char* end = nullptr;
+    const long value = std::strtol(tag.c_str(), &end, 10);
+    if (tag.empty() || *end != '\0' || value < 0 || value > std::numeric_limits<int>::max()) return kNoApi;
+    return static_cast<int>(value);
+}
+
+}  // namespace
+
+MyHttpUtils* MyHttpUtils::shareMyHttpUtils() {
+    // Held for the life of the process, as the response target of every request.
+    static const engine::RefPtr<MyHttpUtils> client = engine::makeRef<MyHttpUtils>();
+    return client.get();
+}
+
+void MyHttpUtils::sendRequest() {
+    engine::HttpClient::instance().send(makeRequest());
+    s_pIsThreadEnd = false;
+}
+
+engine::RefPtr<engine::HttpRequest> MyHttpUtils::makeRequest() {
+    const RequestBean* bean = RequestBean::shareBean();
+    engine::RefPtr<engine::HttpRequest> request = engine::makeRef<engine::HttpRequest>();
+    request->setUrl(engine::Settings::instance().serverBase() + kApiPath);
+    request->setRequestType(engine::HttpRequest::Type::Post);
+    request->setResponseCallback(this, [this](engine::HttpClient* sender, engine::HttpResponse* response) {
+        onHttpRequestCompleted(sender, response);
+    });
+    request->setRequestData(bean->text.data(), bean->text.size());
+    request->setTag(std::to_string(static_cast<int>(bean->api)));
+    return request;
+}
+
+void MyHttpUtils::onHttpRequestCompleted(engine::HttpClient*, engine::HttpResponse* response) {
+    if (!response) return;
+    engine::log("response code: %ld", response->getResponseCode());
+    if (!response->isSucceed()) {
+        NetDatas::retValue = NetDatas::kRequestFailed;
+        engine::log("response failed");
+        engine::log("error buffer: %s", response->getErrorBuffer().c_str());
+        s_pIsThreadEnd = true;
+        return;
+    }
+    NetDatas::retValue = 0;
+    const engine::HttpRequest* request = response->getHttpRequest();
+    const int api = request ? apiOfTag(request->getTag()) : kNoApi;
+    AnswerParser::parse(api, response->getResponseData());
+    s_pIsThreadEnd = true;
+}
+
 std::vector<std::string> MyHttpUtils::split(const std::string& text, const std::string& separator) {
     std::vector<std::string> fields;
     if (separator.empty()) {

@@ -8,7 +8,10 @@
 #include "net/DownloadBean.h"
 #include "app/GameHost.h"
 #include "app/GlobalData.h"
+#include "net/MyHttpUtils.h"
 #include "net/NetDatas.h"
+#include "net/RequestBean.h"
+#include "net/UserInfo.h"
 #include "app/ScreenMetrics.h"
 #include "engine/core/Director.h"
 #include "engine/platform/AudioEngine.h"
@@ -60,6 +63,13 @@ void GameTestFixture::resetGameState() {
     NetDatas::retValue = 0;
     NetDatas::currState = 0;
     NetDatas::cancleFlag = 0;
+    for (StringTable* table : {&UserInfo::userInfo, &MyHttpUtils::todayDatas, &MyHttpUtils::totalDatas,
+                               &MyHttpUtils::songDatas, &MyHttpUtils::friendListDatas,
+                               &MyHttpUtils::friendRecommandDatas, &MyHttpUtils::userSongDatas,
+                               &MyHttpUtils::friendInfoDatas})
+        table->clear();
+    MyHttpUtils::s_pIsThreadEnd = false;
+    RequestBean::shareBean()->set(HttpApi::Probe, "");
     DownloadBean* bean = DownloadBean::shareBean();
     bean->setName("");
     bean->percent = 0;

@@ -1,0 +1,115 @@
+#include "net/AnswerParser.h"
+
+#include "app/GlobalData.h"
+#include "net/HttpApi.h"
+#include "net/MyHttpUtils.h"
+#include "net/UserInfo.h"
+
+namespace {
+
+constexpr const char* kRecordSeparator = "#";
+constexpr const char* kFieldSeparator = "|";
+constexpr const char* kOwnRow = "1";
+constexpr const char* kOtherRow = "0";
+
+// Columns the screens read from each table: message text at 1; the user row to the total
+// score at 8; rank rows to the own-row flag at 4; song rows to the kind at 11; friend rows to
+// the second number at 5; friend song rows to the rank at 2.
+constexpr size_t kMessageColumns = 2;
+constexpr size_t kUserIdColumns = 1;
+constexpr size_t kUserColumns = 9;
+constexpr size_t kRankColumns = AnswerParser::kRankDataColumns + 1;
+constexpr size_t kSongColumns = 12;
+constexpr size_t kFriendColumns = 6;
+constexpr size_t kFriendSongColumns = 3;
+
+bool is(int api, HttpApi call) { return api == static_cast<int>(call); }
+
+}  // namespace
+
+std::string AnswerParser::answerText(const std::vector<char>& body) {
+    if (body.size() <= kPrefixBytes) return {};
+    return std::string(body.begin() + static_cast<std::ptrdiff_t>(kPrefixBytes), body.end());
+}
+
+StringTable AnswerParser::rows(const std::string& text, size_t columns) {
+    StringTable table;
+    for (const std::string& record : MyHttpUtils::split(text, kRecordSeparator)) {
+        std::vector<std::string> row = MyHttpUtils::split(record, kFieldSeparator);
+        if (row.size() < columns) row.resize(columns);
+        table.push_back(std::move(row));
+    }
+    return table;
+}
+
+size_t AnswerParser::columnCount(int api) {
+    switch (static_cast<HttpApi>(api)) {
+        case HttpApi::SysData: return kMessageColumns;
+        case HttpApi::UserId: return kUserIdColumns;
+        case HttpApi::UserInfo: return kUserColumns;
+        case HttpApi::TodayRank:
+        case HttpApi::TotalRank: return kRankColumns;
+        case HttpApi::UserSongs: return kSongColumns;
+        case HttpApi::FriendList:
+        case HttpApi::RecommandList: return kFriendColumns;
+        case HttpApi::FriendInfo: return kFriendSongColumns;
+        default: return 0;
+    }
+}
+
+StringTable* AnswerParser::tableFor(int api) {
+    switch (static_cast<HttpApi>(api)) {
+        case HttpApi::SysData: return &GlobalData::zh_cn;
+        case HttpApi::UserId:
+        case HttpApi::UserInfo: return &UserInfo::userInfo;
+        case HttpApi::TodayRank: return &MyHttpUtils::todayDatas;
+        case HttpApi::TotalRank: return &MyHttpUtils::totalDatas;
+        case HttpApi::UserSongs: return &MyHttpUtils::songDatas;
+        case HttpApi::FriendList: return &MyHttpUtils::friendListDatas;
+        case HttpApi::RecommandList: return &MyHttpUtils::friendRecommandDatas;
+        case HttpApi::FriendInfo: return &MyHttpUtils::userSongDatas;
+        default: return nullptr;
+    }
+}
+
+void AnswerParser::parse(int api, const std::vector<char>& body) {
+    std::string text = answerText(body);
+    if (is(api, HttpApi::Probe)) {
+        learnProbeText(text);
+        return;
+    }
+    cutProbeText(text);
+
+    StringTable* table = tableFor(api);
+    if (!table) return;
+    if (is(api, HttpApi::UserId)) {
+        table->push_back({text});
+    } else if (is(api, HttpApi::TodayRank) || is(api, HttpApi::TotalRank)) {
+        appendRankRows(*table, text);
+    } else if (is(api, HttpApi::FriendList) && text.empty()) {
+        // No friend plays: the list keeps what it has.
+    } else {
+        for (auto& row : rows(text, columnCount(api))) table->push_back(std::move(row));
+    }
+}
+
+void AnswerParser::learnProbeText(const std::string& text) {
+    GlobalData::emptyStr = text.size() > kProbeHeaderBytes ? text.substr(kProbeHeaderBytes) : std::string();
+}
+
+void AnswerParser::cutProbeText(std::string& text) {
+    const std::string& probe = GlobalData::emptyStr;
+    if (probe.empty()) return;
+    const size_t at = text.find(probe);
+    if (at != std::string::npos) text.erase(at, probe.size());
+}
+
+void AnswerParser::appendRankRows(StringTable& table, const std::string& text) {
+    const StringTable& user = UserInfo::userInfo;
+    const bool haveUser = !user.empty() && !user.front().empty();
+    for (auto& row : rows(text, kRankDataColumns)) {
+        const bool own = haveUser && row.front() == user.front()[UserInfo::kGameIdColumn];
+        row.emplace_back(own ? kOwnRow : kOtherRow);
+        table.push_back(std::move(row));
+    }
+}

@@ -1,0 +1,42 @@
+#pragma once
+// Turns the body of a game server answer into rows of the process-wide tables (MyHttpUtils'
+// tables, UserInfo::userInfo, GlobalData::zh_cn, the probe text GlobalData::emptyStr), by the
+// number of the call it answers. Tables are only ever appended to; emptying one is the
+// sender's choice. Stateless apart from those tables; render thread only.
+//
+// Grammar: three leading bytes carrying no data, then records at "#", fields at "|".
+// Short rows: every row appended to a table is padded with empty fields to the number of
+// columns screens read from that table (columnCount), so no screen ever indexes past a row.
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "app/StringTable.h"
+
+class AnswerParser {
+public:
+    AnswerParser() = delete;
+
+    static constexpr size_t kPrefixBytes = 3;
+    static constexpr size_t kProbeHeaderBytes = 14;
+    // Rank rows carry id, nickname, score and rank; the own-row flag is added behind them.
+    static constexpr size_t kRankDataColumns = 4;
+
+    // Parses the answer `body` to call `api` into its table (see the class comment). An api
+    // without a parse step changes nothing.
+    static void parse(int api, const std::vector<char>& body);
+
+    // The body less its first three bytes ("" when it has no more).
+    static std::string answerText(const std::vector<char>& body);
+    // The rows of `text`: records at "#", fields at "|", each padded to `columns` fields.
+    static StringTable rows(const std::string& text, size_t columns);
+    // How many columns every row of the table filled by `api` has at least (0: not parsed).
+    static size_t columnCount(int api);
+
+private:
+    static void learnProbeText(const std::string& text);
+    static void cutProbeText(std::string& text);
+    static void appendRankRows(StringTable& table, const std::string& text);
+    static StringTable* tableFor(int api);
+};

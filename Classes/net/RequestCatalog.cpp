@@ -1,0 +1,69 @@
+#include "net/RequestCatalog.h"
+
+#include "net/FormText.h"
+#include "net/HttpApi.h"
+#include "net/RequestBean.h"
+
+namespace {
+
+void prepare(HttpApi api, const FormText& form) { RequestBean::shareBean()->set(api, form.text()); }
+
+}  // namespace
+
+void RequestCatalog::prepareProbe() { prepare(HttpApi::Probe, FormText("A")); }
+
+void RequestCatalog::prepareSysData() { prepare(HttpApi::SysData, FormText("HTTP_GET_SYS_DATA")); }
+
+void RequestCatalog::prepareUserId(long long qexUid, const std::string& nickname, const std::string& avatarUrl,
+                                   long long qexCoin) {
+    prepare(HttpApi::UserId, FormText("HTTP_GET_UID")
+                                 .field("qex_uid", qexUid)
+                                 .field("nickname", nickname)
+                                 .field("avatar_url", avatarUrl)
+                                 .field("qex_coin", qexCoin));
+}
+
+void RequestCatalog::prepareUserInfo(const std::string& uid) {
+    prepare(HttpApi::UserInfo, FormText("HTTP_GET_USER_INFO").field("uid", uid));
+}
+
+void RequestCatalog::prepareTodayRank() {
+    prepare(HttpApi::TodayRank, FormText("HTTP_GET_RANK").field("colName", "today_score"));
+}
+
+void RequestCatalog::prepareTotalRank() {
+    prepare(HttpApi::TotalRank, FormText("HTTP_GET_RANK").field("colName", "total_score"));
+}
+
+void RequestCatalog::prepareUserSongs(const std::string& uid) {
+    prepare(HttpApi::UserSongs, FormText("HTTP_QUERY_USER_SONGS").field("uid", uid));
+}
+
+void RequestCatalog::prepareFriendList(const std::string& friendIds) {
+    prepare(HttpApi::FriendList, FormText("HTTP_GET_FRIEND_LIST").field("friend_ids", friendIds));
+}
+
+void RequestCatalog::prepareFriendListFirstPage(const std::string& friendIds) {
+    prepare(HttpApi::FriendList,
+            FormText("HTTP_GET_FRIEND_LIST").field("friend_ids", friendIds).field("page", 1).field("page_size", 2));
+}
+
+void RequestCatalog::prepareRecommandList(const std::string& friendIds) {
+    prepare(HttpApi::RecommandList, FormText("HTTP_GET_RECOMMAND_LIST").field("friend_ids", friendIds));
+}
+
+void RequestCatalog::prepareFriendInfo(const std::string& uid) {
+    prepare(HttpApi::FriendInfo, FormText("HTTP_GET_FRIEND_INFO").field("uid", uid));
+}
+
+void RequestCatalog::prepareSaveGrade(const Grade& grade) {
+    prepare(HttpApi::SaveGrade, FormText("HTTP_SAVE_GAME_GRADE")
+                                    .field("uid", grade.uid)
+                                    .field("song_id", grade.songId)
+                                    .field("max_score", grade.maxScore)
+                                    .field("max_combo", grade.maxCombo)
+                                    .field("min_miss", grade.minMiss)
+                                    .field("medal_grade", grade.medalGrade)
+                                    .field("medal_combo", grade.medalCombo)
+                                    .field("medal_hit", grade.medalHit));
+}

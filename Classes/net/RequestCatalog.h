@@ -1,0 +1,48 @@
+#pragma once
+// Every call the game sends to its server, each filling the shared request record
+// (RequestBean::shareBean) with its number and its form text. Values are percent-encoded
+// (FormText); texts have no length limit. A screen prepares one of these, empties the table
+// the answer is appended to where it wants only the new answer, and then calls its base
+// layer's sendRequest().
+
+#include <string>
+
+class RequestCatalog {
+public:
+    RequestCatalog() = delete;
+
+    // api 0, "api=A".
+    static void prepareProbe();
+    // api 1, the display texts.
+    static void prepareSysData();
+    // api 2, registration with the host identity.
+    static void prepareUserId(long long qexUid, const std::string& nickname, const std::string& avatarUrl,
+                              long long qexCoin);
+    // api 3, the user row of game server id `uid`.
+    static void prepareUserInfo(const std::string& uid);
+    // api 4 and 5, today's and the all-time ranking.
+    static void prepareTodayRank();
+    static void prepareTotalRank();
+    // api 6, the player's songs.
+    static void prepareUserSongs(const std::string& uid);
+    // api 7, friends who play among `friendIds` (host ids joined with "|").
+    static void prepareFriendList(const std::string& friendIds);
+    // api 7 as the friends hub sends it, with "&page=1&page_size=2" behind the ids.
+    static void prepareFriendListFirstPage(const std::string& friendIds);
+    // api 8, players recommended to one whose friends are `friendIds` (joined with "|").
+    static void prepareRecommandList(const std::string& friendIds);
+    // api 18, the song results of the friend with game server id `uid`.
+    static void prepareFriendInfo(const std::string& uid);
+    // api 20, a finished game's grade.
+    struct Grade {
+        std::string uid;
+        std::string songId;
+        long long maxScore = 0;
+        long long maxCombo = 0;
+        long long minMiss = 0;
+        long long medalGrade = 0;
+        long long medalCombo = 0;
+        long long medalHit = 0;
+    };
+    static void prepareSaveGrade(const Grade& grade);
+};

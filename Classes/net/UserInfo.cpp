@@ -1,0 +1,3 @@
+#include "net/UserInfo.h"
+
+StringTable UserInfo::userInfo;

@@ -1,0 +1,154 @@
+// The answer parser: prefix, probe text, parse by call number, own-row flag, padding of short
+// rows, and tables that are only ever appended to.
+
+#include "net/AnswerParser.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/GlobalData.h"
+#include "net/HttpApi.h"
+#include "net/MyHttpUtils.h"
+#include "net/UserInfo.h"
+#include "support/GameTestFixture.h"
+
+namespace {
+
+using Row = std::vector<std::string>;
+
+// Three bytes the parser must skip unexamined: separators, so reading them would show.
+const std::string kPrefix = "#|#";
+
+std::vector<char> body(const std::string& text) { return std::vector<char>(text.begin(), text.end()); }
+
+void answer(HttpApi api, const std::string& bodyText) { AnswerParser::parse(static_cast<int>(api), body(bodyText)); }
+
+Row padded(Row row, size_t columns) {
+    if (row.size() < columns) row.resize(columns);
+    return row;
+}
+
+}  // namespace
+
+class AnswerParserTest : public GameTestFixture {};
+
+TEST_F(AnswerParserTest, RecordsAndFieldsGoToTheTableOfTheCallPaddedToItsColumns) {
+    struct Case {
+        HttpApi api;
+        StringTable* table;
+        size_t columns;
+    };
+    const Case cases[] = {
+        {HttpApi::SysData, &GlobalData::zh_cn, 2},
+        {HttpApi::UserInfo, &UserInfo::userInfo, 9},
+        {HttpApi::UserSongs, &MyHttpUtils::songDatas, 12},
+        {HttpApi::FriendList, &MyHttpUtils::friendListDatas, 6},
+        {HttpApi::RecommandList, &MyHttpUtils::friendRecommandDatas, 6},
+        {HttpApi::FriendInfo, &MyHttpUtils::userSongDatas, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.api));
+        answer(c.api, kPrefix + "1|a|b#2|c|d");
+        ASSERT_EQ(c.table->size(), 2u);
+        EXPECT_EQ((*c.table)[0], padded({"1", "a", "b"}, c.columns));
+        EXPECT_EQ((*c.table)[1], padded({"2", "c", "d"}, c.columns));
+        EXPECT_EQ(AnswerParser::columnCount(static_cast<int>(c.api)), c.columns);
+    }
+}
+
+TEST_F(AnswerParserTest, LongRowsKeepEveryField) {
+    answer(HttpApi::FriendInfo, kPrefix + "t|1|2|extra|more");
+    ASSERT_EQ(MyHttpUtils::userSongDatas.size(), 1u);
+    EXPECT_EQ(MyHttpUtils::userSongDatas[0], (Row{"t", "1", "2", "extra", "more"}));
+}
+
+TEST_F(AnswerParserTest, ASingleHashGivesTwoEmptyRowsAndAnEmptyAnswerOne) {
+    answer(HttpApi::UserSongs, kPrefix + "#");
+    EXPECT_EQ(MyHttpUtils::songDatas, (StringTable{Row(12), Row(12)}));
+
+    MyHttpUtils::songDatas.clear();
+    answer(HttpApi::UserSongs, "ab");  // shorter than the prefix: an empty text
+    EXPECT_EQ(MyHttpUtils::songDatas, StringTable{Row(12)});
+    EXPECT_TRUE(MyHttpUtils::songDatas[0][0].empty()) << "screens test field 0 of row 0 for no data";
+}
+
+TEST_F(AnswerParserTest, ProbeTextIsLearntAndCutOnceFromLaterAnswers) {
+    const std::string tail = "<!--t-->";
+    answer(HttpApi::Probe, kPrefix + "HEADER-14BYTES" + tail);
+    EXPECT_EQ(GlobalData::emptyStr, tail);
+    EXPECT_TRUE(GlobalData::zh_cn.empty()) << "the probe fills no table";
+
+    answer(HttpApi::SysData, kPrefix + "1|a" + tail);
+    EXPECT_EQ(GlobalData::zh_cn, (StringTable{{"1", "a"}}));
+
+    // Only the first occurrence goes; a later one is data.
+    answer(HttpApi::SysData, kPrefix + tail + "2|b" + tail);
+    EXPECT_EQ(GlobalData::zh_cn.back(), (Row{"2", "b" + tail}));
+    // An answer without it is left as it is.
+    answer(HttpApi::SysData, kPrefix + "3|c");
+    EXPECT_EQ(GlobalData::zh_cn.back(), (Row{"3", "c"}));
+}
+
+TEST_F(AnswerParserTest, AProbeOf14BytesOrLessLeavesNoProbeTextAndCutsNothing) {
+    for (const std::string& probe : {std::string("HEADER-14BYTES"), std::string("short"), std::string()}) {
+        SCOPED_TRACE(probe);
+        GlobalData::emptyStr = "stale";
+        answer(HttpApi::Probe, kPrefix + probe);
+        EXPECT_EQ(GlobalData::emptyStr, "");
+    }
+    answer(HttpApi::FriendInfo, kPrefix + "s|1|2");
+    EXPECT_EQ(MyHttpUtils::userSongDatas, (StringTable{{"s", "1", "2"}}));
+}
+
+TEST_F(AnswerParserTest, RegistrationKeepsTheWholeTextAsOneField) {
+    answer(HttpApi::UserId, kPrefix + "42|x#y");
+    EXPECT_EQ(UserInfo::userInfo, (StringTable{{"42|x#y"}}));
+}
+
+TEST_F(AnswerParserTest, RankRowsGetTheOwnRowFlagAgainstTheUserRow) {
+    UserInfo::userInfo = {{"7", "host", "me"}};
+    for (auto [api, table] : {std::pair{HttpApi::TodayRank, &MyHttpUtils::todayDatas},
+                              std::pair{HttpApi::TotalRank, &MyHttpUtils::totalDatas}}) {
+        SCOPED_TRACE(static_cast<int>(api));
+        answer(api, kPrefix + "3|ann|900|1#7|me|800|2#77|bob|700|3#7");
+        EXPECT_EQ(*table, (StringTable{{"3", "ann", "900", "1", "0"},
+                                       {"7", "me", "800", "2", "1"},
+                                       {"77", "bob", "700", "3", "0"},
+                                       {"7", "", "", "", "1"}}));
+    }
+}
+
+TEST_F(AnswerParserTest, RankRowsWithoutAUserRowAreNeverOwn) {
+    answer(HttpApi::TodayRank, kPrefix + "|a|1|1#7|b|2|2");
+    EXPECT_EQ(MyHttpUtils::todayDatas, (StringTable{{"", "a", "1", "1", "0"}, {"7", "b", "2", "2", "0"}}));
+}
+
+TEST_F(AnswerParserTest, AnEmptyFriendListAppendsNothing) {
+    MyHttpUtils::friendListDatas = {Row(6, "kept")};
+    answer(HttpApi::FriendList, kPrefix);
+    EXPECT_EQ(MyHttpUtils::friendListDatas, StringTable{Row(6, "kept")});
+    answer(HttpApi::FriendList, kPrefix + "1|2|n|u|0|0");
+    EXPECT_EQ(MyHttpUtils::friendListDatas.size(), 2u) << "a further page is appended";
+}
+
+TEST_F(AnswerParserTest, TablesAreAppendedToNeverEmptied) {
+    answer(HttpApi::SysData, kPrefix + "0|score#1|rank");
+    answer(HttpApi::SysData, kPrefix + "0|again");
+    EXPECT_EQ(GlobalData::zh_cn, (StringTable{{"0", "score"}, {"1", "rank"}, {"0", "again"}}));
+    EXPECT_EQ(GlobalData::text(0), "score") << "the numbers keep pointing into the first set";
+}
+
+TEST_F(AnswerParserTest, CallsWithoutAParseStepChangeNoTable) {
+    for (int api : {static_cast<int>(HttpApi::SaveGrade), 9, 19, -1, 12345}) {
+        SCOPED_TRACE(api);
+        AnswerParser::parse(api, body(kPrefix + "1|a#2|b"));
+        EXPECT_EQ(AnswerParser::columnCount(api), 0u);
+    }
+    for (const StringTable* table : {&GlobalData::zh_cn, &UserInfo::userInfo, &MyHttpUtils::todayDatas,
+                                     &MyHttpUtils::totalDatas, &MyHttpUtils::songDatas, &MyHttpUtils::friendListDatas,
+                                     &MyHttpUtils::friendRecommandDatas, &MyHttpUtils::userSongDatas})
+        EXPECT_TRUE(table->empty());
+    EXPECT_EQ(GlobalData::emptyStr, "");
+}
