@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
+#include <string>
 
 #include "app/GameHost.h"
 #include "engine/core/Director.h"
@@ -86,7 +88,9 @@ int DesktopHost::run() {
         if (GameHost::isEnded()) break;
         redrawIfIdle(framesBefore);
         takeDueScreenshots(elapsed);
+        if (keyScreenshotDue_) saveKeyScreenshot();
         renderer_->present();
+        announceReady();
 
         const double rest = engine::Director::getInstance()->getAnimationInterval() -
                             seconds(SDL_GetPerformanceCounter() - now);
@@ -112,6 +116,7 @@ void DesktopHost::handle(const SDL_Event& event) {
                 note("back key");
                 GameHost::backKey();
             }
+            if (key == SDL_SCANCODE_F12 && !event.key.repeat) keyScreenshotDue_ = true;
             break;
         }
         case SDL_MOUSEBUTTONDOWN:
@@ -137,6 +142,9 @@ void DesktopHost::handleWindow(const SDL_WindowEvent& event) {
     switch (event.event) {
         case SDL_WINDOWEVENT_SIZE_CHANGED:
             engine::Director::getInstance()->setFrameSize(float(event.data1), float(event.data2));
+            if (options_.logInput) {
+                std::fprintf(stderr, "vonaro: window size %dx%d\n", event.data1, event.data2);
+            }
             break;
         case SDL_WINDOWEVENT_FOCUS_LOST: goToBackground(); break;
         case SDL_WINDOWEVENT_FOCUS_GAINED: comeToForeground(); break;
@@ -193,6 +201,19 @@ void DesktopHost::comeToForeground() {
 void DesktopHost::redrawIfIdle(unsigned long framesBefore) {
     if (renderer_->framesRendered() != framesBefore) return;
     if (engine::Scene* scene = engine::Director::getInstance()->getRunningScene()) renderer_->renderFrame(*scene);
+}
+
+void DesktopHost::announceReady() {
+    if (readyAnnounced_) return;
+    readyAnnounced_ = true;
+    say("%s", kReadyLine);
+}
+
+void DesktopHost::saveKeyScreenshot() {
+    keyScreenshotDue_ = false;
+    std::string file;
+    for (int n = 1; file.empty() || std::filesystem::exists(file); ++n) file = "vonaro-" + std::to_string(n) + ".png";
+    if (renderer_->saveScreenshot(file)) say("saved %s", file.c_str());
 }
 
 void DesktopHost::takeDueScreenshots(double elapsed) {

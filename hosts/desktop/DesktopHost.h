@@ -1,7 +1,7 @@
 #pragma once
 // The desktop window around the game: an SDL window (resizable, show-all letterboxing),
 // mouse and finger input as touches in window pixels, Escape / Backspace / Android Back as
-// the Back key, focus loss and regain as the background and foreground handlers, frames of
+// the Back key, F12 as a screenshot into the working folder, focus loss and regain as the background and foreground handlers, frames of
 // real elapsed time at the director's interval, and screenshots of the window. It drives
 // the game only through GameHost. Owns the window and its renderer.
 
@@ -18,6 +18,9 @@ class DesktopHost {
 public:
     // The longest step one frame may take, so a stalled window does not jump the game ahead.
     static constexpr double kMaxFrameSeconds = 0.25;
+    // Printed once the first frame is on screen and input is being read: whatever drives the
+    // window from outside waits for this line before it sends input.
+    static constexpr const char* kReadyLine = "ready: the window shows the game and takes input";
 
     explicit DesktopHost(DesktopOptions options) : options_(std::move(options)) {}
     ~DesktopHost();
@@ -42,6 +45,9 @@ private:
     // Draws the running scene when the director did not (paused), so the window stays whole.
     void redrawIfIdle(unsigned long framesBefore);
     void takeDueScreenshots(double elapsed);
+    void announceReady();
+    // Saves the frame as vonaro-N.png in the working folder, N the first number not taken.
+    void saveKeyScreenshot();
 
     DesktopOptions options_;
     SDL_Window* window_ = nullptr;
@@ -52,5 +58,7 @@ private:
     bool inBackground_ = false;
     bool quit_ = false;
     bool launched_ = false;
+    bool readyAnnounced_ = false;
+    bool keyScreenshotDue_ = false;
     int failures_ = 0;
 };

@@ -33,7 +33,7 @@ bool installed(const char* tool) { return std::system(("command -v " + std::stri
 // The window system's libraries (D-Bus, the GL driver) keep allocations past exit, so a
 // sanitizer build checks the window host for errors but not for leaks.
 bool runUnderXvfb(const std::string& script, const std::string& log) {
-    const std::string command = "ASAN_OPTIONS=\"${ASAN_OPTIONS}:detect_leaks=0\" timeout -k 5 120 xvfb-run -a "
+    const std::string command = "ASAN_OPTIONS=\"${ASAN_OPTIONS}:detect_leaks=0\" timeout -k 5 280 xvfb-run -a "
                                 "-s '-screen 0 1280x720x24' sh " + quoted(script) + " > " + quoted(log) + " 2>&1";
     const int status = std::system(command.c_str());
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
@@ -46,10 +46,36 @@ std::string readText(const std::string& path) {
     return text.str();
 }
 
+// The start of every input script: `wait_for TEXT FILE` returns once a line holding TEXT is
+// in FILE (what a host has printed so far) and fails the script when none comes within
+// 200 s; hosts started in the background are stopped when the script ends.
+constexpr const char* kScriptPrelude =
+    "wait_for() {\n"
+    "  n=0\n"
+    "  until grep -qF -- \"$1\" \"$2\"; do\n"
+    "    n=$((n + 1)); if [ $n -gt 2000 ]; then echo \"no line '$1' in $2\"; exit 1; fi\n"
+    "    sleep 0.1\n"
+    "  done\n"
+    "}\n"
+    "hosts=''\n"
+    "trap 'kill $hosts 2> /dev/null' EXIT\n";
+
+// A host's line saying its window shows the game and takes input.
+constexpr const char* kReady = "vonaro: ready:";
+
 // The desktop host in a 1000 × 480 window with its folders in `folder`.
 std::string windowCommand(const TempFolder& folder) {
     return quoted(kDesktopBinary) + " --audio null --cache-dir " + quoted(folder / "cache") + " --data-dir " +
            quoted(folder / "data") + " --size " + std::to_string(kWindowWidth) + "x" + std::to_string(kWindowHeight);
+}
+
+// The desktop host started in the background with input lines, printing to `log`; once it is
+// ready, the shell variable `variable` holds its window (a shown one other than `otherWindow`).
+std::string startWindow(const TempFolder& folder, const std::string& log, const std::string& variable,
+                        const std::string& otherWindow = "") {
+    return windowCommand(folder) + " --log-input 2> " + quoted(log) + " &\n" + "hosts=\"$hosts $!\"\n" +
+           "wait_for '" + kReady + "' " + quoted(log) + "\n" + variable +
+           "=$(xdotool search --onlyvisible --name '^Vonaro$' | grep -vxF \"" + otherWindow + "\" | head -1)\n";
 }
 
 const uint8_t* pixel(const engine::Image& image, int x, int y) {
@@ -95,19 +121,21 @@ TEST(DesktopWindowTest, WindowShowsTheLaunchScreenLikeTheHeadlessHost) {
 TEST(DesktopWindowTest, MouseAndKeysReachTheGameAsTouchesAndBack) {
     if (!installed("xvfb-run") || !installed("xdotool")) GTEST_SKIP() << "xvfb-run or xdotool is not installed";
     TempFolder folder;
-    const std::string log = folder / "input.log", script = folder / "input.sh";
+    const std::string log = folder / "input.log", hostLog = folder / "host.log", script = folder / "input.sh";
     // Window pixel (600, 240) is design point (500, 240): 100 pixels of border on the left.
-    std::ofstream(script) << windowCommand(folder) << " --seconds 20 --log-input &\n"
-                          << "pid=$!\n"
-                          << "win=$(xdotool search --sync --name '^Vonaro$' | head -1)\n"
+    // The move to (700, 100) comes before the Back key, so once the Back key has arrived the
+    // move has been seen too.
+    std::ofstream(script) << kScriptPrelude << startWindow(folder, hostLog, "win")
                           << "xdotool windowfocus --sync \"$win\"\n"
                           << "xdotool mousemove --window \"$win\" 600 240 mousedown 1\n"
                           << "xdotool mousemove --window \"$win\" 650 260 mouseup 1\n"
+                          << "wait_for 'touch ended' " << quoted(hostLog) << "\n"
                           << "xdotool mousemove --window \"$win\" 700 100\n"
                           << "xdotool key --window \"$win\" Escape\n"
-                          << "sleep 1; kill $pid 2> /dev/null; wait $pid; exit 0\n";
-    ASSERT_TRUE(runUnderXvfb(script, log)) << readText(log);
-    const std::string lines = readText(log);
+                          << "wait_for 'back key' " << quoted(hostLog) << "\n";
+    const bool ran = runUnderXvfb(script, log);
+    const std::string lines = readText(hostLog);
+    ASSERT_TRUE(ran) << readText(log) << lines;
     for (const char* expected : {"touch began 0 at 600,240 (design 500.0,240.0)",
                                  "touch moved 0 at 650,260 (design 550.0,220.0)",
                                  "touch ended 0 at 650,260 (design 550.0,220.0)", "back key"})
@@ -118,19 +146,24 @@ TEST(DesktopWindowTest, MouseAndKeysReachTheGameAsTouchesAndBack) {
 TEST(DesktopWindowTest, ResizedWindowLetterboxesAndMapsTouchesAnew) {
     if (!installed("xvfb-run") || !installed("xdotool")) GTEST_SKIP() << "xvfb-run or xdotool is not installed";
     TempFolder folder;
-    const std::string log = folder / "resize.log", script = folder / "resize.sh", shot = folder / "resized.png";
+    const std::string log = folder / "resize.log", hostLog = folder / "host.log", script = folder / "resize.sh";
+    const std::string shot = folder / "vonaro-1.png";
     // From 1000 × 480 to 800 × 600: 60 pixels of border above and below, none at the sides.
-    std::ofstream(script) << windowCommand(folder) << " --seconds 3 --screenshot 2.5:" << quoted(shot)
-                          << " --log-input &\n"
-                          << "pid=$!\n"
-                          << "a=$(xdotool search --sync --name '^Vonaro$' | head -1)\n"
-                          << "xdotool windowsize --sync \"$a\" 800 600; sleep 0.5\n"
-                          << "xdotool mousemove --window \"$a\" 400 90 click 1\n"
-                          << "wait $pid\n";
-    ASSERT_TRUE(runUnderXvfb(script, log)) << readText(log);
-    EXPECT_NE(readText(log).find("touch began 0 at 400,90 (design 400.0,450.0)"), std::string::npos) << readText(log);
+    // F12 saves the window into the working folder once the new size has reached the game.
+    std::ofstream(script) << kScriptPrelude << "cd " << quoted(folder.path()) << "\n"
+                          << startWindow(folder, hostLog, "win")
+                          << "xdotool windowsize --sync \"$win\" 800 600\n"
+                          << "wait_for 'window size 800x600' " << quoted(hostLog) << "\n"
+                          << "xdotool mousemove --window \"$win\" 400 90 click 1\n"
+                          << "wait_for 'touch ended' " << quoted(hostLog) << "\n"
+                          << "xdotool key --window \"$win\" F12\n"
+                          << "wait_for 'saved vonaro-1.png' " << quoted(hostLog) << "\n";
+    const bool ran = runUnderXvfb(script, log);
+    ASSERT_TRUE(ran) << readText(log) << readText(hostLog);
+    EXPECT_NE(readText(hostLog).find("touch began 0 at 400,90 (design 400.0,450.0)"), std::string::npos)
+        << readText(hostLog);
     engine::Image image;
-    ASSERT_TRUE(image.initWithFile(shot, engine::ImageFormat::Png)) << readText(log);
+    ASSERT_TRUE(image.initWithFile(shot, engine::ImageFormat::Png)) << readText(hostLog);
     ASSERT_EQ(image.width(), 800);
     ASSERT_EQ(image.height(), 600);
     long borders = 0, inside = 0;
@@ -146,20 +179,18 @@ TEST(DesktopWindowTest, FocusLossAndRegainAreBackgroundAndForeground) {
     if (!installed("xvfb-run") || !installed("xdotool")) GTEST_SKIP() << "xvfb-run or xdotool is not installed";
     TempFolder folder, other;
     const std::string log = folder / "focus.log", script = folder / "focus.sh";
+    const std::string firstLog = folder / "first.log", secondLog = other / "second.log";
     // A second window takes the focus from the first, then the first takes it back.
-    std::ofstream(script) << windowCommand(folder) << " --seconds 20 --log-input 2>&1 &\n"
-                          << "first=$!\n"
-                          << "a=$(xdotool search --sync --name '^Vonaro$' | head -1)\n"
-                          << "xdotool windowfocus --sync \"$a\"; sleep 0.5\n"
-                          << windowCommand(other) << " --seconds 20 > /dev/null 2>&1 &\n"
-                          << "second=$!\n"
-                          << "while [ \"$(xdotool search --name '^Vonaro$' | wc -l)\" -lt 2 ]; do sleep 0.1; done\n"
-                          << "b=$(xdotool search --name '^Vonaro$' | grep -v \"^$a$\" | head -1)\n"
-                          << "xdotool windowfocus --sync \"$b\"; sleep 0.5\n"
-                          << "xdotool windowfocus --sync \"$a\"; sleep 0.5\n"
-                          << "kill $first $second; wait; exit 0\n";
-    ASSERT_TRUE(runUnderXvfb(script, log)) << readText(log);
-    const std::string lines = readText(log);
+    std::ofstream(script) << kScriptPrelude << startWindow(folder, firstLog, "win")
+                          << "xdotool windowfocus --sync \"$win\"\n"
+                          << startWindow(other, secondLog, "second", "$win")
+                          << "xdotool windowfocus --sync \"$second\"\n"
+                          << "wait_for 'vonaro: background' " << quoted(firstLog) << "\n"
+                          << "xdotool windowfocus --sync \"$win\"\n"
+                          << "wait_for 'vonaro: foreground' " << quoted(firstLog) << "\n";
+    const bool ran = runUnderXvfb(script, log);
+    const std::string lines = readText(firstLog);
+    ASSERT_TRUE(ran) << readText(log) << lines;
     const size_t background = lines.find("vonaro: background"), foreground = lines.find("vonaro: foreground");
     ASSERT_NE(background, std::string::npos) << lines;
     ASSERT_NE(foreground, std::string::npos) << lines;
