@@ -13,6 +13,7 @@
 #include "engine/platform/TransferLibrary.h"
 #include "play/GameScene.h"
 #include "screens/ChooseSongScene.h"
+#include "screens/Help.h"
 #include "screens/MainMenuScene.h"
 
 namespace {
@@ -34,7 +35,7 @@ struct SceneEntry {
 constexpr SceneEntry<PlainFactory> kPlainScenes[] = {
     {SceneId::kMainMenu, &MainMenuScene::scene},
     {SceneId::kFriendMain, nullptr},
-    {SceneId::kHelp, nullptr},
+    {SceneId::kHelp, &Help::scene},
 };
 
 constexpr SceneEntry<RowsFactory> kRowsScenes[] = {

@@ -188,13 +188,12 @@ TEST_F(AppTest, ChangeSceneReplacesTheScreenAtTheNextFrameWithItsOwnCopyOfTheRow
 
 TEST_F(AppTest, ScreensMissingFromThisBuildAreLoggedAndChangeNothing) {
     launchGame();
-    const int plain[] = {SceneId::kFriendMain, SceneId::kHelp};
-    for (int id : plain) GameApp::ChangeScene(id);
+    GameApp::ChangeScene(SceneId::kFriendMain);
     const int rows[] = {SceneId::kFriendList, SceneId::kFriendRecommand, SceneId::kFriendInviteInside,
                         SceneId::kFriendInfoList, SceneId::kRankList};
     for (int id : rows) GameApp::ChangeScene(id, StringTable{});
     EXPECT_EQ(Director::getInstance()->getNextScene(), nullptr);
-    EXPECT_EQ(logCount("is not part of this build"), 7);
+    EXPECT_EQ(logCount("is not part of this build"), 6);
 }
 
 TEST_F(AppTest, ARefusedSongLeadsToTheSongChooser) {
