@@ -1,0 +1,68 @@
+#pragma once
+// The download routines of songs that are not packaged with the game: sizes of the cached and
+// the served copy of a file, and the background download of one file into the resource cache
+// with resume, a percentage and a stop request. The state shared with the render thread is
+// DownloadBean (name, percent, cancel) and NetDatas (currState, retValue); the song chooser
+// decides what to fetch and polls the rest through its percentage indicator.
+//
+// Each download runs on a detached thread of its own. A thread waits for the end of the
+// previous one before it touches the file, so a restarted download never shares the file with
+// the transfer it replaces; a stop request (DownloadBean cancel) set before a download starts
+// belongs to the transfers already running, and the new one follows cancel only once it has
+// seen it cleared. Only the latest started download writes percent and currState.
+
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+class SongDownloader {
+public:
+    SongDownloader() = delete;
+
+    // Path of the resources on the game server, after GAME_SERVER_BASE.
+    static constexpr const char* kResourcePath = "/vonaro/resources/";
+    // retValue of a download refused before any transfer (a file name that fails the check).
+    static constexpr int kRefusedName = 3;
+    // retValue of a download whose cache file cannot be opened for appending.
+    static constexpr int kNoFile = 23;
+
+    // Cache folder (from the settings) + name.
+    static std::string localPath(const std::string& name);
+    // GAME_SERVER_BASE + "/vonaro/resources/" + name (escaped).
+    static std::string resourceUrl(const std::string& name);
+
+    // Size in bytes of the cached file, 0 when it is absent or the name is refused.
+    static std::int64_t localSize(const std::string& name);
+    // The length the resource server reports for the file (a synchronous header-only request,
+    // bounded by the HTTP time-outs of the settings); -1 when it gives none or the request
+    // fails. Render thread (it reads the settings).
+    static double remoteSize(const std::string& name);
+
+    // Copies the name into DownloadBean and starts the background download; returns at once.
+    // The caller has set NetDatas::currState to -1. A name that fails the file-name check, or
+    // does not fit the record, ends at once with retValue kRefusedName and currState 0.
+    // Render thread (it reads the settings).
+    static void startDownload(const std::string& name);
+
+    // The transfer's write function: stops the transfer when it has been asked to (DownloadBean
+    // cancel), otherwise appends the bytes to the file of `target` (the running download),
+    // opening it for appending at the first bytes; a file that cannot be opened stops it.
+    static std::size_t writeCallback(void* data, std::size_t size, std::size_t count, void* target);
+    // The transfer's progress function: sets DownloadBean percent from the sizes cached for
+    // `target` (the running download) and the bytes received so far. Always lets it go on.
+    static int progressCallback(void* target, double downloadTotal, double downloadNow, double uploadTotal,
+                                double uploadNow);
+
+    // Waits until no download thread runs, at most `limit`; true when none does.
+    static bool waitUntilIdle(std::chrono::milliseconds limit);
+
+private:
+    struct Download;
+    static void downloadThread(Download download);
+    static int transfer(Download& download);
+    static bool isLatest(const Download& download);
+    static bool openFile(Download& download);
+    // Closes the file if it was opened; false when its last bytes could not be written.
+    static bool closeFile(Download& download);
+};

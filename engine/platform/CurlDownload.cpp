@@ -1,0 +1,168 @@
+#include "engine/platform/CurlDownload.h"
+
+#include <curl/curl.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/base/Log.h"
+
+namespace engine {
+namespace {
+
+constexpr long kMaxRedirects = 5;
+constexpr long kErrorStatus = 400;
+constexpr long kWholeFileStatus = 200;
+constexpr long kReceiveBufferBytes = 256 * 1024;
+// Time-outs are capped at a day before they become whole milliseconds or seconds.
+constexpr double kLongestTimeoutSeconds = 24.0 * 60 * 60;
+
+long connectMilliseconds(double seconds) {
+    // At least 1 ms: curl reads 0 as "its own default", not as "at once".
+    return std::max(1L, std::lround(std::min(seconds, kLongestTimeoutSeconds) * 1000.0));
+}
+
+long readSeconds(double seconds) {
+    return std::max(1L, std::lround(std::ceil(std::min(seconds, kLongestTimeoutSeconds))));
+}
+
+void setCommonOptions(CURL* easy, const std::string& url, double connectTimeout, double readTimeout) {
+    curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(easy, CURLOPT_MAXREDIRS, kMaxRedirects);
+    curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, connectMilliseconds(connectTimeout));
+    curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, readSeconds(readTimeout));
+}
+
+// What the trampolines need of one transfer.
+struct Transfer {
+    const CurlDownload::Options* options = nullptr;
+    CURL* easy = nullptr;
+    bool statusChecked = false;
+    int refusal = CurlDownload::kOk;  // set when the answer's status keeps its body out
+};
+
+// The status is known once the first body byte arrives: an error page, or the whole file
+// sent in answer to a resumed request, is refused before a byte of it is passed on.
+int refusalFor(const Transfer& transfer) {
+    long status = 0;
+    curl_easy_getinfo(transfer.easy, CURLINFO_RESPONSE_CODE, &status);
+    if (status >= kErrorStatus) return CurlDownload::kHttpError;
+    if (transfer.options->resumeFrom > 0 && status == kWholeFileStatus) return CurlDownload::kRangeError;
+    return CurlDownload::kOk;
+}
+
+size_t writeTrampoline(char* data, size_t size, size_t count, void* userData) {
+    auto* transfer = static_cast<Transfer*>(userData);
+    if (!transfer->statusChecked) {
+        transfer->statusChecked = true;
+        transfer->refusal = refusalFor(*transfer);
+    }
+    if (transfer->refusal != CurlDownload::kOk) return 0;
+    const CurlDownload::Options& options = *transfer->options;
+    if (!options.write) return size * count;
+    return options.write(data, size, count, options.writeData);
+}
+
+int progressTrampoline(void* userData, curl_off_t downloadTotal, curl_off_t downloadNow, curl_off_t uploadTotal,
+                       curl_off_t uploadNow) {
+    const auto* transfer = static_cast<Transfer*>(userData);
+    const CurlDownload::Options& options = *transfer->options;
+    return options.progress(options.progressData, static_cast<double>(downloadTotal),
+                            static_cast<double>(downloadNow), static_cast<double>(uploadTotal),
+                            static_cast<double>(uploadNow));
+}
+
+size_t discard(char*, size_t size, size_t count, void*) { return size * count; }
+
+}  // namespace
+
+CurlDownload::Result CurlDownload::perform(const Options& options) {
+    Result result;
+    CURL* easy = curl_easy_init();
+    if (!easy) {
+        result.error = "curl_easy_init failed";
+        log("CurlDownload: %s for %s", result.error.c_str(), options.url.c_str());
+        return result;
+    }
+    Transfer transfer;
+    transfer.options = &options;
+    transfer.easy = easy;
+    char errorBuffer[CURL_ERROR_SIZE] = {};
+    setCommonOptions(easy, options.url, options.connectTimeoutSeconds, options.readTimeoutSeconds);
+    curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, errorBuffer);
+    curl_easy_setopt(easy, CURLOPT_FAILONERROR, 1L);
+    curl_easy_setopt(easy, CURLOPT_BUFFERSIZE, kReceiveBufferBytes);
+    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, writeTrampoline);
+    curl_easy_setopt(easy, CURLOPT_WRITEDATA, &transfer);
+    curl_easy_setopt(easy, CURLOPT_RESUME_FROM_LARGE, static_cast<curl_off_t>(std::max<std::int64_t>(0, options.resumeFrom)));
+    if (options.progress) {
+        curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
+        curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, progressTrampoline);
+        curl_easy_setopt(easy, CURLOPT_XFERINFODATA, &transfer);
+    }
+    if (options.prepare) options.prepare(easy);
+
+    const CURLcode code = curl_easy_perform(easy);
+    curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &result.httpStatus);
+    result.code = transfer.refusal != kOk ? transfer.refusal : static_cast<int>(code);
+    if (result.code != kOk) {
+        if (transfer.refusal != kOk) {
+            result.error = "refused answer with HTTP status " + std::to_string(result.httpStatus);
+        } else {
+            result.error = errorBuffer[0] != '\0' ? errorBuffer : curl_easy_strerror(code);
+        }
+    }
+    curl_easy_cleanup(easy);
+    return result;
+}
+
+double CurlDownload::contentLength(const std::string& url, double connectTimeoutSeconds, double readTimeoutSeconds) {
+    CURL* easy = curl_easy_init();
+    if (!easy) {
+        log("CurlDownload: curl_easy_init failed for the size of %s", url.c_str());
+        return -1.0;
+    }
+    setCommonOptions(easy, url, connectTimeoutSeconds, readTimeoutSeconds);
+    curl_easy_setopt(easy, CURLOPT_NOBODY, 1L);
+    curl_easy_setopt(easy, CURLOPT_HEADER, 1L);
+    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, discard);
+    double length = -1.0;
+    const CURLcode code = curl_easy_perform(easy);
+    long status = 0;
+    curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
+    curl_off_t reported = -1;
+    if (code != CURLE_OK) {
+        log("CurlDownload: size of %s not had: %s", url.c_str(), curl_easy_strerror(code));
+    } else if (status >= kErrorStatus) {
+        log("CurlDownload: size of %s not had: HTTP status %ld", url.c_str(), status);
+    } else if (curl_easy_getinfo(easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &reported) == CURLE_OK) {
+        length = static_cast<double>(reported);
+    }
+    curl_easy_cleanup(easy);
+    return length;
+}
+
+std::string CurlDownload::escapeSegment(const std::string& text) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string escaped;
+    escaped.reserve(text.size());
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        const bool unreserved = (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '-' || c == '.' || c == '_' || c == '~';
+        if (unreserved) {
+            escaped += c;
+        } else {
+            escaped += '%';
+            escaped += kHex[byte >> 4];
+            escaped += kHex[byte & 0x0F];
+        }
+    }
+    return escaped;
+}
+
+}  // namespace engine
