@@ -11,7 +11,6 @@
 
 namespace {
 
-constexpr int kKeyDismissKind = 2;
 constexpr float kCircleSeconds = 1.f;
 constexpr float kCircleShrinkFactor = 0.5f;
 constexpr float kMissShownSeconds = 1.f;
@@ -92,7 +91,7 @@ void KeyBubble::setVisibility() {
     if (screen) {
         screen->countCallback(getId(), result_, getScaleRation(elapsed));
         BubbleBase* const notes[] = {this};
-        screen->bubbleDismissCallback(notes, 1, &rect, 1, kKeyDismissKind);
+        screen->bubbleDismissCallback(notes, 1, &rect, 1, DismissKind::KEY);
     }
     removeFromParent(true);
 }

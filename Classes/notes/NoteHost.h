@@ -5,6 +5,7 @@
 
 #include "engine/base/Geometry.h"
 #include "notes/HitResult.h"
+#include "notes/NoteKind.h"
 
 class BubbleBase;
 
@@ -19,7 +20,7 @@ public:
     // The outcome of one note; `ratio` (0 to 1) is its timing ratio.
     virtual void countCallback(int id, HitResult result, float ratio) = 0;
     // `noteCount` notes leave the screen and `rectCount` placement rectangles become free;
-    // kind 1 tap note, 2 key note, 3 slider.
+    // `kind` names the note that leaves.
     virtual void bubbleDismissCallback(BubbleBase* const* notes, int noteCount,
-                                       const engine::Rect* rects, int rectCount, int kind) = 0;
+                                       const engine::Rect* rects, int rectCount, DismissKind kind) = 0;
 };

@@ -13,7 +13,6 @@
 
 namespace {
 
-constexpr int kTapDismissKind = 1;
 constexpr float kShrinkSeconds = 1.f;
 constexpr float kMissShownSeconds = 1.f;
 constexpr float kTapGraceSeconds = 0.5f;     // full-size time of a tap note after its wait
@@ -134,7 +133,7 @@ void SingleBubble::onAnimationEnd() {
     if (screen) {
         screen->countCallback(getId(), result_, getScaleRatio(elapsed));
         BubbleBase* const notes[] = {this};
-        screen->bubbleDismissCallback(notes, 1, &rect, 1, kTapDismissKind);
+        screen->bubbleDismissCallback(notes, 1, &rect, 1, DismissKind::TAP);
     }
     removeFromParent(true);
 }

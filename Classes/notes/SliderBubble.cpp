@@ -16,7 +16,6 @@
 
 namespace {
 
-constexpr int kSliderDismissKind = 3;
 constexpr float kDegreesToRadians = 0.017453292f;
 // The part of the bubble and line pictures that overlaps, in picture points.
 constexpr float kLengthOverlap = 140.f;
@@ -165,7 +164,7 @@ void SliderBubble::endDismissCallback() {
             start_->onAnimationEnd();
         }
         BubbleBase* const notes[] = {this};
-        screen->bubbleDismissCallback(notes, 1, rects, 3, kSliderDismissKind);
+        screen->bubbleDismissCallback(notes, 1, rects, 3, DismissKind::SLIDER);
     }
     removeAllChildren(true);
     removeFromParent(true);

@@ -1,24 +1,13 @@
 #include "play/GameScene.h"
 
 #include <algorithm>
-#include <cstdio>
 
 #include "app/GameApp.h"
 #include "app/GlobalData.h"
 #include "app/SceneId.h"
 #include "app/ScreenMetrics.h"
-#include "engine/actions/CallFunc.h"
-#include "engine/actions/DelayTime.h"
-#include "engine/actions/FadeActions.h"
-#include "engine/actions/RotateActions.h"
-#include "engine/actions/ScaleActions.h"
-#include "engine/actions/Sequence.h"
 #include "engine/base/Log.h"
 #include "engine/core/Director.h"
-#include "engine/nodes/LabelAtlas.h"
-#include "engine/nodes/Menu.h"
-#include "engine/nodes/MenuItem.h"
-#include "engine/nodes/Sprite.h"
 #include "engine/platform/AudioEngine.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/Settings.h"
@@ -28,13 +17,12 @@
 #include "notes/SliderBubble.h"
 #include "notes/Spiner.h"
 #include "play/BloodBar.h"
-#include "play/Combo.h"
 
 StringTable GameScene::songData;
 GameDataTable GameScene::datas;
 std::string GameScene::musicPath;
 std::string GameScene::dataPath;
-std::optional<GameScene::PlayResult> GameScene::lastResult_;
+std::optional<PlayResult> GameScene::lastResult_;
 
 namespace {
 
@@ -48,25 +36,8 @@ constexpr const char* kPackagedKind = "5";
 constexpr const char* kPackagedFolder = "songs/";
 
 constexpr int kSceneZ = 100;
-constexpr float kPanelScale = 0.83f;
-constexpr float kMenuButtonScale = 0.7f;
-constexpr int kMenuItemZ = 600;
-constexpr int kPauseMaskZ = 5;
-constexpr int kPlayBackgroundZ = -100;
-constexpr int kComboZ = 100;
-constexpr engine::Vec2 kComboPosition{730, 400};
-constexpr float kComboHold = 0.5f;
-constexpr float kComboFade = 1.f;
-constexpr float kRingScale = 0.35f;
-constexpr int kCountDownSteps = 4;
 constexpr float kLoopInterval = 1.f / 60;
-constexpr float kSpinnerHealthPerTurn = 15;
-constexpr int kSpinnerComboCap = 5;
-constexpr int kMaxLiveNotes = 3;
 constexpr int kMaxSpinnerSeconds = 9;  // the spinner's count-down shows one digit
-// Score-label atlas: glyphs "0123456789", 21 x 24 points each.
-constexpr int kScoreGlyphWidth = 21;
-constexpr int kScoreGlyphHeight = 24;
 
 engine::Vec2 screenCentre() { return {SCREEN_WIDTH / 2, SCREEN_HEIGHT / 2}; }
 
@@ -76,9 +47,6 @@ engine::RefPtr<engine::Scene> refuseSong(const std::string& reason) {
     GameApp::ChangeScene(SceneId::kChooseSong, StringTable());
     return nullptr;
 }
-
-// A ratio of two figures; 0 when there is nothing to measure against.
-float ratioOf(double part, double whole) { return whole > 0 ? static_cast<float>(part / whole) : 0.f; }
 
 }  // namespace
 
@@ -148,123 +116,38 @@ bool GameScene::loadGameData(const std::string& path) {
 }
 
 void GameScene::resetPlayValues() {
-    timeline.clear();
-    songTime = 0;
     countDownStep = 0;
     liveNotes.clear();
-    liveNoteCount = 0;
-    noteIdCounter = 0;
-    noteNumber = 1;
-    colourGroup = 0;
-    doubleScoreMode = 0;
-    doubleScoreTime = 0;
+    spawner.reset();
     spinner = nullptr;
     gameOver = false;
     paused = false;
     pauseAllowed = true;
-    score = 0;
-    combo = maxCombo = hits = misses = orderErrors = highestHitId = 0;
 }
 
 void GameScene::initDatas() {
     resetPlayValues();
-    const auto& health = datas[0];
-    const auto& rules = datas[4];
-    healthPerHit = health[2];
-    healthPerOrderError = health[3];
-    healthPerMiss = health[4];
-    tailTime = rules[0];
-    scorePerHit = GameData::truncate(rules[1]);
-    comboBonus = GameData::truncate(rules[2]);
-    doubleScoreDuration = rules[3];
-    musicEndTime = rules[4];
-    sectionCount = GameData::truncate(rules[5]);
-    sectionIndex = GameData::kFirstSection;
-    initSpanData(sectionIndex);
+    rules = GameRules::fromTable(datas);
+    board.reset(rules);
+    clock.reset(datas, rules);
     winSize = engine::Director::getInstance()->getWinSize();
     auto& audio = engine::AudioEngine::instance();
     audio.preloadBackgroundMusic(musicPath);
     audio.preloadEffect(audios[1]);
 }
 
-void GameScene::initSpanData(int index) {
-    sectionStarted = false;
-    sectionEnd = GameData::at(datas, index, 1);
-    sectionSpan = GameData::truncate(GameData::at(datas, index, 2));
-    sectionBeats = GameData::truncate(GameData::at(datas, index, 3));
-    sectionKind = GameData::truncate(GameData::at(datas, index, 4));
-    sectionGroup = GameData::truncate(GameData::at(datas, index, 5));
-}
+void GameScene::initSpanData(int index) { clock.enterSection(index); }
 
-void GameScene::genBubbleTime() { timeline = Timeline::build(datas, leadTime); }
+void GameScene::genBubbleTime() { clock.setTimeline(Timeline::build(datas, clock.getLeadTime())); }
 
 bool GameScene::buildFurniture() {
-    pauseMask = engine::Sprite::create("mengban.png");
-    auto menuPicture = engine::Sprite::create("menu.png");
-    auto menuPressed = engine::Sprite::create("menu.png");
-    bloodBar = BloodBar::create(datas[0][0], datas[0][1]);
-    auto scorePanel = engine::Sprite::create("score_bg.png");
-    scoreLabel = engine::LabelAtlas::create("0", "score_numbers.png", kScoreGlyphWidth, kScoreGlyphHeight, '0');
-    auto back = engine::Sprite::create("bg_blue.png");
-    auto note = engine::Sprite::create("bubble.png");
-    if (!pauseMask || !menuPicture || !menuPressed || !bloodBar || !scorePanel || !scoreLabel || !back || !note) {
-        engine::log("GameScene: a picture of the play screen is missing");
-        return false;
-    }
-
-    pauseMask->setPosition(screenCentre());
-    pauseMask->setVisible(false);
-    addChild(pauseMask, kPauseMaskZ);
-
-    auto menuItem = engine::MenuItemSprite::create(menuPicture, menuPressed,
-                                                   [this](engine::Ref* sender) { menuCloseCallback(sender); });
-    const engine::Size menuSize = menuPicture->getContentSize();
-    menuItem->setScale(kMenuButtonScale);
-    menuItem->setTag(kMenuButtonTag);
-    menuItem->setPosition(SCREEN_WIDTH - menuSize.width * kMenuButtonScale / 2,
-                          SCREEN_HEIGHT - menuSize.height * kMenuButtonScale / 2);
-    auto menu = engine::Menu::create();
-    menu->addChild(menuItem, kMenuItemZ, kMenuButtonTag);
-    menu->setPosition(0, 0);
-    addChild(menu);
-
-    bloodBar->setEmptyCallback([this] { bloodEmptyCallback(); });
-    const engine::Size barSize = bloodBar->getBackgroundSize();
-    bloodBar->setPosition(barSize.width * 0.5f * kPanelScale, barSize.height * 0.5f * kPanelScale);
-    addChild(bloodBar);
-
-    const engine::Size panelSize = scorePanel->getContentSize();
-    scorePanel->setScale(kPanelScale);
-    scorePanel->setPosition(panelSize.width * kPanelScale * 0.5f,
-                            barSize.height * kPanelScale + panelSize.height * kPanelScale * 0.5f);
-    scoreLabel->setAnchorPoint({0, 0.5f});
-    scoreLabel->setPosition(80, panelSize.height * 0.5f + 10);
-    scorePanel->addChild(scoreLabel);
-    addChild(scorePanel);
-
-    back->setPosition(screenCentre());
-    addChild(back, kPlayBackgroundZ);
-
-    placement = NotePlacement(note->getContentSize(), winSize);
-    placement.occupy({SCREEN_WIDTH - kMenuButtonScale * menuSize.width, SCREEN_HEIGHT - kMenuButtonScale * menuSize.height,
-                      kMenuButtonScale * menuSize.width, kMenuButtonScale * menuSize.height});
-    placement.occupy({0, 0, kPanelScale * barSize.width, kPanelScale * barSize.height});
-    placement.occupy({0, kPanelScale * barSize.height, kPanelScale * panelSize.width, kPanelScale * panelSize.height});
-
-    return buildCountDownRing();
-}
-
-bool GameScene::buildCountDownRing() {
-    countDownRingBack = engine::Sprite::create("loading_bg.png");
-    countDownRing = engine::Sprite::create("loading_circle.png");
-    if (!countDownRingBack || !countDownRing) return false;
-    for (const auto& sprite : {countDownRingBack, countDownRing}) {
-        sprite->setScale(kRingScale);
-        sprite->setPosition(screenCentre());
-        sprite->setVisible(false);
-        addChild(sprite);
-    }
-    countDownPicture = nullptr;
+    PlayDisplay::Callbacks callbacks;
+    callbacks.menu = [this](engine::Ref* sender) { menuCloseCallback(sender); };
+    callbacks.healthEmpty = [this] { bloodEmptyCallback(); };
+    callbacks.countDownEnd = [this] { countDownEnd(); };
+    if (!display.build(*this, rules, std::move(callbacks))) return false;
+    placement = NotePlacement(display.getNoteSize(), winSize);
+    for (const engine::Rect& fixed : display.getFixedRects()) placement.occupy(fixed);
     return true;
 }
 
@@ -272,103 +155,72 @@ bool GameScene::buildCountDownRing() {
 
 void GameScene::countDown(float dt) {
     if (paused) return;
-    if (countDownStep == kCountDownSteps) {
+    if (countDownStep == PlayDisplay::kCountDownSteps) {
         unschedule(&GameScene::countDown);
         engine::AudioEngine::instance().playBackgroundMusic(musicPath, true);
         schedule(&GameScene::GameLogic2, kLoopInterval);
         return;
     }
-    countDownRing->setVisible(true);
-    countDownRingBack->setVisible(true);
-    countDownRing->stopAllActions();
-    countDownRing->runAction(engine::RotateBy::create(0.99f, 360));
-    if (countDownPicture) countDownPicture->removeFromParent(true);
-    countDownPicture = engine::Sprite::create(countDowns[countDownStep]);
-    ++countDownStep;
-    if (!countDownPicture) return;
-    countDownPicture->setPosition(screenCentre());
-    addChild(countDownPicture);
-    if (countDownStep < kCountDownSteps) {
-        countDownPicture->setScale(0);
-        countDownPicture->runAction(engine::Sequence::create(
-            {engine::ScaleTo::create(dt * 0.1f, 1), engine::DelayTime::create(dt * 0.9f)}));
-        return;
-    }
-    countDownPicture->setScale(1.8f);
-    countDownPicture->setRotation(180);
-    countDownPicture->runAction(engine::Sequence::create({engine::RotateBy::create(dt * 0.15f, 180),
-                                                          engine::DelayTime::create(dt * 0.1f),
-                                                          engine::CallFunc::create([this] { countDownEnd(); })}));
-    countDownPicture->runAction(engine::ScaleTo::create(dt * 0.15f, 1));
+    const int step = countDownStep++;
+    display.showCountDown(step, countDowns[step], dt);
 }
 
-void GameScene::countDownEnd() {
-    countDownRing->stopAllActions();
-    for (engine::Sprite* node : {countDownRing.get(), countDownRingBack.get(), countDownPicture.get()}) {
-        if (!node) continue;
-        node->runAction(engine::RotateBy::create(0.2f, 180));
-        node->runAction(engine::ScaleTo::create(0.2f, 0));
-    }
-}
+void GameScene::countDownEnd() { display.endCountDown(); }
 
 void GameScene::GameLogic2(float dt) {
     if (paused) return;
-    songTime += dt;
-    if (doubleScoreMode == 1) {
-        if (doubleScoreTime > doubleScoreDuration) doubleScoreMode = 0;
-        else doubleScoreTime += dt;
-    }
-    if (!(songTime < musicEndTime + tailTime) || gameOver) {
+    clock.tick(dt);
+    board.advanceDoubleScore(dt);
+    if (clock.songOver() || gameOver) {
         gameOver = true;
         stopGame();
         engine::log("stopgame");
         schedule(&GameScene::gameOverCycle, 1.0f);
         return;
     }
-    if (songTime > musicEndTime) engine::AudioEngine::instance().stopBackgroundMusic();
+    if (clock.musicOver()) engine::AudioEngine::instance().stopBackgroundMusic();
 
-    if (songTime >= sectionEnd - leadTime && sectionIndex + 1 <= sectionCount + 4) {
-        if (sectionKind == GameData::kKindSpinner && spinner) {
+    if (clock.sectionDue()) {
+        if (clock.getSection().kind == GameData::kKindSpinner && spinner) {
             awardSpinner(spinner->getTurns());
             spinner->removeFromParent(true);
             spinner = nullptr;
         }
-        ++sectionIndex;
-        initSpanData(sectionIndex);
+        initSpanData(clock.getSectionIndex() + 1);
         return;
     }
-    if (!timeline.empty() && timeline.front()->getTime() <= songTime) {
-        const engine::RefPtr<TimeObject> event = timeline.front();
-        timeline.pop_front();
-        handleEvent(*event);
-    }
+    if (const auto event = clock.takeDueEvent()) handleEvent(*event);
 }
 
 void GameScene::handleEvent(const TimeObject& event) {
     if (event.getType() == TimeEventType::EVENT_SECTION_START) {
-        if (sectionStarted) return;
-        const int colour = (colourGroup + 1) % 3;
-        auto key = getBubble(kKeyNote, colour, doubleScoreMode, false, 1);
-        if (!key) return;  // no free place: the event is dropped
-        noteNumber = 1;
-        colourGroup = colour;
-        sectionStarted = true;
-        addChild(key, 0);
+        startSection();
         return;
     }
+    const SectionRecord& section = clock.getSection();
     switch (event.getKind()) {
     case GameData::kKindSingles:
-        if (liveNoteCount < kMaxLiveNotes) generateBubbles(true, true);
+        if (spawner.roomForNote()) generateBubbles(true, true);
         break;
     case GameData::kKindGroups:
-        if (sectionGroup <= kMaxLiveNotes - liveNoteCount) createGroup(sectionGroup);
+        if (spawner.roomForGroup(section.group)) createGroup(section.group);
         break;
     case GameData::kKindSpinner:
-        addSpiner(sectionSpan);
+        addSpiner(section.span);
         break;
     default:
         break;
     }
+}
+
+void GameScene::startSection() {
+    if (clock.isSectionStarted()) return;
+    const int colour = spawner.nextSectionColour();
+    auto key = getBubble(NoteKind::KEY_NOTE, colour, board.getDoubleScoreMode(), false, 1);
+    if (!key) return;  // no free place: the event is dropped
+    spawner.startSection(colour);
+    clock.markSectionStarted();
+    addChild(key, 0);
 }
 
 void GameScene::createGroup(int groupSize) {
@@ -376,42 +228,46 @@ void GameScene::createGroup(int groupSize) {
         const bool last = i == groupSize - 1;
         const int kind = generateBubbles(!last, false);
         if (kind == 0) return;  // the screen is full: the rest of the group is dropped
-        if (kind == kSlider) ++i;  // a slider stands for two notes of the group
+        if (kind == static_cast<int>(NoteKind::SLIDER)) ++i;  // a slider stands for two notes of the group
     }
 }
 
 int GameScene::generateBubbles(bool allowSlider, bool animateLine) {
-    const int kind = (noteNumber < 3 && liveNoteCount < 2 && allowSlider) ? NotePlacement::getRandom(kTapNote, kSlider)
-                                                                          : kTapNote;
-    auto note = getBubble(kind, colourGroup, doubleScoreMode, animateLine, noteNumber + 1);
+    const NoteKind kind = spawner.chooseKind(allowSlider);
+    auto note = getBubble(kind, spawner.getColourGroup(), board.getDoubleScoreMode(), animateLine,
+                          spawner.getNoteNumber() + 1);
     if (!note) return 0;
-    noteNumber = (noteNumber + 1 + (kind == kSlider ? 1 : 0)) % 5;
-    if (noteNumber == 0) colourGroup = (colourGroup + 1) % 3;
-    addChild(note, kind);
-    return kind;
+    spawner.advanceNumber(kind);
+    addChild(note, static_cast<int>(kind));
+    return static_cast<int>(kind);
 }
 
-engine::RefPtr<BubbleBase> GameScene::getBubble(int kind, int colour, int bubbleKind, bool animateLine, int number) {
-    const int id = noteIdCounter + 1;
+engine::RefPtr<BubbleBase> GameScene::getBubble(NoteKind kind, int colour, int bubbleKind, bool animateLine, int number) {
+    const int id = spawner.nextId();
     const engine::Vec2 position = placement.getRandomPos();
     engine::RefPtr<BubbleBase> note;
     bool placed = false;
-    int ids = 1;
-    if (kind == kTapNote) {
+    switch (kind) {
+    case NoteKind::TAP_NOTE: {
         auto tap = SingleBubble::create(BubbleRole::ROLE_TAP, id, colour, bubbleKind, number);
         note = tap;
         placed = tap && placeSingle(*tap, position, [&tap] { return tap->getRect(); });
-    } else if (kind == kSlider) {
+        break;
+    }
+    case NoteKind::SLIDER: {
         const int lineIndex = NotePlacement::getRandom(0, 2);
         const float angle = placement.getRandomAngle(position);
         auto slider = SliderBubble::create(id, colour, bubbleKind, lineIndex, angle, animateLine, number);
         note = slider;
         placed = slider && placeSlider(*slider, position);
-        ids = 2;
-    } else if (kind == kKeyNote) {
+        break;
+    }
+    case NoteKind::KEY_NOTE: {
         auto key = KeyBubble::create(id, colour, bubbleKind);
         note = key;
         placed = key && placeSingle(*key, position, [&key] { return key->getRect(); });
+        break;
+    }
     }
     if (!placed) {
         if (note) {
@@ -421,8 +277,7 @@ engine::RefPtr<BubbleBase> GameScene::getBubble(int kind, int colour, int bubble
         }
         return nullptr;
     }
-    noteIdCounter += ids;
-    liveNoteCount += ids;
+    spawner.noteCreated(kind);
     liveNotes.push_back(note);
     return note;
 }
@@ -467,7 +322,7 @@ void GameScene::addSpiner(int seconds) {
 
 void GameScene::stopGame() {
     unschedule(&GameScene::GameLogic2);
-    songTime = 0;
+    clock.stop();
     if (spinner) spinner->unscheduleAllSelectors();
     auto& audio = engine::AudioEngine::instance();
     audio.stopBackgroundMusic();
@@ -475,7 +330,7 @@ void GameScene::stopGame() {
 }
 
 void GameScene::gameOverCycle(float) {
-    if (!gameOver || liveNoteCount != 0) return;
+    if (!gameOver || spawner.getLiveNoteCount() != 0) return;
     unschedule(&GameScene::gameOverCycle);
     showResult(true);
 }
@@ -490,32 +345,17 @@ bool GameScene::isPlaying() const { return isScheduled(&GameScene::GameLogic2); 
 
 void GameScene::playEffectSound() { engine::AudioEngine::instance().playEffect(audios[1]); }
 
-bool GameScene::isHitOrderError(int id) {
-    if (id < highestHitId) return true;
-    highestHitId = id;
-    return false;
+bool GameScene::isHitOrderError(int id) { return board.isHitOrderError(id); }
+
+void GameScene::countCallback(int, HitResult result, float ratio) {
+    if (!(getBloodBar()->getHealth() > 0)) return;
+    spawner.noteReported();
+    board.report(result, ratio);
 }
 
-void GameScene::countCallback(int id, HitResult result, float ratio) {
-    if (!(bloodBar->getHealth() > 0)) return;
-    --liveNoteCount;
-    switch (result) {
-    case HitResult::HIT:
-        hitCallback(id, ratio);
-        break;
-    case HitResult::MISS:
-        missCallback();
-        break;
-    case HitResult::ORDER_ERROR:
-        ++orderErrors;
-        addComboScore();
-        changeHealth(-healthPerOrderError);
-        break;
-    }
-}
-
+// The numbered log lines are the fixed diagnostic lines of a dismissal.
 void GameScene::bubbleDismissCallback(BubbleBase* const* notes, int noteCount, const engine::Rect* rects, int rectCount,
-                                      int) {
+                                      DismissKind) {
     engine::log("bubbleDismissCallback11111111111");
     for (int i = 0; notes && i < noteCount; ++i) {
         auto found = std::find(liveNotes.begin(), liveNotes.end(), notes[i]);
@@ -530,72 +370,29 @@ void GameScene::bubbleDismissCallback(BubbleBase* const* notes, int noteCount, c
 
 // --- scoring, combo and health --------------------------------------------------------------
 
-void GameScene::hitCallback(int, float ratio) {
-    ++hits;
-    ++combo;
-    showCombo(true);
-    changeHealth(healthPerHit);
-    score += (doubleScoreMode == 1 ? 2.f : 1.f) * static_cast<float>(scorePerHit) * ratio;
-    setScore(score);
-}
+void GameScene::hitCallback(int, float ratio) { board.hit(ratio); }
 
-void GameScene::missCallback() {
-    ++misses;
-    addComboScore();
-    changeHealth(-healthPerMiss);
-}
+void GameScene::missCallback() { board.miss(); }
 
-void GameScene::addComboScore() {
-    if (combo > 0 && combo < 5) showCombo(false);
-    if (combo > 2) {
-        const double bonus = static_cast<double>(combo) * comboBonus;
-        score += static_cast<float>(doubleScoreMode == 1 ? 2 * bonus : bonus);
-        setScore(score);
-    }
-    maxCombo = std::max(maxCombo, combo);
-    combo = 0;
-}
+void GameScene::addComboScore() { board.addComboScore(); }
 
-void GameScene::awardSpinner(float turnsTurned) {
-    const int turns = GameData::truncate(turnsTurned);
-    score += static_cast<float>(static_cast<double>(turns) * scorePerHit);
-    setScore(score);
-    changeHealth(static_cast<float>(turns) * kSpinnerHealthPerTurn);
-    if (turns < kSpinnerComboCap) {
-        combo += turns;
-        addComboScore();
-    } else {
-        combo += kSpinnerComboCap;
-    }
-    doubleScoreMode = 1;
-}
+void GameScene::awardSpinner(float turns) { board.awardSpinner(turns); }
 
 void GameScene::changeHealth(float delta) {
-    if (bloodBar) bloodBar->setBloodDelta(delta);
+    if (BloodBar* bar = getBloodBar()) bar->setBloodDelta(delta);
 }
 
-void GameScene::setScore(float value) {
-    char text[16];
-    std::snprintf(text, sizeof text, "%d", GameData::truncate(value));
-    if (scoreLabel) scoreLabel->setString(text);
-}
+void GameScene::setScore(float value) { display.showScore(value); }
 
 void GameScene::showCombo(bool onHit) {
-    if (onHit && combo <= 4) return;
-    removeChildByTag(kComboTag, true);
-    auto display = Combo::create(combo);
-    if (!display) return;
-    display->setPosition(kComboPosition);
-    addChild(display, kComboZ, kComboTag);
-    for (const auto& child : display->getChildren())
-        child->runAction(engine::Sequence::create({engine::DelayTime::create(kComboHold), engine::FadeOut::create(kComboFade)}));
+    if (ScoreBoard::showsCombo(onHit, board.getCombo())) display.showCombo(board.getCombo());
 }
 
 void GameScene::bloodEmptyCallback() {
     gameOver = true;
     // The notes still unjudged never count: liveNoteCount holds exactly those (a slider's
     // bubbles one each, the note whose report emptied the health no longer among them).
-    noteIdCounter -= liveNoteCount;
+    spawner.dropUnjudged();
     removeAllBubbles();
     // The song's end may already wait for the last reports; the failed result ends it here.
     unschedule(&GameScene::gameOverCycle);
@@ -604,32 +401,16 @@ void GameScene::bloodEmptyCallback() {
 }
 
 int GameScene::getLevel(float value, int record) const {
-    for (int level = 0; level < 3; ++level)
-        if (value >= GameData::at(datas, record, level)) return level;
-    return 3;
+    return ScoreBoard::getLevel(value, GameRules::thresholdsOf(datas, record));
 }
 
-GameScene::ResultRecord GameScene::computeResult() {
-    if (combo > maxCombo) {
-        maxCombo = combo;
-        score += static_cast<float>(static_cast<double>(combo) * comboBonus);
-        setScore(score);
-    }
-    const int n = noteIdCounter;
-    const float hitRatio = ratioOf(hits, n);
-    const float comboRatio = ratioOf(maxCombo, n);
-    const float scoreRatio = ratioOf(score, static_cast<double>(scorePerHit) * n);
-    return {GameData::truncate(score), maxCombo,   misses + orderErrors, getLevel(scoreRatio, 3),
-            getLevel(comboRatio, 2),    getLevel(hitRatio, 1)};
-}
+ResultRecord GameScene::computeResult() { return board.computeResult(spawner.getNoteIdCounter()); }
 
 void GameScene::showResult(bool win) {
     pauseAllowed = false;
-    PlayResult result{computeResult(), win, noteIdCounter};
+    PlayResult result{computeResult(), win, spawner.getNoteIdCounter()};
     lastResult_ = result;
-    const auto& r = result.record;
-    engine::log("GameScene: result score=%d max_combo=%d misses=%d medals=%d,%d,%d win=%d notes=%d", r[0], r[1], r[2],
-                r[3], r[4], r[5], win ? 1 : 0, result.notes);
+    engine::log("GameScene: result %s", result.describe().c_str());
 }
 
 void GameScene::menuCloseCallback(engine::Ref*) { GameApp::playButtonEffect(); }

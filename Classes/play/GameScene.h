@@ -2,10 +2,12 @@
 // The play screen (screen 17). Entered with a song row, it reads the song's game data file,
 // builds the timeline, shows the count-down, then runs the play loop on the music clock:
 // creates notes at free places, receives their reports (NoteHost) and keeps score, combo,
-// health and the result. It holds its children, its live notes (`liveNotes`) and the spinner;
-// the notes call back into it as their parent (grandparent for a slider's bubbles).
+// health and the result. The rules live in plain parts it owns: GameRules (the file's fixed
+// values), SectionClock (music clock, sections, timeline), NoteSpawner (ids and numbering),
+// ScoreBoard (score, chain, medals) and PlayDisplay (the furniture). The screen holds its
+// children, its live notes (`liveNotes`) and the spinner; the notes call back into it as
+// their parent (grandparent for a slider's bubbles).
 
-#include <array>
 #include <optional>
 #include <string>
 #include <vector>
@@ -17,34 +19,29 @@
 #include "engine/nodes/Scene.h"
 #include "notes/HitResult.h"
 #include "notes/NoteHost.h"
+#include "notes/NoteKind.h"
 #include "play/GameData.h"
+#include "play/GameRules.h"
 #include "play/NotePlacement.h"
+#include "play/NoteSpawner.h"
+#include "play/PlayDisplay.h"
+#include "play/PlayResult.h"
+#include "play/ScoreBoard.h"
+#include "play/ScoreView.h"
+#include "play/SectionClock.h"
 #include "play/Timeline.h"
 
-namespace engine { class Sprite; class LabelAtlas; }
+namespace engine { class LabelAtlas; }
 class BloodBar;
 class BubbleBase;
 class SliderBubble;
 class Spiner;
 
-class GameScene : public BaseLayer, public NoteHost {
+class GameScene : public BaseLayer, public NoteHost, public ScoreView {
 public:
     static constexpr int kSceneId = 17;
-    // Note kinds of getBubble.
-    static constexpr int kKeyNote = 1;
-    static constexpr int kTapNote = 2;
-    static constexpr int kSlider = 3;
-    // Tags of the menu button and the combo display.
-    static constexpr int kMenuButtonTag = 111;
-    static constexpr int kComboTag = 1111;
-
-    // Score, longest combo, misses + order errors, grade medal, combo medal, hit medal.
-    using ResultRecord = std::array<int, 6>;
-    struct PlayResult {
-        ResultRecord record{};
-        bool win = false;
-        int notes = 0;  // noteIdCounter when the result was made
-    };
+    static constexpr int kMenuButtonTag = PlayDisplay::kMenuButtonTag;
+    static constexpr int kComboTag = PlayDisplay::kComboTag;
 
     // The scene factory of screen 17: locates the song's files by field 11 of row 0 and
     // builds the screen. A refused song (short row, unsafe file name, unreadable or malformed
@@ -79,12 +76,12 @@ public:
     void countDown(float dt);
     void countDownEnd();
     void GameLogic2(float dt);
-    // Creates one tap note or slider; returns its kind, or 0 when no place was free.
+    // Creates one tap note or slider; returns its kind's number, or 0 when no place was free.
     int generateBubbles(bool allowSlider, bool animateLine);
-    // Creates and places a note (kind 1 key note, 2 tap note, 3 slider) and appends it to
-    // `liveNotes`; the caller adds it to the screen. Null when no free place was found within
-    // the draw bound; then no counter has changed.
-    engine::RefPtr<BubbleBase> getBubble(int kind, int colour, int bubbleKind, bool animateLine, int number);
+    // Creates and places a note and appends it to `liveNotes`; the caller adds it to the
+    // screen. Null when no free place was found within the draw bound; then no counter has
+    // changed.
+    engine::RefPtr<BubbleBase> getBubble(NoteKind kind, int colour, int bubbleKind, bool animateLine, int number);
     void addSpiner(int seconds);
     void stopGame();
     void gameOverCycle(float dt);
@@ -95,16 +92,17 @@ public:
     bool isHitOrderError(int id) override;
     void countCallback(int id, HitResult result, float ratio) override;
     void bubbleDismissCallback(BubbleBase* const* notes, int noteCount, const engine::Rect* rects,
-                               int rectCount, int kind) override;
+                               int rectCount, DismissKind kind) override;
 
-    // --- scoring, combo and health --------------------------------------------------------
+    // --- scoring, combo and health (the rules are ScoreBoard's) ----------------------------
     void hitCallback(int id, float ratio);
     void missCallback();
     void addComboScore();
     // A finished spinner: whole turns give score, health and combo; double-score mode starts.
     void awardSpinner(float turns);
-    void setScore(float value);
-    void showCombo(bool onHit);
+    void setScore(float value) override;
+    void showCombo(bool onHit) override;
+    void changeHealth(float delta) override;
     void bloodEmptyCallback();
     // 0, 1 or 2 by the thresholds of record `record` of `datas`, 3 below them all.
     [[nodiscard]] int getLevel(float value, int record) const;
@@ -121,40 +119,42 @@ public:
     // --- read access (tests, the built-in player, the headless host) ------------------------
     [[nodiscard]] const std::vector<engine::RefPtr<BubbleBase>>& getLiveNotes() const { return liveNotes; }
     [[nodiscard]] Spiner* getSpinner() const { return spinner.get(); }
-    [[nodiscard]] const TimelineEvents& getTimeline() const { return timeline; }
+    [[nodiscard]] const TimelineEvents& getTimeline() const { return clock.getTimeline(); }
     [[nodiscard]] const NotePlacement& getPlacement() const { return placement; }
-    [[nodiscard]] BloodBar* getBloodBar() const { return bloodBar.get(); }
-    [[nodiscard]] engine::LabelAtlas* getScoreLabel() const { return scoreLabel.get(); }
-    [[nodiscard]] float getScore() const { return score; }
-    [[nodiscard]] int getCombo() const { return combo; }
-    [[nodiscard]] int getMaxCombo() const { return maxCombo; }
-    [[nodiscard]] int getHits() const { return hits; }
-    [[nodiscard]] int getMisses() const { return misses; }
-    [[nodiscard]] int getOrderErrors() const { return orderErrors; }
-    [[nodiscard]] int getHighestHitId() const { return highestHitId; }
-    [[nodiscard]] int getLiveNoteCount() const { return liveNoteCount; }
-    [[nodiscard]] int getNoteIdCounter() const { return noteIdCounter; }
-    [[nodiscard]] int getNoteNumber() const { return noteNumber; }
-    [[nodiscard]] int getColourGroup() const { return colourGroup; }
-    [[nodiscard]] int getDoubleScoreMode() const { return doubleScoreMode; }
-    [[nodiscard]] float getDoubleScoreTime() const { return doubleScoreTime; }
-    [[nodiscard]] float getSongTime() const { return songTime; }
+    [[nodiscard]] const ScoreBoard& getScoreBoard() const { return board; }
+    [[nodiscard]] const SectionClock& getClock() const { return clock; }
+    [[nodiscard]] const NoteSpawner& getSpawner() const { return spawner; }
+    [[nodiscard]] BloodBar* getBloodBar() const { return display.getBloodBar(); }
+    [[nodiscard]] engine::LabelAtlas* getScoreLabel() const { return display.getScoreLabel(); }
+    [[nodiscard]] float getScore() const { return board.getScore(); }
+    [[nodiscard]] int getCombo() const { return board.getCombo(); }
+    [[nodiscard]] int getMaxCombo() const { return board.getMaxCombo(); }
+    [[nodiscard]] int getHits() const { return board.getHits(); }
+    [[nodiscard]] int getMisses() const { return board.getMisses(); }
+    [[nodiscard]] int getOrderErrors() const { return board.getOrderErrors(); }
+    [[nodiscard]] int getHighestHitId() const { return board.getHighestHitId(); }
+    [[nodiscard]] int getLiveNoteCount() const { return spawner.getLiveNoteCount(); }
+    [[nodiscard]] int getNoteIdCounter() const { return spawner.getNoteIdCounter(); }
+    [[nodiscard]] int getNoteNumber() const { return spawner.getNoteNumber(); }
+    [[nodiscard]] int getColourGroup() const { return spawner.getColourGroup(); }
+    [[nodiscard]] int getDoubleScoreMode() const { return board.getDoubleScoreMode(); }
+    [[nodiscard]] float getDoubleScoreTime() const { return board.getDoubleScoreTime(); }
+    [[nodiscard]] float getSongTime() const { return clock.getSongTime(); }
     [[nodiscard]] int getCountDownStep() const { return countDownStep; }
-    [[nodiscard]] int getSectionIndex() const { return sectionIndex; }
-    [[nodiscard]] int getSectionKind() const { return sectionKind; }
+    [[nodiscard]] int getSectionIndex() const { return clock.getSectionIndex(); }
+    [[nodiscard]] int getSectionKind() const { return clock.getSection().kind; }
     [[nodiscard]] bool isGameOver() const { return gameOver; }
     [[nodiscard]] bool isPaused() const { return paused; }
     [[nodiscard]] bool isPlaying() const;  // the play loop is scheduled
 
 private:
     void resetPlayValues();
-    // Pause mask, menu button, health bar, score panel, background, fixed occupied
-    // rectangles, placement bounds and the count-down ring; false when a picture is missing.
+    // The furniture (PlayDisplay), its fixed occupied rectangles and the placement bounds;
+    // false when a picture is missing.
     bool buildFurniture();
-    bool buildCountDownRing();
     void handleEvent(const TimeObject& event);
+    void startSection();
     void createGroup(int groupSize);
-    void changeHealth(float delta);
     // Moves the note from `first` over fresh draws until `rectOf()` is free, then occupies it;
     // false when the draw bound was reached.
     template <class RectOf>
@@ -164,47 +164,18 @@ private:
 
     static std::optional<PlayResult> lastResult_;
 
-    // Fixed values of the game data (records 0 and 4).
-    float healthPerHit = 0, healthPerOrderError = 0, healthPerMiss = 0;
-    float tailTime = 0, doubleScoreDuration = 0, musicEndTime = 0;
-    int scorePerHit = 0, comboBonus = 0, sectionCount = 0;
+    GameRules rules;
+    SectionClock clock;
+    NoteSpawner spawner;
+    ScoreBoard board{*this};
+    PlayDisplay display;
+    NotePlacement placement;
+    engine::Size winSize;
 
-    // The current section.
-    int sectionIndex = GameData::kFirstSection;
-    float sectionEnd = 0;
-    int sectionSpan = 0, sectionBeats = 0, sectionKind = 0, sectionGroup = 0;
-    bool sectionStarted = false;
-
-    // Timeline and loop.
-    TimelineEvents timeline;
-    float leadTime = 1.0f;
-    float songTime = 0;
     int countDownStep = 0;
     std::vector<engine::RefPtr<BubbleBase>> liveNotes;
-    int liveNoteCount = 0;
-    int noteIdCounter = 0;
-    int noteNumber = 1;
-    int colourGroup = 0;
-    int doubleScoreMode = 0;
-    float doubleScoreTime = 0;
     engine::RefPtr<Spiner> spinner;
     bool gameOver = false;
     bool paused = false;
     bool pauseAllowed = true;
-
-    // Scoring.
-    float score = 0;
-    int combo = 0, maxCombo = 0, hits = 0, misses = 0, orderErrors = 0, highestHitId = 0;
-
-    // Placement.
-    NotePlacement placement;
-    engine::Size winSize;
-
-    // Furniture.
-    engine::RefPtr<BloodBar> bloodBar;
-    engine::RefPtr<engine::LabelAtlas> scoreLabel;
-    engine::RefPtr<engine::Sprite> pauseMask;
-    engine::RefPtr<engine::Sprite> countDownRing;
-    engine::RefPtr<engine::Sprite> countDownRingBack;
-    engine::RefPtr<engine::Sprite> countDownPicture;
 };

@@ -51,10 +51,10 @@ float NotePlacement::getRandomAngle(engine::Vec2 p) const {
 
 bool NotePlacement::testCover(const engine::Rect& rect) const {
     for (const auto& entry : occupiedRects) {
-        if (entry->getState() == RectObject::kFreed) continue;
-        if (entry->getRect().intersectsRect(rect)) return true;
+        if (entry.getState() == RectObject::kFreed) continue;
+        if (entry.getRect().intersectsRect(rect)) return true;
     }
     return false;
 }
 
-void NotePlacement::occupy(const engine::Rect& rect) { occupiedRects.push_back(engine::makeRef<RectObject>(rect)); }
+void NotePlacement::occupy(const engine::Rect& rect) { occupiedRects.push_back(RectObject(rect)); }

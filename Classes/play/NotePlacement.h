@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "engine/base/Geometry.h"
-#include "engine/base/Ref.h"
 #include "play/RectObject.h"
 
 class NotePlacement {
@@ -42,7 +41,7 @@ public:
     int release(const engine::Rect& rect, OnFreed onFreed);
     int release(const engine::Rect& rect) { return release(rect, [](int, int) {}); }
 
-    [[nodiscard]] const std::vector<engine::RefPtr<RectObject>>& getOccupiedRects() const { return occupiedRects; }
+    [[nodiscard]] const std::vector<RectObject>& getOccupiedRects() const { return occupiedRects; }
     [[nodiscard]] float getMinX() const { return minX; }
     [[nodiscard]] float getMaxX() const { return maxX; }
     [[nodiscard]] float getMinY() const { return minY; }
@@ -52,7 +51,7 @@ public:
     [[nodiscard]] bool inCornerBox(engine::Vec2 p) const;
 
 private:
-    std::vector<engine::RefPtr<RectObject>> occupiedRects;
+    std::vector<RectObject> occupiedRects;
     engine::Size window;
     float minX = 0, maxX = 0, minY = 0, maxY = 0;
     int edgeBand = 0;
@@ -73,9 +72,8 @@ template <class OnFreed>
 int NotePlacement::release(const engine::Rect& rect, OnFreed onFreed) {
     int freed = 0;
     for (size_t i = 0; i < occupiedRects.size();) {
-        if (occupiedRects[i]->getRect() == rect) {
+        if (occupiedRects[i].getRect() == rect) {
             onFreed(static_cast<int>(occupiedRects.size()), static_cast<int>(i));
-            occupiedRects[i]->setState(RectObject::kFreed);
             occupiedRects.erase(occupiedRects.begin() + static_cast<long>(i));
             ++freed;
         } else {

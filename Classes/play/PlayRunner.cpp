@@ -7,11 +7,11 @@
 #include "net/MyHttpUtils.h"
 #include "play/GameData.h"
 #include "play/GameScene.h"
+#include "play/SectionClock.h"
 #include "play/Timeline.h"
 
 namespace {
 constexpr size_t kDataField = 3;
-constexpr float kLeadTime = 1.0f;  // the play screen's lead time
 }  // namespace
 
 int PlayRunner::printTimeline(const std::string& path, std::FILE* out) {
@@ -26,9 +26,9 @@ int PlayRunner::printTimeline(const std::string& path, std::FILE* out) {
         engine::log("timeline: game data file \"%s\" is malformed: %s", path.c_str(), reason.c_str());
         return 1;
     }
-    for (const auto& event : Timeline::build(table, kLeadTime))
-        std::fprintf(out, "%.3f %d %d %d\n", event->getTime(), event->getRecord(), event->getKind(),
-                     static_cast<int>(event->getType()));
+    for (const auto& event : Timeline::build(table, SectionClock::kLeadTime))
+        std::fprintf(out, "%.3f %d %d %d\n", static_cast<double>(event.getTime()), event.getRecord(), event.getKind(),
+                     static_cast<int>(event.getType()));
     return 0;
 }
 
@@ -67,10 +67,5 @@ bool PlayRunner::enterPackagedSong(const std::string& dataFile) {
 
 std::string PlayRunner::resultLine() {
     const auto& result = GameScene::lastResult();
-    if (!result) return "result: none";
-    const auto& r = result->record;
-    char line[160];
-    std::snprintf(line, sizeof line, "result: score=%d max_combo=%d misses=%d medals=%d,%d,%d win=%d notes=%d", r[0],
-                  r[1], r[2], r[3], r[4], r[5], result->win ? 1 : 0, result->notes);
-    return line;
+    return result ? "result: " + result->describe() : "result: none";
 }

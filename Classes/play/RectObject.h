@@ -1,11 +1,11 @@
 #pragma once
-// One occupied rectangle of note placement (screen points). State 0 while occupied, -1 once
-// freed; a freed entry is ignored by the overlap test. Held by NotePlacement.
+// One occupied rectangle of note placement (screen points): a plain value held by
+// NotePlacement. State 0 while occupied; a freed entry is set to -1 and leaves the list, so
+// the overlap test never sees it.
 
 #include "engine/base/Geometry.h"
-#include "engine/base/Ref.h"
 
-class RectObject : public engine::Ref {
+class RectObject {
 public:
     static constexpr int kOccupied = 0;
     static constexpr int kFreed = -1;

@@ -34,7 +34,7 @@ TimelineEvents Timeline::build(const GameDataTable& datas, float leadTime) {
         const bool limited = lookAhead > 0;
         const float limit = limited ? datas[static_cast<size_t>(k + lookAhead)][0] - 2 - L : 0.f;
         auto add = [&](float t, TimeEventType type) {
-            if (!limited || t < limit) events.push_back(engine::makeRef<TimeObject>(t, k, kind, type));
+            if (!limited || t < limit) events.push_back(TimeObject(t, k, kind, type));
         };
 
         const float start = r[0];
@@ -52,7 +52,7 @@ TimelineEvents Timeline::build(const GameDataTable& datas, float leadTime) {
             for (int j = 0; static_cast<float>(j) < groups; ++j)
                 add((start - L) + static_cast<float>(j) * step, TimeEventType::EVENT_NOTES);
         } else if (kind == GameData::kKindSpinner) {
-            events.push_back(engine::makeRef<TimeObject>(start - L, k, kind, TimeEventType::EVENT_SPINNER));
+            events.push_back(TimeObject(start - L, k, kind, TimeEventType::EVENT_SPINNER));
         }
         lookAhead = std::max(lookAhead - 1, 0);
     }

@@ -6,11 +6,10 @@
 
 #include <deque>
 
-#include "engine/base/Ref.h"
 #include "play/GameData.h"
 #include "play/TimeObject.h"
 
-using TimelineEvents = std::deque<engine::RefPtr<TimeObject>>;
+using TimelineEvents = std::deque<TimeObject>;
 
 class Timeline {
 public:

@@ -17,6 +17,7 @@
 #include "SongFiles.h"
 #include "support/TempFolder.h"
 #include "engine/render/Image.h"
+#include "play/PlayResult.h"
 
 namespace e2e {
 namespace {
@@ -25,25 +26,11 @@ constexpr int kUsageExit = 2;
 constexpr const char* kMainMenuLine = "============main menu================";
 constexpr const char* kRefusedLine = "GameScene: song refused, back to the song chooser";
 
-struct Result {
-    int score = 0;
-    int maxCombo = 0;
-    int misses = 0;
-    int gradeMedal = 0;
-    int comboMedal = 0;
-    int hitMedal = 0;
-    int win = 0;
-    int notes = 0;
-};
-
-std::optional<Result> parseResult(const std::string& line) {
-    Result r;
-    char tail = 0;
-    const int read = std::sscanf(line.c_str(), "result: score=%d max_combo=%d misses=%d medals=%d,%d,%d win=%d notes=%d%c",
-                                 &r.score, &r.maxCombo, &r.misses, &r.gradeMedal, &r.comboMedal, &r.hitMedal, &r.win,
-                                 &r.notes, &tail);
-    if (read != 8 || (r.win != 0 && r.win != 1)) return std::nullopt;
-    return r;
+// The figures of a "result: ..." line, none when the line is not one.
+std::optional<PlayResult> parseResult(const std::string& line) {
+    const std::string prefix = "result: ";
+    if (line.rfind(prefix, 0) != 0) return std::nullopt;
+    return PlayResult::parse(line.substr(prefix.size()));
 }
 
 class HeadlessHostTest : public ::testing::Test {
@@ -59,11 +46,11 @@ protected:
     }
 
     // The result figures of a run that must have ended normally.
-    Result resultOf(const HostRun& host) {
+    PlayResult resultOf(const HostRun& host) {
         EXPECT_EQ(host.exitCode, 0) << host.transcript();
         const auto result = parseResult(host.resultLine());
         EXPECT_TRUE(result) << "no well-formed result line\n" << host.transcript();
-        return result.value_or(Result{});
+        return result.value_or(PlayResult{});
     }
 
     TempFolder temp_;
@@ -75,12 +62,12 @@ class PackagedSongTest : public HeadlessHostTest, public ::testing::WithParamInt
 
 TEST_P(PackagedSongTest, BuiltInPlayerWinsWithoutAMiss) {
     const HostRun host = run({"--play", GetParam().dataFile, "--autoplay", "--no-render"});
-    const Result result = resultOf(host);
-    EXPECT_EQ(result.win, 1) << host.resultLine();
-    EXPECT_EQ(result.misses, 0) << host.resultLine();
-    EXPECT_EQ(result.hitMedal, 0) << host.resultLine();
+    const PlayResult result = resultOf(host);
+    EXPECT_TRUE(result.win) << host.resultLine();
+    EXPECT_EQ(result.record.misses, 0) << host.resultLine();
+    EXPECT_EQ(result.record.hitMedal, 0) << host.resultLine();
     EXPECT_GT(result.notes, 0) << host.resultLine();
-    EXPECT_GT(result.score, 0) << host.resultLine();
+    EXPECT_GT(result.record.score, 0) << host.resultLine();
 }
 
 TEST_P(PackagedSongTest, UntouchedSongMissesEveryNote) {
@@ -93,16 +80,16 @@ TEST_P(PackagedSongTest, UntouchedSongMissesEveryNote) {
     for (const TimelineEvent& event : expectedTimeline(data)) noteEvents += event.type == EventType::Notes;
 
     const HostRun host = run({"--play", GetParam().dataFile, "--no-render"});
-    const Result result = resultOf(host);
+    const PlayResult result = resultOf(host);
     EXPECT_GT(result.notes, 0) << host.resultLine();
-    EXPECT_EQ(result.misses, result.notes) << host.resultLine();
-    EXPECT_EQ(result.score, 0) << host.resultLine();
-    EXPECT_EQ(result.maxCombo, 0) << host.resultLine();
+    EXPECT_EQ(result.record.misses, result.notes) << host.resultLine();
+    EXPECT_EQ(result.record.score, 0) << host.resultLine();
+    EXPECT_EQ(result.record.maxCombo, 0) << host.resultLine();
     if (missesToFail <= noteEvents) {
-        EXPECT_EQ(result.win, 0) << host.resultLine();
-        EXPECT_EQ(result.misses, missesToFail) << "the game goes on after the health ran out\n" << host.resultLine();
+        EXPECT_FALSE(result.win) << host.resultLine();
+        EXPECT_EQ(result.record.misses, missesToFail) << "the game goes on after the health ran out\n" << host.resultLine();
     } else {
-        EXPECT_EQ(result.win, 1) << host.resultLine();
+        EXPECT_TRUE(result.win) << host.resultLine();
     }
 }
 

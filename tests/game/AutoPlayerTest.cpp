@@ -94,7 +94,7 @@ TEST_F(AutoPlayerTest, CirclesASpinnerClockwiseUntilItsCountDownEnds) {
 class AutoPlayerSongTest : public GameSceneFixture {
 protected:
     // Plays the song until its result is made (at most 10 minutes of frames).
-    const GameScene::PlayResult* play(const std::string& dataFile, bool autoplay) {
+    const PlayResult* play(const std::string& dataFile, bool autoplay) {
         EXPECT_TRUE(PlayRunner::enterPackagedSong(dataFile));
         frames(1);
         screen = dynamic_cast<GameScene*>(runningLayer());
@@ -123,12 +123,12 @@ TEST_F(AutoPlayerSongTest, HitsEveryNoteOfEachPackagedSong) {
         const std::string dataFile = row.at(3);
         SCOPED_TRACE(dataFile);
         GameScene::clearLastResult();
-        const GameScene::PlayResult* result = play(dataFile, true);
+        const PlayResult* result = play(dataFile, true);
         ASSERT_NE(result, nullptr);
         EXPECT_TRUE(result->win);
         EXPECT_GT(result->notes, 20);
-        EXPECT_EQ(result->record[2], 0) << "misses and order errors";
-        EXPECT_EQ(result->record[5], 0) << "hit medal";
+        EXPECT_EQ(result->record.misses, 0) << "misses and order errors";
+        EXPECT_EQ(result->record.hitMedal, 0) << "hit medal";
         ASSERT_NE(screen, nullptr);
         EXPECT_EQ(screen->getHits(), result->notes);
         EXPECT_GT(seen.size(), 10u);
@@ -141,7 +141,7 @@ TEST_F(AutoPlayerSongTest, HitsEveryNoteOfEachPackagedSong) {
 }
 
 TEST_F(AutoPlayerSongTest, WithoutThePlayerEveryNoteIsMissed) {
-    const GameScene::PlayResult* result = play("night_train.dat", false);
+    const PlayResult* result = play("night_train.dat", false);
     ASSERT_NE(result, nullptr);
     EXPECT_FALSE(result->win);
     EXPECT_EQ(screen->getHits(), 0);

@@ -39,8 +39,8 @@ public:
     }
     void countCallback(int id, HitResult result, float ratio) override { reports.push_back({id, result, ratio}); }
     void bubbleDismissCallback(BubbleBase* const* notes, int noteCount, const engine::Rect* rects, int rectCount,
-                               int kind) override {
-        NoteDismissal d{{}, std::vector<engine::Rect>(rects, rects + rectCount), kind};
+                               DismissKind kind) override {
+        NoteDismissal d{{}, std::vector<engine::Rect>(rects, rects + rectCount), static_cast<int>(kind)};
         for (int i = 0; i < noteCount; ++i) d.noteIds.push_back(notes[i]->getId());
         dismissals.push_back(d);
     }

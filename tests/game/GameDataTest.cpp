@@ -8,6 +8,7 @@
 
 #include "net/MyHttpUtils.h"
 #include "play/GameData.h"
+#include "play/GameRules.h"
 
 namespace {
 
@@ -105,6 +106,25 @@ TEST(GameDataAt, AbsentFieldsReadZero) {
     EXPECT_EQ(GameData::at(table, 1, 1), 0.f);
     EXPECT_EQ(GameData::at(table, 5, 0), 0.f);
     EXPECT_EQ(GameData::at(table, -1, 0), 0.f);
+}
+
+TEST(GameRules, TheFixedRecordsReadByName) {
+    const GameDataTable table = GameData::parse(
+        "120|80|5|7|9#0.9|0.8|0.7#0.6|0.5|0.4#0.3|0.2|0.1#2.5|100.9|10.5|5|60|3.9#0|10|4|4|1|0#10|20|5.7|6.2|2|3.9");
+    const GameRules r = GameRules::fromTable(table);
+    EXPECT_EQ((std::vector<float>{r.maxHealth, r.startHealth, r.healthPerHit, r.healthPerOrderError, r.healthPerMiss}),
+              (std::vector<float>{120, 80, 5, 7, 9}));
+    EXPECT_EQ(r.hitThresholds, (MedalThresholds{0.9f, 0.8f, 0.7f}));
+    EXPECT_EQ(r.comboThresholds, (MedalThresholds{0.6f, 0.5f, 0.4f}));
+    EXPECT_EQ(r.scoreThresholds, (MedalThresholds{0.3f, 0.2f, 0.1f}));
+    EXPECT_EQ((std::vector<float>{r.tailTime, r.doubleScoreDuration, r.musicEndTime}), (std::vector<float>{2.5f, 5, 60}));
+    // Whole-number fields are truncated toward zero.
+    EXPECT_EQ((std::vector<int>{r.scorePerHit, r.comboBonus, r.sectionCount}), (std::vector<int>{100, 10, 3}));
+    const SectionRecord s = SectionRecord::fromTable(table, 6);
+    EXPECT_EQ((std::vector<float>{s.start, s.end}), (std::vector<float>{10, 20}));
+    EXPECT_EQ((std::vector<int>{s.span, s.beats, s.kind, s.group}), (std::vector<int>{5, 6, 2, 3}));
+    const SectionRecord absent = SectionRecord::fromTable(table, 9);
+    EXPECT_EQ(absent.kind, 0) << "a record past the table reads 0";
 }
 
 }  // namespace

@@ -66,7 +66,7 @@ TEST_F(GameSceneTest, CreationBuildsTheFurnitureAndTheTimeline) {
     // the three of them occupied for note placement in that order.
     const auto& fixed = screen->getPlacement().getOccupiedRects();
     ASSERT_EQ(fixed.size(), 3u);
-    const engine::Rect menu = fixed[0]->getRect(), bar = fixed[1]->getRect(), panel = fixed[2]->getRect();
+    const engine::Rect menu = fixed[0].getRect(), bar = fixed[1].getRect(), panel = fixed[2].getRect();
     EXPECT_FLOAT_EQ(menu.getMaxX(), 800);
     EXPECT_FLOAT_EQ(menu.getMaxY(), 480);
     EXPECT_EQ(bar.origin, engine::Vec2(0, 0));

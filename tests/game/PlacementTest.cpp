@@ -90,16 +90,13 @@ TEST(NotePlacement, OneReportFreesEveryEqualEntryAndKeepsTheOrder) {
     NotePlacement p = hundredPointNotes();
     const Rect a(10, 10, 5, 5), b(20, 20, 5, 5), c(30, 30, 5, 5);
     for (const Rect& r : {a, b, a, c}) p.occupy(r);
-    const auto kept = p.getOccupiedRects();
     std::vector<std::pair<int, int>> freed;
     EXPECT_EQ(p.release(a, [&](int size, int index) { freed.emplace_back(size, index); }), 2);
     EXPECT_EQ(freed, (std::vector<std::pair<int, int>>{{4, 0}, {3, 1}}));
     ASSERT_EQ(p.getOccupiedRects().size(), 2u);
-    EXPECT_EQ(p.getOccupiedRects()[0]->getRect(), b);
-    EXPECT_EQ(p.getOccupiedRects()[1]->getRect(), c);
-    EXPECT_EQ(kept[0]->getState(), RectObject::kFreed);
-    EXPECT_EQ(kept[2]->getState(), RectObject::kFreed);
-    EXPECT_EQ(kept[1]->getState(), RectObject::kOccupied);
+    EXPECT_EQ(p.getOccupiedRects()[0].getRect(), b);
+    EXPECT_EQ(p.getOccupiedRects()[1].getRect(), c);
+    for (const RectObject& entry : p.getOccupiedRects()) EXPECT_EQ(entry.getState(), RectObject::kOccupied);
 }
 
 TEST(NotePlacement, AFullScreenGivesUpWithinTheDrawBound) {

@@ -159,7 +159,7 @@ TEST_F(PlayLoopTest, TheSongEndsAndTheResultWaitsForTheLastReport) {
     const auto& result = *GameScene::lastResult();
     EXPECT_TRUE(result.win);
     EXPECT_GE(result.notes, 1);
-    EXPECT_EQ(result.record[2], result.notes);  // every note missed
+    EXPECT_EQ(result.record.misses, result.notes);  // every note missed
     EXPECT_EQ(s->getLiveNoteCount(), 0);
 }
 
@@ -170,20 +170,20 @@ TEST_F(PlayLoopTest, AScreenWithNoFreePlaceGivesUpAndCountsNothing) {
     for (; created < 200; ++created) {
         const int ids = s->getNoteIdCounter(), live = s->getLiveNoteCount();
         const size_t occupied = s->getPlacement().getOccupiedRects().size();
-        auto note = s->getBubble(GameScene::kTapNote, 0, 0, false, 2);
+        auto note = s->getBubble(NoteKind::TAP_NOTE, 0, 0, false, 2);
         if (!note) {
             EXPECT_EQ(s->getNoteIdCounter(), ids);
             EXPECT_EQ(s->getLiveNoteCount(), live);
             EXPECT_EQ(s->getPlacement().getOccupiedRects().size(), occupied);
             break;
         }
-        s->addChild(note, GameScene::kTapNote);
+        s->addChild(note, static_cast<int>(NoteKind::TAP_NOTE));
     }
     EXPECT_LT(created, 200);
     EXPECT_EQ(static_cast<int>(s->getLiveNotes().size()), created);
     EXPECT_TRUE(logContains("no free place"));
-    EXPECT_EQ(s->getBubble(GameScene::kSlider, 0, 0, false, 2), nullptr);
-    EXPECT_EQ(s->getBubble(GameScene::kKeyNote, 0, 0, false, 1), nullptr);
+    EXPECT_EQ(s->getBubble(NoteKind::SLIDER, 0, 0, false, 2), nullptr);
+    EXPECT_EQ(s->getBubble(NoteKind::KEY_NOTE, 0, 0, false, 1), nullptr);
 }
 
 TEST_F(PlayLoopTest, APackagedSongPlaysToItsResult) {
@@ -200,11 +200,11 @@ TEST_F(PlayLoopTest, APackagedSongPlaysToItsResult) {
         const auto& result = *GameScene::lastResult();
         EXPECT_EQ(result.win, c.win) << "autoplay " << c.autoplay;
         if (c.autoplay) {
-            EXPECT_EQ(result.record[2], 0);
-            EXPECT_EQ(result.record[5], 0);  // hit medal
+            EXPECT_EQ(result.record.misses, 0);
+            EXPECT_EQ(result.record.hitMedal, 0);  // hit medal
         } else {
             EXPECT_EQ(s->getHits(), 0);
-            EXPECT_EQ(result.record[2], result.notes);  // every judged note missed
+            EXPECT_EQ(result.record.misses, result.notes);  // every judged note missed
         }
     }
 }

@@ -107,7 +107,7 @@ TEST_F(ScoringTest, EmptyHealthFailsTheGameAndLaterReportsChangeNothing) {
     EXPECT_TRUE(s->isGameOver());
     ASSERT_TRUE(GameScene::lastResult().has_value());
     EXPECT_FALSE(GameScene::lastResult()->win);
-    EXPECT_EQ(GameScene::lastResult()->record[2], 1);
+    EXPECT_EQ(GameScene::lastResult()->record.misses, 1);
     EXPECT_TRUE(logContains("win=0"));
 
     const int live = s->getLiveNoteCount();
@@ -135,10 +135,10 @@ TEST_F(ScoringTest, TheFinalChainIsPaidOnlyWhenItIsTheLongest) {
         GameScene* s = enterQuiet();
         ASSERT_NE(s, nullptr);
         report(*s, std::string(10, 'h') + "m" + std::string(static_cast<size_t>(c.finalChain), 'h'));
-        const GameScene::ResultRecord r = s->computeResult();
-        EXPECT_EQ(r[0], static_cast<int>(c.score)) << c.finalChain;
-        EXPECT_EQ(r[1], c.maxCombo) << c.finalChain;
-        EXPECT_EQ(r[2], 1) << c.finalChain;
+        const ResultRecord r = s->computeResult();
+        EXPECT_EQ(r.score, static_cast<int>(c.score)) << c.finalChain;
+        EXPECT_EQ(r.maxCombo, c.maxCombo) << c.finalChain;
+        EXPECT_EQ(r.misses, 1) << c.finalChain;
         EXPECT_EQ(s->getScoreLabel()->getString(), std::to_string(static_cast<int>(c.score)));
     }
 }
@@ -147,16 +147,16 @@ TEST_F(ScoringTest, ResultRecordFromTheCreatedNotes) {
     GameScene* s = enterQuiet();
     ASSERT_NE(s, nullptr);
     for (int i = 0; i < 4; ++i) {
-        auto note = s->getBubble(GameScene::kTapNote, 0, 0, false, 2 + i);
+        auto note = s->getBubble(NoteKind::TAP_NOTE, 0, 0, false, 2 + i);
         ASSERT_NE(note, nullptr);
-        s->addChild(note, GameScene::kTapNote);
+        s->addChild(note, static_cast<int>(NoteKind::TAP_NOTE));
     }
     ASSERT_EQ(s->getNoteIdCounter(), 4);
     report(*s, "hhhm");
     s->showResult(true);
     // Hits 3/4 and chain 3/4 give level 1; score 330 of 400 (0.825) gives level 1.
     ASSERT_TRUE(GameScene::lastResult().has_value());
-    EXPECT_EQ(GameScene::lastResult()->record, (GameScene::ResultRecord{330, 3, 1, 1, 1, 1}));
+    EXPECT_EQ(GameScene::lastResult()->record, (ResultRecord{330, 3, 1, 1, 1, 1}));
     EXPECT_TRUE(GameScene::lastResult()->win);
     EXPECT_EQ(GameScene::lastResult()->notes, 4);
 }
@@ -164,12 +164,12 @@ TEST_F(ScoringTest, ResultRecordFromTheCreatedNotes) {
 TEST_F(ScoringTest, GamesWithoutNotesStillMakeARecord) {
     GameScene* s = enterQuiet();
     ASSERT_NE(s, nullptr);
-    EXPECT_EQ(s->computeResult(), (GameScene::ResultRecord{0, 0, 0, 3, 3, 3}));
+    EXPECT_EQ(s->computeResult(), (ResultRecord{0, 0, 0, 3, 3, 3}));
 
     s = enterQuiet();
     ASSERT_NE(s, nullptr);
     s->awardSpinner(7);  // spinner score only: 700, and its chain of 5 is paid at the result
-    EXPECT_EQ(s->computeResult(), (GameScene::ResultRecord{750, 5, 0, 3, 3, 3}));
+    EXPECT_EQ(s->computeResult(), (ResultRecord{750, 5, 0, 3, 3, 3}));
 }
 
 }  // namespace

@@ -32,7 +32,7 @@ struct Event {
 
 std::vector<Event> events(const GameDataTable& table) {
     std::vector<Event> out;
-    for (const auto& e : Timeline::build(table, kLead)) out.push_back({e->getTime(), e->getRecord(), e->getKind(), e->getType()});
+    for (const auto& e : Timeline::build(table, kLead)) out.push_back({e.getTime(), e.getRecord(), e.getKind(), e.getType()});
     return out;
 }
 

@@ -193,9 +193,9 @@ TEST_F(PackagedSongs, TimelineKeepsEveryWrittenNote) {
         std::map<std::pair<int, TimeEventType>, int> counts;
         float previous = 0.f;
         for (const auto& event : Timeline::build(GameData::parse(text), kLeadTime)) {
-            ++counts[{event->getRecord(), event->getType()}];
-            EXPECT_GE(event->getTime(), previous) << row[3] << ": events out of time order";
-            previous = event->getTime();
+            ++counts[{event.getRecord(), event.getType()}];
+            EXPECT_GE(event.getTime(), previous) << row[3] << ": events out of time order";
+            previous = event.getTime();
         }
         for (size_t i = 0; i < s.size(); ++i) {
             const int record = GameData::kFirstSection + int(i);

@@ -1,0 +1,27 @@
+#include "play/PlayResult.h"
+
+#include <cstdio>
+
+namespace {
+constexpr const char* kFormat = "score=%d max_combo=%d misses=%d medals=%d,%d,%d win=%d notes=%d";
+}  // namespace
+
+std::string PlayResult::describe() const {
+    char text[160];
+    std::snprintf(text, sizeof text, kFormat, record.score, record.maxCombo, record.misses, record.gradeMedal,
+                  record.comboMedal, record.hitMedal, win ? 1 : 0, notes);
+    return text;
+}
+
+std::optional<PlayResult> PlayResult::parse(const std::string& text) {
+    PlayResult result;
+    ResultRecord& r = result.record;
+    int win = -1;
+    int consumed = 0;
+    const std::string format = std::string(kFormat) + "%n";
+    const int read = std::sscanf(text.c_str(), format.c_str(), &r.score, &r.maxCombo, &r.misses, &r.gradeMedal,
+                                 &r.comboMedal, &r.hitMedal, &win, &result.notes, &consumed);
+    if (read != 8 || static_cast<size_t>(consumed) != text.size() || (win != 0 && win != 1)) return std::nullopt;
+    result.win = win == 1;
+    return result;
+}
