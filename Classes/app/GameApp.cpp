@@ -15,6 +15,7 @@
 #include "screens/ChooseSongScene.h"
 #include "screens/Help.h"
 #include "screens/MainMenuScene.h"
+#include "screens/RankListScene.h"
 
 namespace {
 
@@ -44,7 +45,7 @@ constexpr SceneEntry<RowsFactory> kRowsScenes[] = {
     {SceneId::kFriendRecommand, nullptr},
     {SceneId::kFriendInviteInside, nullptr},
     {SceneId::kFriendInfoList, nullptr},
-    {SceneId::kRankList, nullptr},
+    {SceneId::kRankList, &RankListScene::scene},
     {SceneId::kGame, &GameScene::scene},
 };
 

@@ -190,10 +190,10 @@ TEST_F(AppTest, ScreensMissingFromThisBuildAreLoggedAndChangeNothing) {
     launchGame();
     GameApp::ChangeScene(SceneId::kFriendMain);
     const int rows[] = {SceneId::kFriendList, SceneId::kFriendRecommand, SceneId::kFriendInviteInside,
-                        SceneId::kFriendInfoList, SceneId::kRankList};
+                        SceneId::kFriendInfoList};
     for (int id : rows) GameApp::ChangeScene(id, StringTable{});
     EXPECT_EQ(Director::getInstance()->getNextScene(), nullptr);
-    EXPECT_EQ(logCount("is not part of this build"), 6);
+    EXPECT_EQ(logCount("is not part of this build"), 5);
 }
 
 TEST_F(AppTest, ARefusedSongLeadsToTheSongChooser) {

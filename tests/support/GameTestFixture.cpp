@@ -12,6 +12,7 @@
 #include "net/NetDatas.h"
 #include "net/RequestBean.h"
 #include "net/UserInfo.h"
+#include "screens/RankListScene.h"
 #include "app/ScreenMetrics.h"
 #include "engine/core/Director.h"
 #include "engine/platform/AudioEngine.h"
@@ -66,7 +67,8 @@ void GameTestFixture::resetGameState() {
     for (StringTable* table : {&UserInfo::userInfo, &MyHttpUtils::todayDatas, &MyHttpUtils::totalDatas,
                                &MyHttpUtils::songDatas, &MyHttpUtils::friendListDatas,
                                &MyHttpUtils::friendRecommandDatas, &MyHttpUtils::userSongDatas,
-                               &MyHttpUtils::friendInfoDatas})
+                               &MyHttpUtils::friendInfoDatas, &RankListScene::todayDatas,
+                               &RankListScene::totalDatas})
         table->clear();
     MyHttpUtils::s_pIsThreadEnd = false;
     RequestBean::shareBean()->set(HttpApi::Probe, "");
