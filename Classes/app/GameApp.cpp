@@ -10,6 +10,7 @@
 #include "engine/nodes/Scene.h"
 #include "engine/platform/AudioEngine.h"
 #include "engine/platform/FileUtils.h"
+#include "engine/platform/Settings.h"
 #include "engine/platform/TransferLibrary.h"
 #include "play/GameScene.h"
 #include "screens/ChooseSongScene.h"
@@ -84,7 +85,7 @@ bool GameApp::applicationDidFinishLaunching() {
     audio.setEffectsVolume(kEffectsVolume);
     audio.setBackgroundMusicVolume(kMusicVolume);
 
-    GlobalData::useSDK = 0;
+    GlobalData::useSDK = engine::Settings::instance().useSdk();
     engine::log("%s", kLaunchLogLine);
     ChangeScene(SceneId::kMainMenu);
     return true;

@@ -3,6 +3,8 @@
 #include <memory>
 
 #include "app/GameApp.h"
+#include "app/GlobalData.h"
+#include "app/SceneId.h"
 #include "engine/base/Log.h"
 #include "engine/core/Director.h"
 #include "engine/core/KeypadDispatcher.h"
@@ -46,6 +48,10 @@ void resume() {
 }
 
 bool isEnded() { return engine::Director::getInstance()->isEnded(); }
+
+void returnToMainMenuAfterHost() {
+    if (GlobalData::useSDK == 1) GameApp::ChangeScene(SceneId::kMainMenu);
+}
 
 GameApp* application() { return app().get(); }
 

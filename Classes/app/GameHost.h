@@ -34,6 +34,10 @@ void resume();
 // True once the game has ended (the director ran its last frame); the host then closes.
 bool isEnded();
 
+// The host's part after a host-driven game finished or was left (the host bridge's take-over),
+// for a host without screens of its own: with GlobalData::useSDK 1 the main menu comes back.
+void returnToMainMenuAfterHost();
+
 // The application, or null before the first rendererInit.
 GameApp* application();
 

@@ -106,10 +106,16 @@ void Settings::reset() {
     connectTimeout_ = secondsFromEnvironment("VONARO_HTTP_CONNECT_TIMEOUT",
                                              kDefaultConnectTimeoutSeconds);
     readTimeout_ = secondsFromEnvironment("VONARO_HTTP_TIMEOUT", kDefaultReadTimeoutSeconds);
+    profilePath_ = environment("VONARO_PROFILE").value_or("");
+    useSdk_ = 0;
+    if (auto variant = environment("VONARO_USE_SDK")) {
+        if (auto value = parseUseSdk(*variant)) useSdk_ = *value;
+    }
 }
 
 namespace {
-constexpr const char* kHostFlags[] = {"--server", "--resources", "--cache-dir", "--data-dir", "--font", "--audio"};
+constexpr const char* kHostFlags[] = {"--server", "--resources", "--cache-dir", "--data-dir",
+                                     "--font",   "--audio",     "--profile",   "--use-sdk"};
 }  // namespace
 
 bool Settings::isHostFlag(const std::string& arg) {
@@ -167,6 +173,12 @@ bool Settings::applyFlag(const std::string& flag, const std::string& value) {
         const auto kind = parseAudioBackend(value);
         if (!kind) return false;
         audioBackend_ = *kind;
+    } else if (flag == "--profile") {
+        profilePath_ = value;
+    } else if (flag == "--use-sdk") {
+        const auto variant = parseUseSdk(value);
+        if (!variant) return false;
+        useSdk_ = *variant;
     }
     return true;
 }
@@ -224,6 +236,21 @@ void Settings::setHttpReadTimeout(double seconds) {
         return;
     }
     readTimeout_ = seconds;
+}
+
+void Settings::setUseSdk(int value) {
+    if (value != 0 && value != 1) {
+        log("Settings: panel variant %d refused (want 0 or 1)", value);
+        return;
+    }
+    useSdk_ = value;
+}
+
+std::optional<int> Settings::parseUseSdk(const std::string& text) {
+    if (text == "0") return 0;
+    if (text == "1") return 1;
+    log("Settings: use-sdk '%s' unknown (want 0 or 1)", text.c_str());
+    return std::nullopt;
 }
 
 std::optional<AudioBackendKind> Settings::parseAudioBackend(const std::string& text) {

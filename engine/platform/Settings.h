@@ -1,6 +1,6 @@
 #pragma once
 // Process-wide configuration: the game server base, resource, cache and data folders, the
-// font map, the audio backend and the HTTP time-outs. Values come from the environment
+// font map, the audio backend, the HTTP time-outs, the host profile and the panel variant. Values come from the environment
 // (VONARO_*) and may be overridden by host flags or by setters (tests). Render thread only;
 // code that runs elsewhere copies the values it needs before it leaves the render thread.
 
@@ -25,7 +25,8 @@ public:
     void reset();
 
     // Consumes the host flags this class knows (--server URL, --resources DIR, --cache-dir DIR,
-    // --data-dir DIR, --font NAME=PATH, --audio sdl|null; also written --flag=value) and returns
+    // --data-dir DIR, --font NAME=PATH, --audio sdl|null, --profile FILE, --use-sdk 0|1; also
+    // written --flag=value) and returns
     // the remaining arguments in their order, the program name (argv[0]) first.
     // A flag without its value is logged and left among the remaining arguments.
     std::vector<std::string> applyArguments(int argc, const char* const* argv);
@@ -45,6 +46,12 @@ public:
     [[nodiscard]] AudioBackendKind audioBackend() const { return audioBackend_; }
     [[nodiscard]] double httpConnectTimeout() const { return connectTimeout_; }
     [[nodiscard]] double httpReadTimeout() const { return readTimeout_; }
+    // The host profile file of the desktop and headless hosts (env VONARO_PROFILE); empty: the
+    // data folder's default one.
+    [[nodiscard]] const std::string& profilePath() const { return profilePath_; }
+    // The panel variant the launch sets (env VONARO_USE_SDK): 0 the game's own pause and result
+    // panels, 1 the host-driven ones.
+    [[nodiscard]] int useSdk() const { return useSdk_; }
 
     void setServerBase(const std::string& url);
     void setResourcesDir(const std::string& dir);
@@ -55,6 +62,12 @@ public:
     // Seconds; values <= 0 are refused with a log line.
     void setHttpConnectTimeout(double seconds);
     void setHttpReadTimeout(double seconds);
+    void setProfilePath(const std::string& path) { profilePath_ = path; }
+    // 0 or 1; other values are refused with a log line.
+    void setUseSdk(int value);
+
+    // Parses "0" / "1"; logs and returns nullopt for anything else.
+    static std::optional<int> parseUseSdk(const std::string& text);
 
     // Parses "sdl" / "null"; logs and returns nullopt for anything else.
     static std::optional<AudioBackendKind> parseAudioBackend(const std::string& text);
@@ -72,6 +85,8 @@ private:
     AudioBackendKind audioBackend_ = AudioBackendKind::Sdl;
     double connectTimeout_ = kDefaultConnectTimeoutSeconds;
     double readTimeout_ = kDefaultReadTimeoutSeconds;
+    std::string profilePath_;
+    int useSdk_ = 0;
 };
 
 }  // namespace engine

@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "DesktopHost.h"
+#include "app/GameHost.h"
+#include "engine/platform/ProfileHostBridge.h"
 #include "engine/platform/Settings.h"
 
 int main(int argc, char** argv) {
@@ -15,6 +17,11 @@ int main(int argc, char** argv) {
     if (!options.parse(rest, error)) {
         std::fprintf(stderr, "vonaro: %s\nusage: vonaro [--size WxH] [--seconds S] [--screenshot T:FILE]... [--log-input]\n",
                      error.c_str());
+        return 2;
+    }
+    // The profile's account plays; after a host-driven game the main menu comes back.
+    if (!engine::ProfileHostBridge::installFromSettings(error, GameHost::returnToMainMenuAfterHost)) {
+        std::fprintf(stderr, "vonaro: %s\n", error.c_str());
         return 2;
     }
     DesktopHost host(std::move(options));

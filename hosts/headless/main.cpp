@@ -10,6 +10,7 @@
 #include "TouchScript.h"
 #include "app/GameHost.h"
 #include "engine/core/Director.h"
+#include "engine/platform/ProfileHostBridge.h"
 #include "engine/platform/Settings.h"
 #include "engine/render/Renderer.h"
 #include "play/AutoPlayer.h"
@@ -109,5 +110,6 @@ int main(int argc, char** argv) {
 
     TouchScript script;
     if (options.touchesFile && !script.load(*options.touchesFile, error)) return fail(error);
+    if (!engine::ProfileHostBridge::installFromSettings(error)) return fail(error);
     return runGame(options, script);
 }

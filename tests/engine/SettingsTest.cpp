@@ -21,6 +21,7 @@ protected:
         for (const char* name : {"VONARO_SERVER", "VONARO_RESOURCES", "VONARO_CACHE_DIR",
                                  "VONARO_DATA_DIR", "VONARO_FONTS", "VONARO_AUDIO",
                                  "VONARO_HTTP_CONNECT_TIMEOUT", "VONARO_HTTP_TIMEOUT",
+                                 "VONARO_PROFILE", "VONARO_USE_SDK",
                                  "XDG_CACHE_HOME", "XDG_DATA_HOME"}) {
             env_.push_back(std::make_unique<ScopedEnv>(name, std::nullopt));
         }
@@ -117,7 +118,8 @@ TEST_F(SettingsTest, ArgumentsAreConsumedAndTheRestKeptInOrder) {
                           "http://h:1/",     "--play",    "song.txt", "--resources=/r",
                           "--cache-dir",     "/c",        "--data-dir=/d",
                           "--font",          "a=/fa.ttf", "--font=b=/fb.ttf",
-                          "--audio",         "null",      "--autoplay"};
+                          "--audio",         "null",      "--autoplay",
+                          "--profile",       "/p.txt",    "--use-sdk=1"};
     Settings& s = reread();
     const auto rest = s.applyArguments(static_cast<int>(std::size(argv)), argv);
     const std::vector<std::string> expected{"vonaro-headless", "--seconds", "5", "--play",
@@ -130,6 +132,26 @@ TEST_F(SettingsTest, ArgumentsAreConsumedAndTheRestKeptInOrder) {
     EXPECT_EQ(s.fontPath("a"), "/fa.ttf");
     EXPECT_EQ(s.fontPath("b"), "/fb.ttf");
     EXPECT_EQ(s.audioBackend(), AudioBackendKind::Null);
+    EXPECT_EQ(s.profilePath(), "/p.txt");
+    EXPECT_EQ(s.useSdk(), 1);
+}
+
+TEST_F(SettingsTest, PanelVariantIsZeroUnlessZeroOrOneIsGiven) {
+    EXPECT_EQ(reread().useSdk(), 0);
+    EXPECT_EQ(reread().profilePath(), "");
+    setEnv("VONARO_USE_SDK", "1");
+    setEnv("VONARO_PROFILE", "/profiles/a.txt");
+    EXPECT_EQ(reread().useSdk(), 1);
+    EXPECT_EQ(reread().profilePath(), "/profiles/a.txt");
+    LogCapture log;
+    setEnv("VONARO_USE_SDK", "yes");
+    EXPECT_EQ(reread().useSdk(), 0);
+    EXPECT_TRUE(log.contains("use-sdk 'yes' unknown"));
+    Settings& s = reread();
+    s.setUseSdk(1);
+    s.setUseSdk(2);
+    EXPECT_EQ(s.useSdk(), 1);
+    EXPECT_TRUE(log.contains("panel variant 2 refused"));
 }
 
 TEST_F(SettingsTest, BadFlagsAreLoggedAndLeftForTheHost) {
@@ -143,6 +165,7 @@ TEST_F(SettingsTest, BadFlagsAreLoggedAndLeftForTheHost) {
         {{"host", "--font", "nopath", "--x"}, {"host", "--font", "nopath", "--x"}, "NAME=PATH"},
         {{"host", "--data-dir="}, {"host", "--data-dir="}, "--data-dir"},
         {{"host", "--x", "--server"}, {"host", "--x", "--server"}, "--server needs a value"},
+        {{"host", "--use-sdk", "2"}, {"host", "--use-sdk", "2"}, "use-sdk '2'"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.logged);
