@@ -1,19 +1,21 @@
 // JNI entry points of libvonaro.so. The host's Java class com.qex.vonaro.VonaroNative declares
 // them as static native methods; each is a thin wrapper over GameHost, which the desktop and
 // headless hosts call too (docs/host-interface.md lists names and signatures). All run on the
-// host's rendering thread.
+// host's rendering thread. Loading the library keeps the VM and installs the JNI host bridge,
+// through which the game calls the host activity's static methods.
 
 #include <jni.h>
 
 #include <algorithm>
+#include <memory>
 #include <vector>
 
+#include "JniHelper.h"
+#include "JniHostBridge.h"
 #include "app/GameHost.h"
 #include "engine/base/Log.h"
 
 namespace {
-
-JavaVM* javaVm = nullptr;
 
 // The touches of parallel arrays (ids, view x, view y); the shortest array bounds the count.
 std::vector<engine::TouchPoint> readTouches(JNIEnv* env, jintArray ids, jfloatArray xs, jfloatArray ys) {
@@ -29,7 +31,7 @@ std::vector<engine::TouchPoint> readTouches(JNIEnv* env, jintArray ids, jfloatAr
     env->GetFloatArrayRegion(xs, 0, count, xValues.data());
     env->GetFloatArrayRegion(ys, 0, count, yValues.data());
     points.reserve(static_cast<size_t>(count));
-    for (jsize i = 0; i < count; ++i) points.push_back({idValues[i], {xValues[i], yValues[i]}});
+    for (size_t i = 0; i < idValues.size(); ++i) points.push_back({idValues[i], {xValues[i], yValues[i]}});
     return points;
 }
 
@@ -43,7 +45,8 @@ void deliver(engine::TouchPhase phase, JNIEnv* env, jintArray ids, jfloatArray x
 extern "C" {
 
 JNIEXPORT jint JNICALL JNI_OnLoad(JavaVM* vm, void*) {
-    javaVm = vm;
+    engine::JniHelper::setJavaVM(vm);
+    engine::HostBridge::install(std::make_unique<engine::JniHostBridge>());
     return JNI_VERSION_1_4;
 }
 
