@@ -1,26 +1,79 @@
 #include "screens/ChooseSongScene.h"
 
 #include "app/GameApp.h"
+#include "app/GlobalData.h"
 #include "app/SceneId.h"
 #include "app/ScreenMetrics.h"
+#include "engine/actions/Repeat.h"
+#include "engine/actions/Sequence.h"
+#include "engine/actions/TintTo.h"
 #include "engine/base/Log.h"
 #include "engine/nodes/Label.h"
+#include "engine/nodes/LabelAtlas.h"
 #include "engine/nodes/Menu.h"
-#include "play/PlayRunner.h"
+#include "engine/platform/UserDefault.h"
+#include "net/DownloadBean.h"
+#include "net/MyHttpUtils.h"
+#include "net/NetDatas.h"
+#include "net/RequestCatalog.h"
+#include "net/SongDownloader.h"
+#include "net/UserInfo.h"
+#include "screens/Help.h"
+#include "ui/Loading.h"
+#include "ui/MyDialog.h"
 #include "ui/MyMenuItemSprite.h"
+#include "ui/Pictures.h"
 
 namespace {
-constexpr const char* kSongButtonPicture = "bg_song_list.png";
+
+constexpr float kPictureScale = 0.83f;
+constexpr float kPanelX = 250.f;
+constexpr float kPanelScale = 0.6f;
+constexpr float kTitleY = 370.f;
+constexpr float kRowGap = 10.f;
+constexpr float kValueRowX = 90.f;
+constexpr float kHelpMargin = 10.f;
+constexpr float kMedalScale = 0.65f;
+constexpr float kMedalSpacing = 70.f;
+constexpr float kMedalY = -25.f;
+constexpr float kBlinkSeconds = 1.f;
 constexpr const char* kFont = "黑体";
-constexpr float kSongFontSize = 22.f;
-// The text sits right of the note icon at the button's left end.
-constexpr float kSongTextOffsetX = 18.f;
-constexpr engine::Color3B kSongTextColour{90, 50, 20};
-constexpr float kFirstSongY = 330.f;
-constexpr float kSongSpacing = 100.f;
-constexpr int kSongMenuZ = 2;
-constexpr size_t kNameField = 1;
-constexpr size_t kInfoField = 4;
+constexpr float kFontSize = 20.f;
+constexpr engine::Color3B kBlack{0, 0, 0};
+constexpr const char* kNoRecord = "-1";
+constexpr const char* kMedalLimit = "3";
+constexpr const char* kPackagedKind = "5";
+constexpr const char* kNoSongToast = "no song";
+constexpr const char* kHelpSetting = "has_check_help";
+
+// Fields of a song row.
+constexpr std::size_t kTitleField = 1;
+constexpr std::size_t kMusicField = 2;
+constexpr std::size_t kDataField = 3;
+constexpr std::size_t kSecondLineField = 4;
+constexpr std::size_t kFirstValueField = 5;
+constexpr std::size_t kFirstMedalField = 8;
+constexpr std::size_t kKindField = 11;
+
+// Texts.
+constexpr int kDownloadText = 6;
+constexpr int kFinishText = 7;
+constexpr int kRetryText = 14;
+constexpr int kStopText = 15;
+
+constexpr const char* kValueCaptions[] = {"label_cs_max_score.png", "label_cs_max_combo.png",
+                                          "label_cs_min_turnover.png"};
+constexpr const char* kMedalPictures[] = {"medal_scores.png", "medal_combos.png", "medal_hits.png"};
+
+const std::string& field(const std::vector<std::string>& row, std::size_t index) {
+    static const std::string empty;
+    return index < row.size() ? row[index] : empty;
+}
+
+engine::RefPtr<engine::LabelAtlas> numberLabel(const char* picture, int width, int height) {
+    return engine::LabelAtlas::create("", picture, width, height, '0');
+}
+
 }  // namespace
 
 engine::RefPtr<engine::Scene> ChooseSongScene::scene(const StringTable& rows) {
@@ -34,61 +87,323 @@ engine::RefPtr<engine::Scene> ChooseSongScene::scene(const StringTable& rows) {
 engine::RefPtr<ChooseSongScene> ChooseSongScene::create(const StringTable& rows) {
     engine::RefPtr<ChooseSongScene> layer = engine::makeRef<ChooseSongScene>();
     layer->rows = rows;
+    layer->songTable = MyHttpUtils::songDatas;
     return layer->init() ? layer : nullptr;
 }
 
 bool ChooseSongScene::init() {
     if (!BaseLayer::init()) return false;
-    addSongButtons();
-    setKeypadEnabled(true);
+    pendingAction = kNoAction;
+    stage = kMusicStage;
+    buildHelpButton();
+    buildPanel();
     GameApp::playBgMusic();
+    refreshCallback();
+    setKeypadEnabled(true);
     return true;
 }
 
-void ChooseSongScene::addSongButtons() {
-    songs = PlayRunner::packagedSongs();
-    if (songs.size() > static_cast<size_t>(kMaxSongs)) {
-        engine::log("ChooseSongScene: %zu packaged songs, showing the first %d", songs.size(), kMaxSongs);
-        songs.resize(kMaxSongs);
+void ChooseSongScene::buildHelpButton() {
+    helpButton = MyMenuItemSprite::create("btn_help.png", kPictureScale, this, &ChooseSongScene::mainMenuCallback);
+    helpMenu = engine::Menu::create();
+    helpMenu->setPosition(0.f, 0.f);
+    addChild(helpMenu, kPanelZ);
+    if (!helpButton) return;
+    const engine::Size size = helpButton->getContentSize() * kPictureScale;
+    helpButton->setPosition(size.width / 2 + kHelpMargin, SCREEN_HEIGHT - size.height / 2 - kHelpMargin);
+    helpMenu->addChild(helpButton, 0, kHelpButtonTag);
+    if (engine::UserDefault::instance().getStringForKey(kHelpSetting, "no") == "no") {
+        helpButton->runAction(engine::RepeatForever::create(engine::Sequence::create(
+            {engine::TintTo::create(kBlinkSeconds, 128, 128, 128), engine::TintTo::create(kBlinkSeconds, 255, 255, 255)})));
     }
-    engine::RefPtr<engine::Menu> menu = engine::Menu::create();
-    menu->setPosition(0, 0);
-    for (size_t i = 0; i < songs.size(); ++i) {
-        const std::vector<std::string>& row = songs[i];
-        engine::RefPtr<engine::MenuItemSprite> button =
-            MyMenuItemSprite::create(kSongButtonPicture, 1.f, this, &ChooseSongScene::songCallback);
-        if (!button) continue;
-        button->setPosition(SCREEN_WIDTH / 2, kFirstSongY - kSongSpacing * static_cast<float>(i));
-        const std::string text = row.size() > kInfoField ? row[kNameField] + "  " + row[kInfoField] : row[0];
-        if (auto label = engine::Label::create(text, kFont, kSongFontSize)) {
-            label->setColor(kSongTextColour);
-            const engine::Size size = button->getContentSize();
-            label->setPosition(size.width / 2 + kSongTextOffsetX, size.height / 2);
-            button->addChild(label);
-        }
-        menu->addChild(button, 0, kFirstSongTag + static_cast<int>(i));
-    }
-    addChild(menu, kSongMenuZ);
 }
 
-void ChooseSongScene::songCallback(engine::Ref* sender) {
-    auto* item = dynamic_cast<engine::Node*>(sender);
-    if (!item) return;
-    const int index = item->getTag() - kFirstSongTag;
-    if (index < 0 || static_cast<size_t>(index) >= songs.size()) return;
-    GameApp::playButtonEffect();
+void ChooseSongScene::buildPanel() {
+    engine::RefPtr<engine::Sprite> panel = spriteOrPlaceholder("bg_info.png");
+    panel->setScale(kPanelScale);
+    panel->setPosition(kPanelX, SCREEN_HEIGHT / 2);
+    addChild(panel, kPanelZ);
+    titleLabel = engine::Label::create("", kFont, kFontSize);
+    secondLine = engine::Label::create("", kFont, kFontSize);
+    for (const auto& label : {titleLabel, secondLine}) {
+        if (!label) return;
+        label->setColor(kBlack);
+        label->setVisible(false);
+        addChild(label, kPanelZ);
+    }
+    titleLabel->setPosition(kPanelX, kTitleY);
+    float y = kTitleY - secondLine->getContentSize().height - kRowGap;
+    secondLine->setPosition(kPanelX, y);
+    for (int slot = 0; slot < 3; ++slot) y = addValueRow(kValueCaptions[slot], y, slot);
+    medalCaption = spriteOrPlaceholder("label_cs_medal.png");
+    medalCaption->setAnchorPoint({0.f, 0.5f});
+    medalCaption->setScale(kPictureScale);
+    medalCaption->setPosition(kValueRowX, y - medalCaption->getContentSize().height * kPictureScale - kRowGap);
+    medalCaption->setVisible(false);
+    addChild(medalCaption, kPanelZ);
+    for (const char* picture : kMedalPictures) {
+        engine::RefPtr<engine::LabelAtlas> medal = numberLabel(picture, 95, 111);
+        if (medal) {
+            medal->setScale(kMedalScale);
+            medalCaption->addChild(medal, kPanelZ);
+        }
+        medals.push_back(medal);
+    }
+}
+
+float ChooseSongScene::addValueRow(const char* caption, float aboveY, int slot) {
+    engine::RefPtr<engine::Sprite> sprite = spriteOrPlaceholder(caption);
+    sprite->setAnchorPoint({0.f, 0.5f});
+    sprite->setScale(kPictureScale);
+    const float y = aboveY - sprite->getContentSize().height * kPictureScale - kRowGap;
+    sprite->setPosition(kValueRowX, y);
+    addChild(sprite, kPanelZ);
+    engine::RefPtr<engine::LabelAtlas> value = numberLabel("result_numbers.png", 38, 35);
+    if (value) {
+        value->setPosition(sprite->getContentSize().width, 0.f);
+        sprite->addChild(value, kPanelZ);
+    }
+    values.push_back(value);
+    return y;
+}
+
+void ChooseSongScene::refreshCallback() {
+    if (askingSongList) {
+        askingSongList = false;
+        if (NetDatas::retValue.load() == 0) songTable = MyHttpUtils::songDatas;
+    }
+    if (NetDatas::retValue.load() != 0) {
+        // The failure is reported here; a later download must not read it as its own.
+        NetDatas::retValue = 0;
+        showDialog("btn_retry.png", kRetryText, kRetryKind);
+        if (loading) loading->hide();
+        return;
+    }
+    if (songTable.empty() || songTable.front().empty() || songTable.front().front().empty()) {
+        showToast(kNoSongToast, 0.f);
+        return;
+    }
+    panelRow = songTable.size() >= 2 ? songTable[1] : songTable[0];
+    updateSongInfoPanel();
+    buildCarousel();
+    setButtonsEnable(true);
+}
+
+void ChooseSongScene::buildCarousel() {
+    if (songList) songList->removeFromParent(true);
+    songList = SongList::create(songTable);
+    if (!songList) return;
+    addChild(songList, kCarouselZ);
+    songList->mySetPosition({kCarouselX, kCarouselY});
+}
+
+void ChooseSongScene::updateSongInfoPanel() {
+    if (!titleLabel || !secondLine) return;
+    titleLabel->setString(field(panelRow, kTitleField));
+    secondLine->setString(field(panelRow, kSecondLineField));
+    titleLabel->setVisible(true);
+    secondLine->setVisible(true);
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        if (!values[i]) continue;
+        const std::string& text = field(panelRow, kFirstValueField + i);
+        values[i]->setVisible(text != kNoRecord);
+        values[i]->setString(text);
+    }
+    int placed = 0;
+    const float captionWidth = medalCaption->getContentSize().width;
+    for (std::size_t i = 0; i < medals.size(); ++i) {
+        if (!medals[i]) continue;
+        const std::string& text = field(panelRow, kFirstMedalField + i);
+        const bool shown = text < std::string(kMedalLimit);
+        medals[i]->setVisible(shown);
+        if (!shown) continue;
+        medals[i]->setString(text);
+        medals[i]->setPosition(captionWidth + static_cast<float>(placed) * kMedalSpacing, kMedalY);
+        ++placed;
+    }
+    medalCaption->setVisible(placed > 0);
+}
+
+void ChooseSongScene::standoutItemCallback(int index) {
+    if (index < 0 || static_cast<std::size_t>(index) >= songTable.size()) return;
+    panelRow = songTable[static_cast<std::size_t>(index)];
+    updateSongInfoPanel();
+}
+
+void ChooseSongScene::songChooseCallback(int index) {
+    if (index < 0 || static_cast<std::size_t>(index) >= songTable.size()) return;
+    chosenRow = songTable[static_cast<std::size_t>(index)];
+    if (field(chosenRow, kKindField) == kPackagedKind) {
+        play();
+        return;
+    }
+    const int music = checkFile(field(chosenRow, kMusicField));
+    if (music == kFileComplete) {
+        // The play screen needs the game data file too: a missing or cut one is finished first.
+        const int data = checkFile(field(chosenRow, kDataField));
+        if (data == kFileComplete) {
+            engine::log("%s", SongDownloader::localPath(field(chosenRow, kMusicField)).c_str());
+            play();
+        } else if (data != kFileUnknown) {
+            stage = kDataStage;
+            showDialog("btn_ok.png", kFinishText, kFinishKind);
+        }
+        return;
+    }
+    if (music == kFileUnknown) return;
+    stage = kMusicStage;
+    showDialog("btn_ok.png", music == kFileMissing ? kDownloadText : kFinishText,
+               music == kFileMissing ? kDownloadKind : kFinishKind);
+}
+
+void ChooseSongScene::play() {
     GameApp::stopBgMusic();
-    GameApp::ChangeScene(SceneId::kGame, StringTable{songs[static_cast<size_t>(index)]});
+    GameApp::ChangeScene(SceneId::kGame, StringTable{chosenRow});
+}
+
+int ChooseSongScene::checkFile(const std::string& name) {
+    const std::int64_t local = SongDownloader::localSize(name);
+    if (local == 0) return kFileMissing;
+    const auto remote = static_cast<std::int64_t>(SongDownloader::remoteSize(name));
+    if (local < remote) return kFilePartial;
+    if (local == remote) return kFileComplete;
+    return kFileUnknown;
+}
+
+void ChooseSongScene::showDialog(const char* firstButton, int text, int kind) {
+    dialog = MyDialog::create("bg_dialog.png", firstButton, "btn_cancle.png", GlobalData::text(text), kind);
+    if (dialog) addChild(dialog, kDialogZ);
+    setButtonsEnable(false);
+}
+
+void ChooseSongScene::tabCallback(int button, int type) {
+    dialog = nullptr;
+    const bool first = button == MyDialog::kFirstButtonTag;
+    switch (type) {
+        case kDownloadKind:
+        case kFinishKind:
+            if (!first) break;
+            pendingAction = type == kDownloadKind ? kDownloadMissing : kFinishIncomplete;
+            sendReqs();
+            return;
+        case kRetryKind:
+            if (!first) break;
+            sendReqs();
+            return;
+        case kStopKind:
+            if (first) {
+                setButtonsEnable(true);
+                NetDatas::retValue = 0;
+                engine::log("14-1");
+                return;
+            }
+            engine::log("14-2");
+            if (NetDatas::currState.load() == NetDatas::kDownloadRunning) {
+                engine::log("cancle before thread end,set canclefalg");
+                NetDatas::cancleFlag = NetDatas::kRestarting;
+            } else {
+                engine::log("cancel after thread end,retvalue=0 ");
+                NetDatas::retValue = 0;
+            }
+            sendReqs();
+            return;
+        default: return;
+    }
+    setButtonsEnable(true);
+}
+
+void ChooseSongScene::sendReqs() {
+    if (pendingAction == kDownloadMissing) engine::log("send 2");
+    if (pendingAction != kDownloadMissing && pendingAction != kFinishIncomplete) {
+        askSongList();
+        return;
+    }
+    engine::log("send 3");
+    showDownloadIndicator();
+    startFile(stage == kDataStage ? kDataField : kMusicField);
+}
+
+void ChooseSongScene::askSongList() {
+    const StringTable& user = UserInfo::userInfo;
+    const std::string uid = user.empty() ? std::string() : field(user.front(), UserInfo::kGameIdColumn);
+    RequestCatalog::prepareUserSongs(uid);
+    MyHttpUtils::songDatas.clear();
+    askingSongList = true;
+    sendRequest();
+}
+
+void ChooseSongScene::showDownloadIndicator() {
+    if (!downloadLoading) {
+        downloadLoading = Loading::create("loading_circle.png", "loading_bg.png", true);
+        if (!downloadLoading) return;
+        downloadLoading->setPosition(SCREEN_WIDTH / 2, SCREEN_HEIGHT / 2);
+        addChild(downloadLoading, kDialogZ);
+    }
+    downloadLoading->show();
+}
+
+void ChooseSongScene::startFile(std::size_t fieldIndex) {
+    // A stopped transfer restarted before its end still has to report that end (retValue).
+    if (NetDatas::cancleFlag.load() != NetDatas::kRestarting) NetDatas::retValue = 0;
+    DownloadBean::shareBean()->percent = 0;
+    NetDatas::currState = NetDatas::kDownloadRunning;
+    SongDownloader::startDownload(field(chosenRow, fieldIndex));
+}
+
+void ChooseSongScene::downloadCallback() {
+    DownloadBean* bean = DownloadBean::shareBean();
+    if (NetDatas::retValue.load() != 0) {
+        if (bean->cancel.load()) {
+            bean->cancel = false;
+            if (NetDatas::cancleFlag.load() == NetDatas::kRestarting) {
+                engine::log("downloadcallback cancle already pressed,not hide loading");
+                NetDatas::retValue = 0;
+                NetDatas::cancleFlag = 0;
+            } else {
+                engine::log("downloadcallback cancle not pressed,hide loading");
+                if (downloadLoading) downloadLoading->hide();
+            }
+            return;
+        }
+        engine::log("downloadcallback natual break, hide loading");
+        showDialog("btn_retry.png", kRetryText, kRetryKind);
+        if (downloadLoading) downloadLoading->hide();
+        NetDatas::retValue = 0;
+        return;
+    }
+    if (stage == kMusicStage) {
+        stage = kDataStage;
+        showDownloadIndicator();
+        startFile(kDataField);
+        return;
+    }
+    stage = kMusicStage;
+    bean->percent = 0;
+    buildCarousel();
+    setButtonsEnable(true);
+}
+
+void ChooseSongScene::keyBackClicked() {
+    if (!downloadLoading || !downloadLoading->isVisible() || dialog || stage != kMusicStage) return;
+    downloadLoading->setVisible(false);
+    DownloadBean::shareBean()->cancel = true;
+    showDialog("btn_ok.png", kStopText, kStopKind);
 }
 
 void ChooseSongScene::mainMenuCallback(engine::Ref* sender) {
     auto* item = dynamic_cast<engine::Node*>(sender);
-    if (!item || item->getTag() != kBackButtonTag) return;
+    if (!item) return;
     GameApp::playButtonEffect();
-    GameApp::ChangeScene(SceneId::kMainMenu);
+    if (item->getTag() == kBackButtonTag) {
+        GameApp::ChangeScene(SceneId::kMainMenu);
+    } else if (item->getTag() == kHelpButtonTag) {
+        Help::parent = Help::kFromChooser;
+        GameApp::ChangeScene(SceneId::kHelp);
+    }
 }
 
-void ChooseSongScene::keyBackClicked() {
-    GameApp::playButtonEffect();
-    GameApp::ChangeScene(SceneId::kMainMenu);
+void ChooseSongScene::setButtonsEnable(bool on) {
+    if (backMenu) backMenu->setEnabled(on);
+    if (helpMenu) helpMenu->setEnabled(on);
+    if (songList) songList->setEnabled(on);
 }

@@ -1,36 +1,115 @@
 #pragma once
-// The song chooser (screen 2). This build's chooser is a minimal one: the menu background and
-// music, one button per packaged song that opens the play screen with its row, and the back
-// button (or the Back key) to the main menu. It is where the play screen returns when a song
-// is refused.
+// The song chooser (screen 2): the player's songs (a copy of the answer to the songs request)
+// in the carousel, an information panel for the song standing out, and the way to play one.
+// A song that is not packaged must be complete in the resource cache first: the chooser
+// compares the cached music file with the server's, offers the download, fetches the music
+// file and then the game data file with a percentage indicator, and lets Back stop it.
+// The screen owns its panel, dialogs, indicator and carousel through the tree; the members
+// are handles onto those children.
+
+#include <string>
+#include <vector>
 
 #include "app/BaseLayer.h"
 #include "app/StringTable.h"
+#include "engine/base/Ref.h"
 #include "engine/nodes/Scene.h"
+#include "screens/SongList.h"
 
-class ChooseSongScene : public BaseLayer {
+namespace engine {
+class Label;
+class LabelAtlas;
+class MenuItemSprite;
+}  // namespace engine
+
+class ChooseSongScene : public BaseLayer, public SongListParent {
 public:
-    // Tags of the song buttons: kFirstSongTag + the song's index among the packaged songs.
-    static constexpr int kFirstSongTag = 2100;
-    // The most songs the screen has room for.
-    static constexpr int kMaxSongs = 3;
+    static constexpr int kHelpButtonTag = 2005;
+    static constexpr int kPanelZ = 600;
+    static constexpr int kDialogZ = 600;
+    static constexpr int kCarouselZ = 400;
+    static constexpr float kCarouselX = 730.f;
+    static constexpr float kCarouselY = 300.f;
+    // Dialog kinds.
+    static constexpr int kDownloadKind = 0;
+    static constexpr int kFinishKind = 1;
+    static constexpr int kRetryKind = 13;
+    static constexpr int kStopKind = 14;
+    // Pending actions.
+    static constexpr int kNoAction = 0;
+    static constexpr int kDownloadMissing = 2;
+    static constexpr int kFinishIncomplete = 3;
+    // Download stages.
+    static constexpr int kMusicStage = 0;
+    static constexpr int kDataStage = 1;
+    // checkFile results.
+    static constexpr int kFileMissing = 0;
+    static constexpr int kFilePartial = 1;
+    static constexpr int kFileComplete = 2;
+    static constexpr int kFileUnknown = -1;
 
-    // The scene holding a new chooser given `rows` (kept as its working copy).
+    // The scene holding a new chooser; its songs are a copy of MyHttpUtils::songDatas.
     static engine::RefPtr<engine::Scene> scene(const StringTable& rows);
     static engine::RefPtr<ChooseSongScene> create(const StringTable& rows);
 
     bool init() override;
+
+    void refreshCallback() override;
+    void standoutItemCallback(int index) override;
+    void songChooseCallback(int index) override;
+    // 0 missing, 1 partly downloaded, 2 complete, -1 larger than the server's or no answer.
+    int checkFile(const std::string& name);
+    void tabCallback(int button, int type) override;
+    using BaseLayer::tabCallback;
+    void sendReqs();
+    void downloadCallback() override;
+    void updateSongInfoPanel();
     void mainMenuCallback(engine::Ref* sender) override;
+    void setButtonsEnable(bool on);
     void keyBackClicked() override;
 
     [[nodiscard]] const StringTable& getRows() const { return rows; }
-    // The song rows the buttons stand for, in button order.
-    [[nodiscard]] const StringTable& getSongs() const { return songs; }
+    [[nodiscard]] const StringTable& getSongTable() const { return songTable; }
+    [[nodiscard]] SongList* getSongList() const { return songList.get(); }
+    [[nodiscard]] MyDialog* getDialog() const { return dialog.get(); }
+    [[nodiscard]] Loading* getDownloadLoading() const { return downloadLoading.get(); }
+    [[nodiscard]] int getPendingAction() const { return pendingAction; }
+    [[nodiscard]] int getStage() const { return stage; }
+    [[nodiscard]] const std::vector<std::string>& getPanelRow() const { return panelRow; }
+    [[nodiscard]] engine::Label* getTitleLabel() const { return titleLabel.get(); }
+    [[nodiscard]] engine::Label* getSecondLine() const { return secondLine.get(); }
+    // Values of best score, best combo and fewest misses, and the three medals, in order.
+    [[nodiscard]] engine::LabelAtlas* getValue(int i) const { return values[static_cast<std::size_t>(i)].get(); }
+    [[nodiscard]] engine::LabelAtlas* getMedal(int i) const { return medals[static_cast<std::size_t>(i)].get(); }
+    [[nodiscard]] engine::Sprite* getMedalCaption() const { return medalCaption.get(); }
+    [[nodiscard]] engine::MenuItemSprite* getHelpButton() const { return helpButton.get(); }
 
 private:
-    void addSongButtons();
-    void songCallback(engine::Ref* sender);
+    void buildHelpButton();
+    void buildPanel();
+    float addValueRow(const char* caption, float aboveY, int slot);
+    void buildCarousel();
+    void showDialog(const char* firstButton, int text, int kind);
+    void showDownloadIndicator();
+    void startFile(std::size_t field);
+    void play();
+    void askSongList();
 
     StringTable rows;
-    StringTable songs;
+    StringTable songTable;
+    std::vector<std::string> chosenRow;
+    std::vector<std::string> panelRow;
+    int pendingAction = kNoAction;
+    int stage = kMusicStage;
+    bool askingSongList = false;
+    engine::RefPtr<Loading> downloadLoading;
+    engine::RefPtr<MyDialog> dialog;
+    engine::RefPtr<SongList> songList;
+    engine::RefPtr<engine::Menu> helpMenu;
+    engine::RefPtr<engine::MenuItemSprite> helpButton;
+    engine::RefPtr<engine::Label> titleLabel;
+    engine::RefPtr<engine::Label> secondLine;
+    std::vector<engine::RefPtr<engine::LabelAtlas>> values;
+    engine::RefPtr<engine::Sprite> medalCaption;
+    std::vector<engine::RefPtr<engine::LabelAtlas>> medals;
 };

@@ -1,49 +1,432 @@
-// The stand-in song chooser: one button per packaged song, each opening the play screen with
-// that song's row, as the real chooser hands a chosen song to screen 17.
+// The song chooser: its panel, the packaged songs that play at once, the file check against
+// the resource server, the download of a song only the server has (music file, then game
+// data file) with its dialogs, its percentage, Back and the restart, and its failures.
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
 #include "app/GameApp.h"
+#include "app/GlobalData.h"
 #include "app/SceneId.h"
+#include "engine/core/Director.h"
+#include "engine/nodes/Label.h"
+#include "engine/nodes/LabelAtlas.h"
+#include "engine/nodes/Menu.h"
+#include "engine/nodes/MenuItem.h"
 #include "engine/platform/AudioEngine.h"
+#include "engine/platform/Settings.h"
+#include "engine/platform/UserDefault.h"
+#include "net/DownloadBean.h"
+#include "net/MyHttpUtils.h"
+#include "net/NetDatas.h"
+#include "net/SongDownloader.h"
+#include "net/UserInfo.h"
 #include "play/GameScene.h"
 #include "play/PlayRunner.h"
 #include "screens/ChooseSongScene.h"
+#include "screens/Help.h"
+#include "screens/SongItem.h"
+#include "support/FaultyFileServer.h"
 #include "support/GameTestFixture.h"
+#include "support/LocalHttpServer.h"
+#include "ui/Loading.h"
+#include "ui/MyDialog.h"
+
+using engine::Vec2;
+using testsupport::Fault;
+using testsupport::FaultyFileServer;
+using testsupport::FileRequest;
+
+namespace {
+
+constexpr auto kWaitLimit = std::chrono::seconds(60);
+
+std::string readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+void writeFile(const std::string& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+// Text number i reads "text i" in Chinese-width characters.
+void fillTexts() {
+    for (int i = 0; i < 31; ++i) GlobalData::zh_cn.push_back({std::to_string(i), "文字" + std::to_string(i)});
+}
+
+float arcX(float d) { return d >= 240.f ? -200.f * (1.f - (d - 240.f) / 240.f) : -200.f * d / 240.f; }
+
+}  // namespace
 
 class ChooseSongSceneTest : public GameTestFixture {
 protected:
-    ChooseSongScene* openChooser() {
-        launchGame();
-        GameApp::ChangeScene(SceneId::kChooseSong, StringTable{});
-        frames(1);
-        return dynamic_cast<ChooseSongScene*>(runningLayer());
+    void SetUp() override {
+        GameTestFixture::SetUp();
+        fillTexts();
+        packaged = PlayRunner::packagedSongs();
+        ASSERT_GE(packaged.size(), 1u);
+        // The server's song is a packaged one's files under other names.
+        const std::vector<std::string>& source = packaged.front();
+        music = readFile(std::string(VONARO_TEST_RESOURCES) + "/songs/" + source[2]);
+        data = readFile(std::string(VONARO_TEST_RESOURCES) + "/songs/" + source[3]);
+        ASSERT_FALSE(music.empty());
+        ASSERT_FALSE(data.empty());
+        server.addFile("srv.mp3", music);
+        server.addFile("srv.dat", data);
+        engine::Settings::instance().setServerBase(server.base());
+        serverSong = source;
+        serverSong[0] = "77";
+        serverSong[1] = "服务器歌";
+        serverSong[2] = "srv.mp3";
+        serverSong[3] = "srv.dat";
+        serverSong[11] = "0";
     }
+
+    void TearDown() override {
+        server.release();
+        EXPECT_TRUE(SongDownloader::waitUntilIdle(kWaitLimit));
+        MyHttpUtils::songDatas.clear();
+        UserInfo::userInfo.clear();
+        GameTestFixture::TearDown();
+    }
+
+    ChooseSongScene* open(const StringTable& songs) {
+        MyHttpUtils::songDatas = songs;
+        runLayer(ChooseSongScene::create({}));
+        return chooser();
+    }
+    [[nodiscard]] ChooseSongScene* chooser() const { return dynamic_cast<ChooseSongScene*>(runningLayer()); }
+
+    // A point inside carousel item i where it stands now.
+    [[nodiscard]] Vec2 onItem(int i) const {
+        SongList* list = chooser()->getSongList();
+        const float d = list->getPositionY() - static_cast<float>(i) * list->getPitch();
+        return {list->getPositionX() + arcX(d) - 10.f, d};
+    }
+    // The first tap centres song i, the second chooses it.
+    void choose(int i) {
+        tap(onItem(i));
+        advance(0.3f);
+        tap(onItem(i));
+        frames(1);
+    }
+    void answerDialog(int button) {
+        MyDialog* dialog = chooser()->getDialog();
+        ASSERT_NE(dialog, nullptr);
+        tap({400.f + (button == 1 ? -100.f : 100.f), 200.f});
+        frames(1);
+    }
+    [[nodiscard]] int dialogText() const {
+        MyDialog* dialog = chooser()->getDialog();
+        if (!dialog || dialog->getLines().empty()) return -1;
+        for (int i = 0; i < 31; ++i) {
+            if (dialog->getLines().front()->getString() == GlobalData::text(i)) return i;
+        }
+        return -1;
+    }
+    // Runs frames until `done` holds (bounded by a generous limit, never by a sleep).
+    template <class Condition>
+    bool framesUntil(Condition done) {
+        const auto limit = std::chrono::steady_clock::now() + kWaitLimit;
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > limit) return false;
+            frames(1);
+            std::this_thread::yield();
+        }
+        return true;
+    }
+    [[nodiscard]] std::string counterText() const {
+        Loading* loading = chooser()->getDownloadLoading();
+        return loading && loading->getCounter() ? loading->getCounter()->getString() : std::string();
+    }
+    [[nodiscard]] std::vector<FileRequest> gets(const std::string& name) const {
+        std::vector<FileRequest> found;
+        for (const FileRequest& request : server.requests()) {
+            if (request.method == "GET" && request.path == std::string(SongDownloader::kResourcePath) + name) {
+                found.push_back(request);
+            }
+        }
+        return found;
+    }
+    [[nodiscard]] bool buttonsEnabled() const {
+        return chooser()->getBackMenu()->isEnabled() && chooser()->getSongList()->isEnabled();
+    }
+    [[nodiscard]] bool onPlayScreen() const { return dynamic_cast<GameScene*>(runningLayer()) != nullptr; }
+
+    FaultyFileServer server;
+    StringTable packaged;
+    std::vector<std::string> serverSong;
+    std::string music;
+    std::string data;
 };
 
-TEST_F(ChooseSongSceneTest, ShowsOneButtonPerPackagedSong) {
-    ChooseSongScene* chooser = openChooser();
-    ASSERT_NE(chooser, nullptr);
-    EXPECT_EQ(chooser->getSongs(), PlayRunner::packagedSongs());
-    EXPECT_GE(chooser->getSongs().size(), 2u);
+TEST_F(ChooseSongSceneTest, ThePanelShowsTheSongStandingOutWithItsRecordsAndMedals) {
+    std::vector<std::string> first = packaged.front();
+    std::vector<std::string> second = packaged.front();
+    second[1] = "第二";
+    second[4] = "副行";
+    second[5] = "12345";
+    second[6] = "-1";
+    second[7] = "3";
+    second[8] = "2";
+    second[9] = "3";
+    second[10] = "0";
+    open({first, second});
+    ChooseSongScene* screen = chooser();
+    ASSERT_NE(screen->getSongList(), nullptr);
+    EXPECT_EQ(screen->getPanelRow(), second) << "with two rows the panel starts on row 1";
+    EXPECT_EQ(screen->getTitleLabel()->getString(), "第二");
+    EXPECT_TRUE(screen->getTitleLabel()->isVisible());
+    EXPECT_EQ(screen->getSecondLine()->getString(), "副行");
+    EXPECT_TRUE(screen->getValue(0)->isVisible());
+    EXPECT_EQ(screen->getValue(0)->getString(), "12345");
+    EXPECT_FALSE(screen->getValue(1)->isVisible()) << "-1 hides the value";
+    EXPECT_TRUE(screen->getValue(2)->isVisible());
+    // Medals: score "2" shown first, combo "3" hidden, hits "0" shown second, 70 apart.
+    const float captionWidth = screen->getMedalCaption()->getContentSize().width;
+    EXPECT_TRUE(screen->getMedalCaption()->isVisible());
+    EXPECT_TRUE(screen->getMedal(0)->isVisible());
+    EXPECT_FALSE(screen->getMedal(1)->isVisible());
+    EXPECT_TRUE(screen->getMedal(2)->isVisible());
+    EXPECT_FLOAT_EQ(screen->getMedal(0)->getPositionX(), captionWidth);
+    EXPECT_FLOAT_EQ(screen->getMedal(2)->getPositionX(), captionWidth + 70.f);
+    EXPECT_FLOAT_EQ(screen->getMedal(2)->getPositionY(), -25.f);
+
+    second[8] = second[9] = second[10] = "3";
+    open({second});
+    EXPECT_FALSE(chooser()->getMedalCaption()->isVisible()) << "no medal, no caption";
 }
 
-TEST_F(ChooseSongSceneTest, TappingASongOpensThePlayScreenWithItsRow) {
-    ChooseSongScene* chooser = openChooser();
-    ASSERT_NE(chooser, nullptr);
-    ASSERT_GE(chooser->getSongs().size(), 2u);
-    const std::vector<std::string> second = chooser->getSongs()[1];
-    tap({400, 230});  // the second button
-    frames(1);
-    ASSERT_NE(dynamic_cast<GameScene*>(runningLayer()), nullptr);
-    ASSERT_FALSE(GameScene::songData.empty());
-    EXPECT_EQ(GameScene::songData.front(), second);
-    EXPECT_FALSE(engine::AudioEngine::instance().isBackgroundMusicPlaying()) << "the menu music stops for the song";
+TEST_F(ChooseSongSceneTest, APackagedSongPlaysAtOnceWithoutTheServer) {
+    open({packaged.front(), serverSong});
+    choose(0);
+    ASSERT_TRUE(onPlayScreen());
+    EXPECT_EQ(GameScene::songData.front(), packaged.front());
+    EXPECT_TRUE(server.requests().empty());
+    EXPECT_FALSE(engine::AudioEngine::instance().isBackgroundMusicPlaying());
 }
 
-TEST_F(ChooseSongSceneTest, ATapBesideTheButtonsStaysOnTheChooser) {
-    ASSERT_NE(openChooser(), nullptr);
-    tap({100, 330});
+TEST_F(ChooseSongSceneTest, ASongOnlyTheServerHasIsMarkedDownloadedWithItsPercentAndThenPlayed) {
+    open({packaged.front(), serverSong});
+    auto* item = dynamic_cast<SongItem*>(chooser()->getSongList()->getItem(1));
+    ASSERT_NE(item->getMark(), nullptr);
+    const std::int64_t stallAt = static_cast<std::int64_t>(music.size()) * 2 / 5;
+    server.setPlan([stallAt](const FileRequest& request) {
+        return request.method == "GET" && request.path.find("srv.mp3") != std::string::npos
+                   ? Fault{Fault::Kind::StallAfter, stallAt, 200}
+                   : Fault{};
+    });
+    choose(1);
+    EXPECT_EQ(dialogText(), 6);
+    EXPECT_EQ(chooser()->getDialog()->getKind(), ChooseSongScene::kDownloadKind);
+    EXPECT_FALSE(buttonsEnabled());
+    answerDialog(1);
+    EXPECT_EQ(chooser()->getPendingAction(), ChooseSongScene::kDownloadMissing);
+    const std::string forty = std::to_string(stallAt * 100 / static_cast<std::int64_t>(music.size())) + ":";
+    ASSERT_TRUE(framesUntil([&] { return counterText() == forty; })) << counterText() << " for " << forty;
+    server.release();
+    SongList* before = chooser()->getSongList();
+    ASSERT_TRUE(framesUntil([&] { return chooser()->getSongList() != before; })) << "the carousel is rebuilt";
+    EXPECT_EQ(readFile(cacheDir() + "srv.mp3"), music);
+    EXPECT_EQ(readFile(cacheDir() + "srv.dat"), data);
+    EXPECT_EQ(dynamic_cast<SongItem*>(chooser()->getSongList()->getItem(1))->getMark(), nullptr);
+    EXPECT_TRUE(buttonsEnabled());
+    EXPECT_FALSE(onPlayScreen()) << "the song waits for another tap";
+    EXPECT_EQ(logCount("100percent,loading hide self"), 2);
+
+    choose(1);
+    ASSERT_TRUE(onPlayScreen());
+    EXPECT_EQ(GameScene::songData.front(), serverSong);
+}
+
+TEST_F(ChooseSongSceneTest, ASongCutAtFortyPercentAsksToFinishAndResumes) {
+    const std::size_t part = music.size() * 2 / 5;
+    writeFile(cacheDir() + "srv.mp3", music.substr(0, part));
+    open({packaged.front(), serverSong});
+    choose(1);
+    EXPECT_EQ(dialogText(), 7);
+    answerDialog(1);
+    ASSERT_TRUE(framesUntil([&] { return chooser()->getStage() == ChooseSongScene::kMusicStage &&
+                                         buttonsEnabled(); }));
+    EXPECT_EQ(readFile(cacheDir() + "srv.mp3"), music);
+    ASSERT_EQ(gets("srv.mp3").size(), 1u);
+    EXPECT_EQ(gets("srv.mp3")[0].rangeStart, static_cast<std::int64_t>(part));
+}
+
+TEST_F(ChooseSongSceneTest, BackDuringTheMusicFileAsksToStopAndTheFirstButtonStops) {
+    server.setPlan([](const FileRequest& request) {
+        return request.method == "GET" && request.rangeStart < 0 ? Fault{Fault::Kind::StallAfter, 50000, 200}
+                                                                 : Fault{};
+    });
+    open({packaged.front(), serverSong});
+    choose(1);
+    answerDialog(1);
+    ASSERT_TRUE(server.waitForStall());
+    ASSERT_TRUE(framesUntil([&] { return counterText() != "0" && counterText() != "0:"; }));
+    chooser()->keyBackClicked();
+    EXPECT_FALSE(chooser()->getDownloadLoading()->isVisible());
+    EXPECT_TRUE(DownloadBean::shareBean()->cancel.load());
+    EXPECT_EQ(dialogText(), 15);
+    answerDialog(1);
+    EXPECT_TRUE(logContains("14-1"));
+    server.release();
+    ASSERT_TRUE(framesUntil([&] { return !DownloadBean::shareBean()->cancel.load(); }));
+    EXPECT_TRUE(logContains("downloadcallback cancle not pressed,hide loading"));
+    EXPECT_TRUE(buttonsEnabled());
+    EXPECT_EQ(readFile(cacheDir() + "srv.mp3"), music.substr(0, 50000));
+
+    choose(1);
+    EXPECT_EQ(dialogText(), 7) << "the stopped song is partly downloaded";
+}
+
+TEST_F(ChooseSongSceneTest, TheSecondButtonOfTheStopDialogRestartsAndResumes) {
+    server.setPlan([](const FileRequest& request) {
+        return request.method == "GET" && request.rangeStart < 0 ? Fault{Fault::Kind::StallAfter, 50000, 200}
+                                                                 : Fault{};
+    });
+    open({packaged.front(), serverSong});
+    choose(1);
+    answerDialog(1);
+    ASSERT_TRUE(server.waitForStall());
+    ASSERT_TRUE(framesUntil([&] { return counterText() != "0" && counterText() != "0:"; }));
+    chooser()->keyBackClicked();
+    answerDialog(2);
+    EXPECT_TRUE(logContains("cancle before thread end,set canclefalg"));
+    EXPECT_TRUE(chooser()->getDownloadLoading()->isVisible());
+    server.release();
+    SongList* before = chooser()->getSongList();
+    ASSERT_TRUE(framesUntil([&] { return chooser()->getSongList() != before; }));
+    EXPECT_TRUE(logContains("downloadcallback cancle already pressed,not hide loading"));
+    EXPECT_EQ(readFile(cacheDir() + "srv.mp3"), music);
+    EXPECT_EQ(readFile(cacheDir() + "srv.dat"), data);
+    ASSERT_EQ(gets("srv.mp3").size(), 2u);
+    EXPECT_EQ(gets("srv.mp3")[1].rangeStart, 50000);
+}
+
+TEST_F(ChooseSongSceneTest, BackDoesNothingWithoutADownloadOrDuringTheDataFile) {
+    open({packaged.front(), serverSong});
+    chooser()->keyBackClicked();
+    EXPECT_EQ(chooser()->getDialog(), nullptr);
+    server.setPlan([](const FileRequest& request) {
+        return request.method == "GET" && request.path.find("srv.dat") != std::string::npos
+                   ? Fault{Fault::Kind::StallAfter, 10, 200}
+                   : Fault{};
+    });
+    choose(1);
+    answerDialog(1);
+    ASSERT_TRUE(framesUntil([&] { return chooser()->getStage() == ChooseSongScene::kDataStage; }));
+    ASSERT_TRUE(server.waitForStall()) << ::testing::PrintToString(logLines());
+    chooser()->keyBackClicked();
+    EXPECT_EQ(chooser()->getDialog(), nullptr);
+    EXPECT_FALSE(DownloadBean::shareBean()->cancel.load());
+}
+
+TEST_F(ChooseSongSceneTest, ABrokenTransferOffersARetryThatFetchesTheFileThatBroke) {
+    writeFile(cacheDir() + "srv.mp3", music);
+    bool broken = true;
+    server.setPlan([&broken](const FileRequest& request) {
+        return broken && request.method == "GET" ? Fault{Fault::Kind::CutAfter, 100, 200} : Fault{};
+    });
+    open({packaged.front(), serverSong});
+    choose(1);
+    EXPECT_EQ(dialogText(), 7) << "a missing game data file is finished before play";
+    answerDialog(1);
+    ASSERT_TRUE(framesUntil([&] { return chooser()->getDialog() != nullptr; }));
+    EXPECT_EQ(dialogText(), 14);
+    EXPECT_EQ(chooser()->getDialog()->getKind(), ChooseSongScene::kRetryKind);
+    EXPECT_FALSE(chooser()->getDownloadLoading()->isVisible());
+    EXPECT_TRUE(logContains("downloadcallback natual break, hide loading"));
+
+    answerDialog(2);
+    EXPECT_TRUE(buttonsEnabled());
+    choose(1);
+    EXPECT_FALSE(onPlayScreen()) << "never played with a cut game data file";
+    EXPECT_EQ(dialogText(), 7);
+    broken = false;
+    answerDialog(1);
+    SongList* before = chooser()->getSongList();
+    ASSERT_TRUE(framesUntil([&] { return chooser()->getSongList() != before; }));
+    EXPECT_EQ(readFile(cacheDir() + "srv.dat"), data);
+    EXPECT_TRUE(gets("srv.mp3").empty()) << "the complete music file is not fetched again";
+}
+
+TEST_F(ChooseSongSceneTest, AnErrorStatusShowsTheRetryDialogAndRetryDownloadsAgain) {
+    bool failing = true;
+    server.setPlan([&failing](const FileRequest&) {
+        return failing ? Fault{Fault::Kind::Status, 0, 500} : Fault{};
+    });
+    open({packaged.front(), serverSong});
+    choose(1);
+    answerDialog(1);
+    ASSERT_TRUE(framesUntil([&] { return chooser()->getDialog() != nullptr; }));
+    EXPECT_EQ(chooser()->getDialog()->getKind(), ChooseSongScene::kRetryKind);
+    EXPECT_FALSE(std::filesystem::exists(cacheDir() + "srv.mp3"));
+    failing = false;
+    answerDialog(1);
+    SongList* before = chooser()->getSongList();
+    ASSERT_TRUE(framesUntil([&] { return chooser()->getSongList() != before; }));
+    EXPECT_EQ(readFile(cacheDir() + "srv.mp3"), music);
+}
+
+TEST_F(ChooseSongSceneTest, ALargerCachedFileOrASilentServerMakesTheTapDoNothing) {
+    writeFile(cacheDir() + "srv.mp3", music + "extra");
+    open({packaged.front(), serverSong});
+    choose(1);
+    EXPECT_EQ(chooser()->getDialog(), nullptr);
+    EXPECT_FALSE(onPlayScreen());
+    EXPECT_EQ(chooser()->checkFile("srv.mp3"), ChooseSongScene::kFileUnknown);
+
+    writeFile(cacheDir() + "srv.mp3", "part");
+    EXPECT_EQ(chooser()->checkFile("srv.mp3"), ChooseSongScene::kFilePartial);
+    EXPECT_EQ(chooser()->checkFile("absent.mp3"), ChooseSongScene::kFileMissing);
+    engine::Settings::instance().setServerBase("http://127.0.0.1:" +
+                                               std::to_string(testsupport::LocalHttpServer::closedPort()));
+    EXPECT_EQ(chooser()->checkFile("srv.mp3"), ChooseSongScene::kFileUnknown);
+}
+
+TEST_F(ChooseSongSceneTest, AnEmptySongTableShowsNoSongAndKeepsTheButtons) {
+    open({});
+    EXPECT_EQ(chooser()->getSongList(), nullptr);
+    ASSERT_NE(chooser()->getToast(), nullptr);
+    EXPECT_TRUE(chooser()->getBackMenu()->isEnabled());
+}
+
+TEST_F(ChooseSongSceneTest, AFailureLeftOverShowsTheRetryDialogWhoseRetryAsksForTheSongsAgain) {
+    testsupport::LocalHttpServer api([](const testsupport::RecordedRequest&) {
+        return testsupport::Reply::answer(200, "abc" + std::string("1|歌|a.mp3|a.dat|x|-1|-1|-1|3|3|3|0"));
+    });
+    engine::Settings::instance().setServerBase(api.url(""));
+    UserInfo::userInfo = {{"42", "player"}};
+    NetDatas::retValue = NetDatas::kRequestFailed;
+    open({});
+    ASSERT_NE(chooser()->getDialog(), nullptr);
+    EXPECT_EQ(chooser()->getDialog()->getKind(), ChooseSongScene::kRetryKind);
+    EXPECT_EQ(chooser()->getSongList(), nullptr);
+    EXPECT_FALSE(chooser()->getBackMenu()->isEnabled());
+    answerDialog(1);
+    ASSERT_TRUE(framesUntil([&] { return chooser()->getSongList() != nullptr; }));
+    EXPECT_TRUE(chooser()->getBackMenu()->isEnabled());
+    EXPECT_EQ(api.requests().front().body, "api=HTTP_QUERY_USER_SONGS&uid=42");
+    EXPECT_EQ(chooser()->getSongTable().size(), 1u);
+}
+
+TEST_F(ChooseSongSceneTest, TheHelpButtonBlinksUntilHelpWasSeenAndOpensHelpComingBack) {
+    open({packaged.front()});
+    EXPECT_GT(chooser()->getHelpButton()->getNumberOfRunningActions(), 0u);
+    engine::UserDefault::instance().setStringForKey("has_check_help", "yes");
+    open({packaged.front()});
+    EXPECT_EQ(chooser()->getHelpButton()->getNumberOfRunningActions(), 0u);
+    Help::parent = Help::kFromMainMenu;
+    chooser()->mainMenuCallback(chooser()->getHelpButton());
     frames(1);
-    EXPECT_NE(dynamic_cast<ChooseSongScene*>(runningLayer()), nullptr);
+    EXPECT_NE(dynamic_cast<Help*>(runningLayer()), nullptr);
+    EXPECT_EQ(Help::parent, Help::kFromChooser);
 }

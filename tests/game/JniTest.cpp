@@ -18,7 +18,9 @@ namespace {
 constexpr const char* kLibrary = VONARO_BINARY_DIR "/jni/libvonaro.so";
 
 // The host side: the native declarations of the interface and a scripted session. The start
-// button of the main menu is at design (390, 200): view (780, 560) on a 1600 x 960 surface.
+// button of the main menu is at design (390, 200): view (780, 560) on a 1600 x 960 surface;
+// the song chooser ignores Back without a download, its back button is at design (760, 440):
+// view (1520, 80).
 constexpr const char* kHostSource = R"java(
 package com.qex.vonaro;
 
@@ -56,6 +58,10 @@ public final class VonaroNative {
         nativeBackKey();
         step(2);
         System.out.println("after first back: " + nativeIsEnded());
+        int[] back = {8};
+        nativeTouchesBegin(back, new float[] {1520f}, new float[] {80f});
+        nativeTouchesEnd(back, new float[] {1520f}, new float[] {80f});
+        step(2);
         nativeBackKey();
         step(2);
         System.out.println("after second back: " + nativeIsEnded());
@@ -109,6 +115,6 @@ TEST_F(JniTest, AJavaHostDrivesTheGameThroughTheDocumentedEntries) {
     EXPECT_EQ(occurrences(output, "============main menu================"), 1u) << output;
     EXPECT_NE(output.find("touches without ids or coordinates ignored"), std::string::npos) << output;
     EXPECT_NE(output.find("after first back: false"), std::string::npos)
-        << "the tap did not reach the start button, or Back left the song chooser wrongly:\n" << output;
+        << "the tap did not reach the start button, or Back left the song chooser:\n" << output;
     EXPECT_NE(output.find("after second back: true"), std::string::npos) << output;
 }
