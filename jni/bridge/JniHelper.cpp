@@ -68,8 +68,13 @@ void JniHelper::setClassLoader(JNIEnv* env, jobject loader) {
     jclass loaderClass = env->FindClass("java/lang/ClassLoader");
     jmethodID loadClass =
         loaderClass ? env->GetMethodID(loaderClass, "loadClass", "(Ljava/lang/String;)Ljava/lang/Class;") : nullptr;
+    const bool usable = !clearException(env, "ClassLoader.loadClass lookup") && loadClass &&
+                        env->IsInstanceOf(loader, loaderClass) == JNI_TRUE;
     env->DeleteLocalRef(loaderClass);
-    if (clearException(env, "ClassLoader.loadClass lookup") || !loadClass) return;
+    if (!usable) {
+        log("JniHelper: the given class loader is no java.lang.ClassLoader; classes are found with FindClass");
+        return;
+    }
     classLoader = env->NewGlobalRef(loader);
     loadClassMethod = loadClass;
 }

@@ -255,6 +255,14 @@ TEST_F(JniBridgeTest, WithoutTheHostClassEveryAnswerIsNeutral) {
     EXPECT_TRUE(logContains(">>>"));  // the empty text is still logged
 }
 
+TEST_F(JniBridgeTest, AnObjectThatIsNoClassLoaderLeavesTheLookupAsItWas) {
+    jstring notALoader = env->NewStringUTF("loader");
+    JniHelper::setClassLoader(env, notALoader);
+    env->DeleteLocalRef(notALoader);
+    EXPECT_TRUE(logContains("no java.lang.ClassLoader"));
+    EXPECT_EQ(utils.j_getSelfQexCoin(), -1250) << "the complete host class is still found";
+}
+
 TEST_F(JniBridgeTest, AThreadWithoutJniEnvironmentGetsNeutralResults) {
     bool connected = true;
     int uid = -1;

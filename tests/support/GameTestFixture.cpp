@@ -17,6 +17,7 @@
 #include "engine/core/Director.h"
 #include "engine/platform/AudioEngine.h"
 #include "engine/platform/FileUtils.h"
+#include "engine/platform/HostBridge.h"
 #include "engine/platform/Settings.h"
 #include "engine/render/TextureCache.h"
 
@@ -58,6 +59,7 @@ void GameTestFixture::TearDown() {
 }
 
 void GameTestFixture::resetGameState() {
+    engine::HostBridge::install(nullptr);
     GlobalData::useSDK = 0;
     GlobalData::zh_cn.clear();
     GlobalData::emptyStr.clear();
