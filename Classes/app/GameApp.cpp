@@ -63,6 +63,7 @@ void show(int sceneId, const RefPtr<Scene>& scene) {
         engine::log("ChangeScene: screen %d could not be built", sceneId);
         return;
     }
+    scene->setTag(sceneId);
     engine::Director::getInstance()->runWithScene(scene);
 }
 
@@ -110,6 +111,11 @@ void GameApp::playBgMusic() {
 void GameApp::stopBgMusic() { engine::AudioEngine::instance().stopBackgroundMusic(true); }
 
 void GameApp::playButtonEffect() { engine::AudioEngine::instance().playEffect(fullPath(kButtonEffect)); }
+
+int GameApp::runningSceneId() {
+    const Scene* scene = engine::Director::getInstance()->getRunningScene();
+    return scene && scene->getTag() > kNoScene ? scene->getTag() : kNoScene;
+}
 
 void GameApp::ChangeScene(int sceneId) {
     const auto* entry = findScene(kPlainScenes, sceneId);

@@ -38,4 +38,8 @@ public:
     // Switches to a screen that is given rows (2, 5, 6, 8, 10, 13, 17); the screen gets its
     // own copy. Any other number does nothing.
     static void ChangeScene(int sceneId, StringTable rows);
+    // The number of the screen running now (the scene of screen N carries tag N), or
+    // kNoScene when the running scene (if any) was not entered through ChangeScene.
+    static constexpr int kNoScene = 0;
+    static int runningSceneId();
 };

@@ -55,6 +55,11 @@ bool TouchDispatcher::hasDelegate(const TargetedTouchDelegate* delegate) const {
                        [delegate](const Targeted& t) { return t.delegate == delegate && !t.removed; });
 }
 
+bool TouchDispatcher::hasDelegate(const StandardTouchDelegate* delegate) const {
+    return std::any_of(standard_.begin(), standard_.end(),
+                       [delegate](const Standard& s) { return s.delegate == delegate && !s.removed; });
+}
+
 void TouchDispatcher::setPriority(TargetedTouchDelegate* delegate, int priority) {
     // A handler already removed in this dispatch stays removed.
     auto it = std::find_if(targeted_.begin(), targeted_.end(),

@@ -40,6 +40,7 @@ public:
     void removeDelegate(StandardTouchDelegate* delegate);
     void removeAllDelegates();
     [[nodiscard]] bool hasDelegate(const TargetedTouchDelegate* delegate) const;
+    [[nodiscard]] bool hasDelegate(const StandardTouchDelegate* delegate) const;
     void setPriority(TargetedTouchDelegate* delegate, int priority);
 
     void setDispatchEvents(bool on) { enabled_ = on; }

@@ -35,15 +35,15 @@ bool HeadlessOptions::parse(const std::vector<std::string>& args, std::string& e
             if (!value(v)) return false;
             if (!parseSeconds(v, s)) { error = "--seconds needs a number of seconds, got \"" + v + "\""; return false; }
             seconds = s;
-        } else if (arg == "--screenshot") {
+        } else if (arg == "--screenshot" || arg == "--dump") {
             if (!value(v)) return false;
             const size_t colon = v.find(':');
             double t = 0;
             if (colon == std::string::npos || colon + 1 >= v.size() || !parseSeconds(v.substr(0, colon), t)) {
-                error = "--screenshot needs TIME:FILE, got \"" + v + "\"";
+                error = arg + " needs TIME:FILE, got \"" + v + "\"";
                 return false;
             }
-            screenshots.push_back({t, v.substr(colon + 1)});
+            (arg == "--dump" ? dumps : screenshots).push_back({t, v.substr(colon + 1)});
         } else if (arg == "--touches") {
             if (!value(v)) return false;
             touchesFile = v;

@@ -1,7 +1,7 @@
 #pragma once
 // Command line of vonaro-headless:
 //   vonaro-headless [--play SONG] [--autoplay] [--seconds S] [--no-render]
-//                   [--screenshot T:FILE]... [--touches FILE] [--timeline DATAFILE]
+//                   [--screenshot T:FILE]... [--dump T:FILE]... [--touches FILE] [--timeline DATAFILE]
 // plus the settings flags every host accepts (see engine/platform/Settings.h).
 
 #include <optional>
@@ -12,6 +12,8 @@ struct ScreenshotRequest {
     double time = 0;
     std::string file;
 };
+// A state dump (JSON, see docs/dump.md) to write at a time.
+using DumpRequest = ScreenshotRequest;
 
 // A finite, non-negative number of seconds written wholly as a number ("1.5", not "1.5s").
 bool parseSeconds(const std::string& text, double& out);
@@ -22,6 +24,7 @@ struct HeadlessOptions {
     std::optional<double> seconds;
     bool render = true;
     std::vector<ScreenshotRequest> screenshots;
+    std::vector<DumpRequest> dumps;
     std::optional<std::string> touchesFile;
     std::optional<std::string> timelineFile;
 

@@ -2,6 +2,7 @@
 // end-to-end tests and benchmarks. See HeadlessOptions.h for the command line.
 
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -9,6 +10,7 @@
 #include "HeadlessOptions.h"
 #include "TouchScript.h"
 #include "app/GameHost.h"
+#include "app/StateDump.h"
 #include "engine/core/Director.h"
 #include "engine/platform/ProfileHostBridge.h"
 #include "engine/platform/Settings.h"
@@ -28,20 +30,23 @@ int fail(const std::string& message) {
     std::fprintf(stderr, "vonaro-headless: %s\n", message.c_str());
     std::fprintf(stderr,
                  "usage: vonaro-headless [--play SONG] [--autoplay] [--seconds S] [--no-render]\n"
-                 "                       [--screenshot T:FILE]... [--touches FILE] [--timeline DATAFILE]\n");
+                 "                       [--screenshot T:FILE]... [--dump T:FILE]... [--touches FILE]\n"
+                 "                       [--timeline DATAFILE]\n");
     return 2;
 }
 
-// Saves each requested screenshot once its time has come.
-class ScreenshotTaker {
+// Writes each requested file (a screenshot, a state dump) once its time has come.
+class TimedFileWriter {
 public:
-    ScreenshotTaker(engine::Renderer* renderer, std::vector<ScreenshotRequest> requests)
-        : renderer_(renderer), requests_(std::move(requests)) {}
+    using Write = std::function<bool(const std::string& file, double now)>;
+
+    TimedFileWriter(const char* what, Write write, std::vector<ScreenshotRequest> requests)
+        : what_(what), write_(std::move(write)), requests_(std::move(requests)) {}
 
     void takeDue(double now) {
         for (auto it = requests_.begin(); it != requests_.end();) {
             if (it->time > now + 1e-9) { ++it; continue; }
-            if (!renderer_->saveScreenshot(it->file)) failures_++;
+            if (!write_(it->file, now)) failures_++;
             else std::fprintf(stderr, "vonaro-headless: saved %s at %.2f s\n", it->file.c_str(), now);
             it = requests_.erase(it);
         }
@@ -49,7 +54,7 @@ public:
     // Requests whose time never came count as failures, each named on stderr.
     void reportMissed(double endedAt) {
         for (const ScreenshotRequest& r : requests_) {
-            std::fprintf(stderr, "vonaro-headless: screenshot %s at %.2f s not taken: the run ended at %.2f s\n",
+            std::fprintf(stderr, "vonaro-headless: %s %s at %.2f s not taken: the run ended at %.2f s\n", what_,
                          r.file.c_str(), r.time, endedAt);
             ++failures_;
         }
@@ -58,7 +63,8 @@ public:
     [[nodiscard]] int failures() const { return failures_; }
 
 private:
-    engine::Renderer* renderer_;
+    const char* what_;
+    Write write_;
     std::vector<ScreenshotRequest> requests_;
     int failures_ = 0;
 };
@@ -76,7 +82,10 @@ int runGame(const HeadlessOptions& options, TouchScript& script) {
         return fail("no packaged song \"" + *options.playSong + "\" (see " + PlayRunner::kPackagedSongs + ")");
     }
 
-    ScreenshotTaker screenshots(renderer.get(), options.screenshots);
+    TimedFileWriter screenshots(
+        "screenshot", [&renderer](const std::string& file, double) { return renderer->saveScreenshot(file); },
+        options.screenshots);
+    TimedFileWriter dumps("dump", &StateDump::writeFile, options.dumps);
     bool playerAttached = false;
     const double limit = options.seconds.value_or(kDefaultSeconds);
     double now = 0;
@@ -88,12 +97,14 @@ int runGame(const HeadlessOptions& options, TouchScript& script) {
         GameHost::frame(static_cast<float>(kFrameSeconds));
         if (options.autoplay && !playerAttached) playerAttached = AutoPlayer::attachToRunningScene();
         if (renderer) screenshots.takeDue(now + kFrameSeconds);
+        dumps.takeDue(now + kFrameSeconds);
     }
     screenshots.reportMissed(now);
+    dumps.reportMissed(now);
     std::printf("%s\n", PlayRunner::resultLine().c_str());
     engine::Director::getInstance()->setRenderer(nullptr);
     GameHost::shutdown();
-    return screenshots.failures() == 0 ? 0 : 1;
+    return screenshots.failures() + dumps.failures() == 0 ? 0 : 1;
 }
 
 }  // namespace

@@ -1,0 +1,85 @@
+#include "app/StateDump.h"
+
+#include <utility>
+
+#include "app/GameApp.h"
+#include "app/GlobalData.h"
+#include "engine/base/JsonWriter.h"
+#include "engine/base/Log.h"
+#include "engine/core/Director.h"
+#include "engine/nodes/Scene.h"
+#include "engine/nodes/SceneDump.h"
+#include "engine/platform/FileUtils.h"
+#include "engine/platform/Settings.h"
+#include "net/MyHttpUtils.h"
+#include "net/NetDatas.h"
+#include "net/UserInfo.h"
+
+namespace {
+
+void writeTable(engine::JsonWriter& json, const StringTable& table) {
+    json.beginArray();
+    for (const auto& row : table) json.value(row);
+    json.endArray();
+}
+
+void writeTables(engine::JsonWriter& json) {
+    const std::pair<const char*, const StringTable*> tables[] = {
+        {"GlobalData::zh_cn", &GlobalData::zh_cn},
+        {"UserInfo::userInfo", &UserInfo::userInfo},
+        {"MyHttpUtils::todayDatas", &MyHttpUtils::todayDatas},
+        {"MyHttpUtils::totalDatas", &MyHttpUtils::totalDatas},
+        {"MyHttpUtils::songDatas", &MyHttpUtils::songDatas},
+        {"MyHttpUtils::friendListDatas", &MyHttpUtils::friendListDatas},
+        {"MyHttpUtils::friendRecommandDatas", &MyHttpUtils::friendRecommandDatas},
+        {"MyHttpUtils::userSongDatas", &MyHttpUtils::userSongDatas},
+        {"MyHttpUtils::friendInfoDatas", &MyHttpUtils::friendInfoDatas},
+    };
+    json.key("tables").beginObject();
+    for (const auto& [name, table] : tables) {
+        json.key(name);
+        writeTable(json, *table);
+    }
+    json.endObject();
+}
+
+void writeValues(engine::JsonWriter& json) {
+    json.key("values").beginObject();
+    json.key("GlobalData::emptyStr").value(GlobalData::emptyStr);
+    json.key("GlobalData::useSDK").value(GlobalData::useSDK);
+    json.key("MyHttpUtils::s_pIsThreadEnd").value(MyHttpUtils::s_pIsThreadEnd);
+    json.key("NetDatas::retValue").value(NetDatas::retValue.load());
+    json.key("NetDatas::currState").value(NetDatas::currState.load());
+    json.key("NetDatas::cancleFlag").value(NetDatas::cancleFlag.load());
+    json.endObject();
+}
+
+}  // namespace
+
+std::string StateDump::toJson(double seconds) {
+    engine::Director* director = engine::Director::getInstance();
+    engine::JsonWriter json;
+    json.beginObject();
+    json.key("time").value(static_cast<float>(seconds));
+    json.key("screen").value(GameApp::runningSceneId());
+    json.key("scene");
+    if (const engine::Scene* scene = director->getRunningScene()) {
+        engine::SceneDump::Options options;
+        options.pictureRoot = engine::Settings::instance().resourcesDir();
+        options.touches = director->getTouchDispatcher();
+        engine::SceneDump::write(json, *scene, options);
+    } else {
+        json.null();
+    }
+    writeTables(json);
+    writeValues(json);
+    json.endObject();
+    return json.str();
+}
+
+bool StateDump::writeFile(const std::string& path, double seconds) {
+    const std::string text = toJson(seconds);
+    if (engine::FileUtils::instance().writeFileAtomically(path, text.data(), text.size())) return true;
+    engine::log("StateDump: cannot write \"%s\"", path.c_str());
+    return false;
+}

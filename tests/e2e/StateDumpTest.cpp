@@ -1,0 +1,91 @@
+// vonaro-headless --dump: the JSON state files a test reads to find what is on screen, and
+// taps through a touches file at the place the dump gives.
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <functional>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "HeadlessProcess.h"
+#include "SongFiles.h"
+#include "support/TempFolder.h"
+
+namespace e2e {
+namespace {
+
+using nlohmann::json;
+
+constexpr int kMainMenu = 1;
+constexpr int kChooseSong = 2;
+constexpr int kStartButtonTag = 1001;
+
+json findNode(const json& node, const std::function<bool(const json&)>& match) {
+    if (match(node)) return node;
+    for (const json& child : node["children"]) {
+        json found = findNode(child, match);
+        if (!found.is_null()) return found;
+    }
+    return nullptr;
+}
+
+json readJson(const std::string& path) {
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return json::parse(text.str());
+}
+
+class StateDumpHostTest : public ::testing::Test {
+protected:
+    HostRun run(std::vector<std::string> args) {
+        std::vector<std::string> all{"--audio",     "null", "--resources", resourcesDir(), "--cache-dir",
+                                     temp_ / "cache", "--data-dir", temp_ / "data", "--no-render"};
+        all.insert(all.end(), args.begin(), args.end());
+        HostRun result = runHeadless(all);
+        EXPECT_FALSE(result.timedOut) << result.transcript();
+        return result;
+    }
+    std::string file(const std::string& name) const { return temp_ / name; }
+
+    TempFolder temp_;
+};
+
+TEST_F(StateDumpHostTest, DumpsFindTheStartButtonAndATapThereOpensTheSongChooser) {
+    const HostRun first = run({"--seconds", "1", "--dump", "0.5:" + file("menu.json")});
+    ASSERT_EQ(first.exitCode, 0) << first.transcript();
+    const json menu = readJson(file("menu.json"));
+    EXPECT_EQ(menu["screen"], kMainMenu);
+    EXPECT_NEAR(menu["time"].get<double>(), 0.5, 1.0 / 60);
+    EXPECT_TRUE(menu["tables"].contains("GlobalData::zh_cn"));
+    const json start = findNode(menu["scene"], [](const json& n) { return n["tag"] == kStartButtonTag; });
+    ASSERT_FALSE(start.is_null()) << menu.dump();
+    EXPECT_EQ(start["shown"], true);
+    const float x = start["world"][0], y = start["world"][1];
+
+    std::ofstream(file("tap.txt")) << "0.6 began 0 " << x << ' ' << y << "\n0.65 ended 0 " << x << ' ' << y << "\n";
+    const HostRun second = run({"--seconds", "1.5", "--touches", file("tap.txt"), "--dump", "0.55:" + file("before.json"),
+                                "--dump", "1.2:" + file("after.json")});
+    ASSERT_EQ(second.exitCode, 0) << second.transcript();
+    EXPECT_EQ(readJson(file("before.json"))["screen"], kMainMenu);
+    const json chooser = readJson(file("after.json"));
+    EXPECT_EQ(chooser["screen"], kChooseSong);
+    EXPECT_EQ(chooser["scene"]["children"][0]["class"], "ChooseSongScene");
+}
+
+TEST_F(StateDumpHostTest, AMalformedDumpIsRefusedAndOneWhoseTimeNeverCameFailsTheRun) {
+    const HostRun malformed = run({"--dump", "soon:" + file("x.json")});
+    EXPECT_EQ(malformed.exitCode, 2) << malformed.transcript();
+    EXPECT_NE(malformed.err.find("--dump needs TIME:FILE"), std::string::npos) << malformed.transcript();
+
+    const HostRun late = run({"--seconds", "0.5", "--dump", "5:" + file("late.json")});
+    EXPECT_EQ(late.exitCode, 1) << late.transcript();
+    EXPECT_NE(late.err.find("dump " + file("late.json") + " at 5.00 s not taken"), std::string::npos)
+        << late.transcript();
+}
+
+}  // namespace
+}  // namespace e2e
