@@ -109,24 +109,20 @@ void MyLazyImageView::onHttpRequestCompleted(engine::HttpClient*, engine::HttpRe
     engine::log("after jpg");
 }
 
-bool MyLazyImageView::writeCacheFile(const std::string& path, const std::vector<char>& body) const {
+void MyLazyImageView::writeCacheFile(const std::string& path, const std::vector<char>& body) const {
     const std::string folder = engine::Settings::instance().cacheDir() + kCacheFolder;
     if (!engine::FileUtils::instance().createDirectories(folder)) {
         engine::log("MyLazyImageView: cannot make the avatar folder %s", folder.c_str());
-        return false;
+        return;
     }
     std::FILE* file = std::fopen(path.c_str(), "wb");
     if (!file) {
         engine::log("MyLazyImageView: cannot write %s", path.c_str());
-        return false;
+        return;
     }
     const size_t written = body.empty() ? 0 : std::fwrite(body.data(), 1, body.size(), file);
     const bool closed = std::fclose(file) == 0;
-    if (written != body.size() || !closed) {
-        engine::log("MyLazyImageView: %s written incompletely", path.c_str());
-        return false;
-    }
-    return true;
+    if (written != body.size() || !closed) engine::log("MyLazyImageView: %s written incompletely", path.c_str());
 }
 
 bool MyLazyImageView::show(const std::string& path, bool asPng) {

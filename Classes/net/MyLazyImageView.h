@@ -9,6 +9,7 @@
 // its answer has been handled, so a view removed from the screen meanwhile lives until then.
 
 #include <string>
+#include <vector>
 
 #include "engine/base/Geometry.h"
 #include "engine/base/Ref.h"
@@ -54,8 +55,9 @@ public:
 private:
     bool acceptsAddress(const std::string& given) const;
     void sendRequest();
-    bool writeCacheFile(const std::string& path, const std::vector<char>& body) const;
-    // Decodes the file at `path` as `format` and shows it; false when it does not decode.
+    // Writes the body to the cache file; a file that cannot be written is logged and skipped.
+    void writeCacheFile(const std::string& path, const std::vector<char>& body) const;
+    // Decodes the file at `path` (as PNG, else as JPEG) and shows it; false when it does not decode.
     bool show(const std::string& path, bool asPng);
 
     engine::RefPtr<MyHeadSprite> head;
