@@ -21,6 +21,8 @@
 #include "engine/platform/Settings.h"
 #include "net/MyHttpUtils.h"
 #include "net/MyUtils.h"
+#include "net/RequestBean.h"
+#include "net/RequestCatalog.h"
 #include "screens/ChooseSongScene.h"
 #include "screens/MainMenuScene.h"
 #include "support/GameTestFixture.h"
@@ -114,6 +116,17 @@ TEST_F(HostBridgeTest, TheProfileAnswersEveryCall) {
     utils.j_onPauseBack();
     EXPECT_EQ(logCount("host: game finished: score=98765 max_combo=120 misses=3 medals=2,1,0"), 1);
     EXPECT_EQ(logCount("host: paused game left"), 1);
+}
+
+TEST_F(HostBridgeTest, TheHostIdentityReachesTheRegistrationPercentEncoded) {
+    installProfile(kProfile);
+    const int uid = utils.j_getSelfUid();
+    RequestCatalog::prepareUserId(uid, utils.j_getSelfNickname(), utils.j_getAvatarUrl(uid), utils.j_getSelfQexCoin());
+    const std::string& form = RequestBean::shareBean()->text;
+    EXPECT_NE(form.find("qex_uid=4242"), std::string::npos) << form;
+    EXPECT_NE(form.find("nickname=%E5%B0%8F%E6%98%8E"), std::string::npos) << form;
+    EXPECT_NE(form.find("avatar_url=http%3A%2F%2F127.0.0.1%3A9%2Fhead%3Fuid%3D4242"), std::string::npos) << form;
+    EXPECT_NE(form.find("qex_coin=300"), std::string::npos) << form;
 }
 
 TEST_F(HostBridgeTest, TheConnectionComesAfterTheProfilesSecondsOfPlay) {
