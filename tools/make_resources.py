@@ -1,9 +1,9 @@
 #!/usr/bin/python3
 """Makes every resource of the game: the pictures, sounds, particle file and
-packaged songs under Resources/, Resources/manifest.txt and the contact
-sheet docs/resources.png. Re-running it gives the same files.
+packaged songs under Resources/, Resources/manifest.txt, the contact
+sheet docs/resources.png and the game server's own songs under server/content/. Re-running it gives the same files.
 
-Usage: /usr/bin/python3 tools/make_resources.py [--only pictures|sounds|songs|particles|sheet]
+Usage: /usr/bin/python3 tools/make_resources.py [--only pictures|sounds|songs|particles|sheet|server-songs]
 """
 import argparse
 import pathlib
@@ -11,10 +11,11 @@ import sys
 
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent))
 
-from resgen import particles, pictures, sheet, songs, sounds  # noqa: E402
+from resgen import particles, pictures, server_songs, sheet, songs, sounds  # noqa: E402
 
 ROOT = pathlib.Path(__file__).resolve().parent.parent
 RESOURCES = ROOT / "Resources"
+SERVER_CONTENT = ROOT / "server" / "content"
 SOUND_NAMES = ["bg_music.mp3", "button_effect.mp3", "normal-slidertick.wav"]
 PARTICLE_NAMES = ["ExplodingRing.plist"]
 
@@ -49,6 +50,7 @@ STEPS = {
     "sounds": lambda: sounds.write(RESOURCES, log),
     "songs": lambda: songs.write(RESOURCES, log),
     "sheet": write_sheet,
+    "server-songs": lambda: server_songs.write(SERVER_CONTENT, log),
 }
 
 

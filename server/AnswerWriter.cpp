@@ -1,0 +1,56 @@
+#include "AnswerWriter.h"
+
+namespace vonaro::server {
+
+AnswerWriter::AnswerWriter() : body_(kPrefix) {}
+
+AnswerWriter& AnswerWriter::record() {
+    if (anyRecord_) body_.push_back('#');
+    anyRecord_ = true;
+    recordOpen_ = false;
+    return *this;
+}
+
+AnswerWriter& AnswerWriter::field(std::string_view text) {
+    if (!anyRecord_) record();
+    if (recordOpen_) body_.push_back('|');
+    recordOpen_ = true;
+    body_ += cleanText(text);
+    return *this;
+}
+
+AnswerWriter& AnswerWriter::field(int64_t number) {
+    return field(std::to_string(number));
+}
+
+std::string AnswerWriter::finish() && {
+    body_ += kTail;
+    return std::move(body_);
+}
+
+std::string AnswerWriter::probe() {
+    std::string body(kPrefix);
+    body += kProbeHeader;
+    body += kTail;
+    return body;
+}
+
+std::string AnswerWriter::cleanText(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (c == '#') {
+            out += "\xEF\xBC\x83";  // U+FF03 FULLWIDTH NUMBER SIGN
+        } else if (c == '|') {
+            out += "\xEF\xBD\x9C";  // U+FF5C FULLWIDTH VERTICAL LINE
+        } else if (byte < 0x20 || byte == 0x7F) {
+            out.push_back(' ');
+        } else {
+            out.push_back(c);
+        }
+    }
+    return out;
+}
+
+}  // namespace vonaro::server

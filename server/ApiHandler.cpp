@@ -1,0 +1,292 @@
+#include "ApiHandler.h"
+
+#include <ctime>
+#include <map>
+#include <unordered_map>
+
+#include "AnswerWriter.h"
+#include "SongCatalogue.h"
+#include "Storage.h"
+#include "SystemTexts.h"
+
+namespace vonaro::server {
+
+// Thrown by the field checks below and caught in handle(): the call is refused as a whole.
+struct ApiHandler::Refusal {
+    int status;
+    std::string reason;
+};
+
+namespace {
+
+constexpr int64_t kInt32Min = -2147483648LL;
+constexpr int64_t kInt32Max = 2147483647LL;
+constexpr int64_t kIdMax = 1LL << 53;
+
+// The field as sent, or a refusal when it is missing.
+std::string_view required(const FormFields& fields, std::string_view name) {
+    const auto value = fields.find(name);
+    if (!value) throw ApiHandler::Refusal{400, "missing field " + std::string(name)};
+    return *value;
+}
+
+// A decimal integer in [low, high]; anything else is refused, naming the field.
+int64_t integer(std::string_view name, std::string_view text, int64_t low, int64_t high) {
+    size_t i = text.size() > 0 && text[0] == '-' ? 1 : 0;
+    bool valid = i < text.size() && text.size() - i <= 18;
+    int64_t value = 0;
+    for (; valid && i < text.size(); ++i) {
+        valid = text[i] >= '0' && text[i] <= '9';
+        value = value * 10 + (text[i] - '0');
+    }
+    if (!valid) throw ApiHandler::Refusal{400, "field " + std::string(name) + " is not a whole number"};
+    if (text[0] == '-') value = -value;
+    if (value < low || value > high) {
+        throw ApiHandler::Refusal{400, "field " + std::string(name) + " is out of range (" + std::to_string(low) +
+                                           " to " + std::to_string(high) + ")"};
+    }
+    return value;
+}
+
+int64_t requiredInteger(const FormFields& fields, std::string_view name, int64_t low, int64_t high) {
+    return integer(name, required(fields, name), low, high);
+}
+
+bool validUtf8(std::string_view text) {
+    size_t i = 0;
+    while (i < text.size()) {
+        const auto lead = static_cast<unsigned char>(text[i]);
+        const size_t length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3 : (lead >> 3) == 0x1E ? 4 : 0;
+        if (length == 0 || i + length > text.size()) return false;
+        for (size_t k = 1; k < length; ++k) {
+            if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) return false;
+        }
+        i += length;
+    }
+    return true;
+}
+
+// A "|"-joined list of host ids; an empty text is an empty list.
+std::vector<int64_t> hostIdList(const FormFields& fields) {
+    const std::string_view text = required(fields, "friend_ids");
+    std::vector<int64_t> ids;
+    size_t start = 0;
+    while (!text.empty() && start <= text.size()) {
+        size_t end = text.find('|', start);
+        if (end == std::string_view::npos) end = text.size();
+        ids.push_back(integer("friend_ids", text.substr(start, end - start), kInt32Min, kInt32Max));
+        if (ids.size() > ApiHandler::kMaxFriendIds) {
+            throw ApiHandler::Refusal{400, "field friend_ids holds more than " +
+                                               std::to_string(ApiHandler::kMaxFriendIds) + " ids"};
+        }
+        start = end + 1;
+    }
+    return ids;
+}
+
+ApiAnswer answer(std::string body) {
+    return ApiAnswer{200, std::move(body), {}};
+}
+
+std::string avatarAddress(const Player& player, const std::string& serverBase) {
+    if (!player.avatarUrl.empty()) return player.avatarUrl;
+    return serverBase + "/vonaro/avatar?id=" + std::to_string(player.id);
+}
+
+// A friend row: game id, host id, nickname, avatar address, total score, today's score.
+void friendRows(AnswerWriter& writer, const std::vector<Player>& players, const std::string& serverBase) {
+    for (const Player& p : players) {
+        writer.record().field(p.id).field(p.hostId).field(p.nickname).field(avatarAddress(p, serverBase));
+        writer.field(p.totalScore).field(p.todayScore);
+    }
+}
+
+}  // namespace
+
+ApiHandler::ApiHandler(Storage& storage, const SongCatalogue& catalogue, DayClock today)
+    : storage_(storage), catalogue_(catalogue), today_(std::move(today)) {}
+
+int64_t ApiHandler::localDay() {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    // Days from the civil date (proleptic Gregorian), so the day turns at local midnight.
+    const int64_t year = local.tm_year + 1900 - (local.tm_mon < 2 ? 1 : 0);
+    const int64_t era = (year >= 0 ? year : year - 399) / 400;
+    const int64_t yearOfEra = year - era * 400;
+    const int64_t month = local.tm_mon + 1;
+    const int64_t dayOfYear = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + local.tm_mday - 1;
+    const int64_t dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
+    return era * 146097 + dayOfEra - 719468;
+}
+
+ApiAnswer ApiHandler::handle(std::string_view formBody, const std::string& serverBase) const {
+    const FormDecoder::Result decoded = FormDecoder::decode(formBody);
+    if (!decoded.fields) return ApiAnswer{400, decoded.error + "\n", {}};
+    const FormFields& fields = *decoded.fields;
+    const auto api = fields.find("api");
+    const std::string apiName = api ? AnswerWriter::cleanText(api->substr(0, 40)) : std::string();
+    try {
+        for (const auto& pair : fields.pairs()) {
+            if (fields.count(pair.first) > 1) {
+                throw Refusal{400, "field " + AnswerWriter::cleanText(pair.first.substr(0, 40)) + " given twice"};
+            }
+        }
+        if (!api) throw Refusal{400, "missing field api"};
+        ApiAnswer result = dispatch(std::string(*api), fields, serverBase);
+        result.api = apiName;
+        return result;
+    } catch (const Refusal& refusal) {
+        return ApiAnswer{refusal.status, refusal.reason + "\n", apiName};
+    } catch (const StorageError& error) {
+        return ApiAnswer{500, std::string("storage failure: ") + error.what() + "\n", apiName};
+    }
+}
+
+ApiAnswer ApiHandler::dispatch(const std::string& api, const FormFields& fields, const std::string& serverBase) const {
+    if (api == "A") return answer(AnswerWriter::probe());
+    if (api == "HTTP_GET_SYS_DATA") {
+        AnswerWriter writer;
+        const auto& texts = SystemTexts::all();
+        for (size_t i = 0; i < texts.size(); ++i) writer.record().field(static_cast<int64_t>(i)).field(texts[i]);
+        return answer(std::move(writer).finish());
+    }
+    if (api == "HTTP_GET_UID") return registerPlayer(fields);
+    if (api == "HTTP_GET_USER_INFO") return userInfo(fields, serverBase);
+    if (api == "HTTP_GET_RANK") return rank(fields);
+    if (api == "HTTP_QUERY_USER_SONGS") return userSongs(fields);
+    if (api == "HTTP_GET_FRIEND_LIST") return friendList(fields, serverBase);
+    if (api == "HTTP_GET_RECOMMAND_LIST") return recommendations(fields, serverBase);
+    if (api == "HTTP_GET_FRIEND_INFO") return friendSongs(fields);
+    if (api == "HTTP_SAVE_GAME_GRADE") return saveGrade(fields);
+    throw Refusal{400, "unknown api " + AnswerWriter::cleanText(api.substr(0, 40))};
+}
+
+ApiAnswer ApiHandler::registerPlayer(const FormFields& fields) const {
+    Registration registration;
+    registration.hostId = requiredInteger(fields, "qex_uid", kInt32Min, kInt32Max);
+    registration.coin = requiredInteger(fields, "qex_coin", kInt32Min, kInt32Max);
+    const std::string_view nickname = required(fields, "nickname");
+    const std::string_view avatar = required(fields, "avatar_url");
+    if (nickname.size() > kMaxNicknameBytes || !validUtf8(nickname)) {
+        throw Refusal{400, "field nickname is not UTF-8 text of at most " + std::to_string(kMaxNicknameBytes) + " bytes"};
+    }
+    if (avatar.size() > kMaxAvatarBytes || AnswerWriter::cleanText(avatar) != avatar || !validUtf8(avatar)) {
+        throw Refusal{400, "field avatar_url is longer than " + std::to_string(kMaxAvatarBytes) +
+                               " bytes or holds \"#\", \"|\" or control characters"};
+    }
+    // Separators in a nickname are replaced, not refused: the name comes from the host
+    // account and the player could not change it to get in.
+    registration.nickname = AnswerWriter::cleanText(nickname);
+    registration.avatarUrl = std::string(avatar);
+    const int64_t id = storage_.registerPlayer(registration);
+    return answer(std::move(AnswerWriter().field(id)).finish());
+}
+
+ApiAnswer ApiHandler::userInfo(const FormFields& fields, const std::string& serverBase) const {
+    const int64_t id = requiredInteger(fields, "uid", 1, kIdMax);
+    const auto player = storage_.player(id, today_());
+    if (!player) throw Refusal{404, "no player with uid " + std::to_string(id)};
+    AnswerWriter writer;
+    writer.field(player->id).field(player->hostId).field(player->nickname).field(player->coin);
+    writer.field(player->todayScore).field(avatarAddress(*player, serverBase)).field(player->games);
+    writer.field(player->songsPlayed).field(player->totalScore);
+    return answer(std::move(writer).finish());
+}
+
+ApiAnswer ApiHandler::rank(const FormFields& fields) const {
+    const std::string_view column = required(fields, "colName");
+    if (column != "today_score" && column != "total_score") {
+        throw Refusal{400, "field colName must be today_score or total_score"};
+    }
+    const Board board = column == "today_score" ? Board::Today : Board::Total;
+    AnswerWriter writer;
+    int64_t shownRank = 0;
+    int64_t previousScore = 0;
+    size_t position = 0;
+    for (const RankEntry& entry : storage_.top(board, today_(), kRankRows)) {
+        ++position;
+        // Equal scores share the rank of the first of them: 1, 2, 2, 4.
+        if (position == 1 || entry.score != previousScore) shownRank = static_cast<int64_t>(position);
+        previousScore = entry.score;
+        writer.record().field(entry.playerId).field(entry.nickname).field(entry.score).field(shownRank);
+    }
+    return answer(std::move(writer).finish());
+}
+
+ApiAnswer ApiHandler::userSongs(const FormFields& fields) const {
+    const int64_t id = requiredInteger(fields, "uid", 1, kIdMax);
+    if (!storage_.player(id, today_())) throw Refusal{404, "no player with uid " + std::to_string(id)};
+    std::unordered_map<std::string, SongBest> bests;
+    for (SongBest& best : storage_.bests(id)) bests.emplace(best.songId, std::move(best));
+    AnswerWriter writer;
+    for (const Song& song : catalogue_.songs()) {
+        writer.record().field(song.id).field(song.title).field(song.musicFile).field(song.dataFile).field(song.subtitle);
+        const auto found = bests.find(song.id);
+        if (found == bests.end()) {
+            writer.field("-1").field("-1").field("-1").field("3").field("3").field("3");
+        } else {
+            const SongBest& b = found->second;
+            writer.field(b.score).field(b.combo).field(b.misses).field(b.medalGrade).field(b.medalCombo).field(b.medalHit);
+        }
+        writer.field(song.kind);
+    }
+    return answer(std::move(writer).finish());
+}
+
+ApiAnswer ApiHandler::friendList(const FormFields& fields, const std::string& serverBase) const {
+    const std::vector<int64_t> hostIds = hostIdList(fields);
+    // Paging is the client's: it sends the ids of one page. page and page_size are checked
+    // but never cut the answer, or friends named in the request would be lost.
+    for (const char* name : {"page", "page_size"}) {
+        if (const auto value = fields.find(name)) integer(name, *value, 1, kInt32Max);
+    }
+    AnswerWriter writer;
+    friendRows(writer, storage_.playersByHostIds(hostIds, today_()), serverBase);
+    return answer(std::move(writer).finish());
+}
+
+ApiAnswer ApiHandler::recommendations(const FormFields& fields, const std::string& serverBase) const {
+    const std::vector<int64_t> hostIds = hostIdList(fields);
+    AnswerWriter writer;
+    friendRows(writer, storage_.playersNotIn(hostIds, kRecommendations, today_()), serverBase);
+    return answer(std::move(writer).finish());
+}
+
+ApiAnswer ApiHandler::friendSongs(const FormFields& fields) const {
+    const int64_t id = requiredInteger(fields, "uid", 1, kIdMax);
+    if (!storage_.player(id, today_())) throw Refusal{404, "no player with uid " + std::to_string(id)};
+    std::unordered_map<std::string, int64_t> scores;
+    for (const SongBest& best : storage_.bests(id)) scores.emplace(best.songId, best.score);
+    AnswerWriter writer;
+    for (const Song& song : catalogue_.songs()) {
+        writer.record().field(song.title);
+        const auto found = scores.find(song.id);
+        if (found == scores.end()) {
+            writer.field("-1").field("-1");
+        } else {
+            writer.field(found->second).field(storage_.songRank(song.id, found->second));
+        }
+    }
+    return answer(std::move(writer).finish());
+}
+
+ApiAnswer ApiHandler::saveGrade(const FormFields& fields) const {
+    const int64_t id = requiredInteger(fields, "uid", 1, kIdMax);
+    const std::string songId(required(fields, "song_id"));
+    const Song* song = catalogue_.find(songId);
+    Grade grade;
+    grade.songId = songId;
+    grade.score = requiredInteger(fields, "max_score", 0, kInt32Max);
+    const int64_t ceiling = song != nullptr ? song->noteCeiling : kInt32Max;
+    grade.combo = requiredInteger(fields, "max_combo", 0, ceiling);
+    grade.misses = requiredInteger(fields, "min_miss", 0, ceiling);
+    grade.medalGrade = requiredInteger(fields, "medal_grade", 0, 3);
+    grade.medalCombo = requiredInteger(fields, "medal_combo", 0, 3);
+    grade.medalHit = requiredInteger(fields, "medal_hit", 0, 3);
+    if (song == nullptr) throw Refusal{404, "no song with song_id " + AnswerWriter::cleanText(songId.substr(0, 40))};
+    if (!storage_.saveGrade(id, grade, today_())) throw Refusal{404, "no player with uid " + std::to_string(id)};
+    return answer(std::move(AnswerWriter().field("1")).finish());
+}
+
+}  // namespace vonaro::server

@@ -1,0 +1,105 @@
+#include "ServerOptions.h"
+
+#include <map>
+
+namespace vonaro::server {
+namespace {
+
+constexpr size_t kMaxThreads = 1024;
+
+std::optional<long long> wholeNumber(const std::string& text) {
+    if (text.empty() || text.size() > 9) return std::nullopt;
+    long long value = 0;
+    for (const char c : text) {
+        if (c < '0' || c > '9') return std::nullopt;
+        value = value * 10 + (c - '0');
+    }
+    return value;
+}
+
+bool setListen(ServerOptions& options, const std::string& value) {
+    const size_t colon = value.rfind(':');
+    if (colon == std::string::npos || colon == 0) return false;
+    const auto port = wholeNumber(value.substr(colon + 1));
+    if (!port || *port > 65535) return false;
+    options.host = value.substr(0, colon);
+    options.port = static_cast<int>(*port);
+    return true;
+}
+
+// "sqlite:PATH", "sqlite://PATH" or a plain file path.
+std::optional<std::string> sqlitePath(const std::string& url, std::string& error) {
+    for (const char* scheme : {"sqlite://", "sqlite:"}) {
+        const std::string prefix(scheme);
+        if (url.compare(0, prefix.size(), prefix) == 0) return url.substr(prefix.size());
+    }
+    if (url.find("://") != std::string::npos) {
+        error = "--db " + url + ": only sqlite databases are built in (sqlite:PATH)";
+        return std::nullopt;
+    }
+    return url;
+}
+
+std::string defaultDataDir(const ServerOptions::Environment& environment) {
+    if (auto xdg = environment("XDG_DATA_HOME"); xdg && !xdg->empty()) return *xdg + "/vonaro-server";
+    if (auto home = environment("HOME"); home && !home->empty()) return *home + "/.local/share/vonaro-server";
+    return "vonaro-server-data";
+}
+
+}  // namespace
+
+std::string ServerOptions::usage() {
+    return "usage: vonaro-server [--listen HOST:PORT] [--data-dir DIR] [--content DIR] [--db URL] [--threads N]\n"
+           "  --listen HOST:PORT  address to listen on (default 127.0.0.1:8080; port 0 picks a free port)\n"
+           "  --data-dir DIR      folder of the database (default $XDG_DATA_HOME/vonaro-server)\n"
+           "  --content DIR       folder of the songs and their catalogue (default: the build's)\n"
+           "  --db URL            database, sqlite:PATH (default sqlite:DATA_DIR/vonaro.sqlite3)\n"
+           "  --threads N         request threads, one per open connection (default 64)\n"
+           "  --help              this text\n"
+           "The same settings can come from VONARO_SERVER_LISTEN, VONARO_SERVER_DATA_DIR,\n"
+           "VONARO_SERVER_CONTENT, VONARO_SERVER_DB and VONARO_SERVER_THREADS; flags win.\n";
+}
+
+ParsedOptions ServerOptions::parse(const std::vector<std::string>& args, const Environment& environment,
+                                           const std::string& builtInContent) {
+    static const std::map<std::string, const char*> kFlags = {
+        {"--listen", "VONARO_SERVER_LISTEN"},   {"--data-dir", "VONARO_SERVER_DATA_DIR"},
+        {"--content", "VONARO_SERVER_CONTENT"}, {"--db", "VONARO_SERVER_DB"},
+        {"--threads", "VONARO_SERVER_THREADS"},
+    };
+    std::map<std::string, std::string> values;
+    for (const auto& [flag, variable] : kFlags) {
+        if (auto value = environment(variable); value && !value->empty()) values[flag] = *value;
+    }
+    ServerOptions options;
+    for (size_t i = 0; i < args.size(); ++i) {
+        if (args[i] == "--help" || args[i] == "-h") {
+            options.help = true;
+            return {options, {}};
+        }
+        if (kFlags.count(args[i]) == 0) return {std::nullopt, "unknown argument " + args[i]};
+        if (i + 1 >= args.size()) return {std::nullopt, args[i] + " needs a value"};
+        values[args[i]] = args[i + 1];
+        ++i;
+    }
+    if (values.count("--listen") != 0 && !setListen(options, values["--listen"])) {
+        return {std::nullopt, "--listen " + values["--listen"] + ": expected HOST:PORT with PORT 0 to 65535"};
+    }
+    if (values.count("--threads") != 0) {
+        const auto threads = wholeNumber(values["--threads"]);
+        if (!threads || *threads < 1 || *threads > static_cast<long long>(kMaxThreads)) {
+            return {std::nullopt, "--threads " + values["--threads"] + ": expected 1 to 1024"};
+        }
+        options.threads = static_cast<size_t>(*threads);
+    }
+    options.dataDir = values.count("--data-dir") != 0 ? values["--data-dir"] : defaultDataDir(environment);
+    options.contentDir = values.count("--content") != 0 ? values["--content"] : builtInContent;
+    std::string error;
+    const auto path = sqlitePath(
+        values.count("--db") != 0 ? values["--db"] : "sqlite:" + options.dataDir + "/vonaro.sqlite3", error);
+    if (!path) return {std::nullopt, error};
+    options.databasePath = *path;
+    return {options, {}};
+}
+
+}  // namespace vonaro::server

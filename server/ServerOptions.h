@@ -1,0 +1,42 @@
+#pragma once
+// The server's settings: command line first, then environment variables, then defaults.
+//
+//   --listen HOST:PORT   VONARO_SERVER_LISTEN    default 127.0.0.1:8080 (PORT 0: any free port)
+//   --data-dir DIR       VONARO_SERVER_DATA_DIR  default $XDG_DATA_HOME/vonaro-server
+//                                                (~/.local/share/vonaro-server)
+//   --content DIR        VONARO_SERVER_CONTENT   default the content folder of the build
+//   --db URL             VONARO_SERVER_DB        default sqlite:DATA_DIR/vonaro.sqlite3
+//   --threads N          VONARO_SERVER_THREADS   default 64 (one per open connection)
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace vonaro::server {
+
+struct ParsedOptions;
+
+struct ServerOptions {
+    std::string host = "127.0.0.1";
+    int port = 8080;
+    std::string dataDir;
+    std::string contentDir;
+    std::string databasePath;  // the SQLite file named by --db or the default
+    size_t threads = 64;
+    bool help = false;
+
+    using Environment = std::function<std::optional<std::string>(const char* name)>;
+
+    // `builtInContent` is the content folder of the build.
+    static ParsedOptions parse(const std::vector<std::string>& args, const Environment& environment,
+                        const std::string& builtInContent);
+    static std::string usage();
+};
+
+struct ParsedOptions {
+    std::optional<ServerOptions> options;
+    std::string error;  // one line, set when options is empty
+};
+
+}  // namespace vonaro::server

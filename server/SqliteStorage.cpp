@@ -1,0 +1,257 @@
+#include "SqliteStorage.h"
+
+#include <unordered_set>
+
+#include "SqliteConnection.h"
+
+namespace vonaro::server {
+namespace {
+
+// The SQL is kept to what SQLite and PostgreSQL both understand (ON CONFLICT, CASE, no
+// engine-specific functions); only the pragmas and the id column type are SQLite's own.
+constexpr const char* kSchema = R"sql(
+CREATE TABLE IF NOT EXISTS players (
+    id INTEGER PRIMARY KEY,
+    host_id BIGINT NOT NULL UNIQUE,
+    nickname TEXT NOT NULL,
+    avatar_url TEXT NOT NULL,
+    coin BIGINT NOT NULL,
+    total_score BIGINT NOT NULL DEFAULT 0,
+    today_score BIGINT NOT NULL DEFAULT 0,
+    today_day BIGINT NOT NULL DEFAULT 0,
+    games BIGINT NOT NULL DEFAULT 0
+);
+CREATE TABLE IF NOT EXISTS grades (
+    player_id BIGINT NOT NULL REFERENCES players(id),
+    song_id TEXT NOT NULL,
+    best_score BIGINT NOT NULL,
+    best_combo BIGINT NOT NULL,
+    fewest_misses BIGINT NOT NULL,
+    medal_grade INTEGER NOT NULL,
+    medal_combo INTEGER NOT NULL,
+    medal_hit INTEGER NOT NULL,
+    PRIMARY KEY (player_id, song_id)
+);
+CREATE INDEX IF NOT EXISTS grades_by_song ON grades (song_id, best_score);
+CREATE INDEX IF NOT EXISTS players_by_total ON players (total_score);
+CREATE INDEX IF NOT EXISTS players_by_today ON players (today_day, today_score);
+)sql";
+
+// The columns that readPlayer reads, with ?1 the day whose today score counts.
+#define VONARO_PLAYER_COLUMNS                                                \
+    "SELECT id, host_id, nickname, avatar_url, coin, total_score, "          \
+    "CASE WHEN today_day = ?1 THEN today_score ELSE 0 END, games, "          \
+    "(SELECT COUNT(*) FROM grades WHERE grades.player_id = players.id) FROM players "
+
+constexpr const char* kSelectPlayerById = VONARO_PLAYER_COLUMNS "WHERE id = ?2";
+constexpr const char* kSelectPlayerByHostId = VONARO_PLAYER_COLUMNS "WHERE host_id = ?2";
+constexpr const char* kSelectPlayersByTotal = VONARO_PLAYER_COLUMNS "ORDER BY total_score DESC, id ASC";
+#undef VONARO_PLAYER_COLUMNS
+
+constexpr const char* kUpsertPlayer =
+    "INSERT INTO players (host_id, nickname, avatar_url, coin) VALUES (?1, ?2, ?3, ?4) "
+    "ON CONFLICT (host_id) DO UPDATE SET nickname = excluded.nickname, "
+    "avatar_url = excluded.avatar_url, coin = excluded.coin";
+constexpr const char* kSelectIdByHostId = "SELECT id FROM players WHERE host_id = ?1";
+constexpr const char* kSelectBests =
+    "SELECT song_id, best_score, best_combo, fewest_misses, medal_grade, medal_combo, medal_hit "
+    "FROM grades WHERE player_id = ?1";
+constexpr const char* kTopToday =
+    "SELECT id, nickname, today_score FROM players WHERE today_day = ?1 AND games > 0 "
+    "ORDER BY today_score DESC, id ASC LIMIT ?2";
+constexpr const char* kTopTotal =
+    "SELECT id, nickname, total_score FROM players WHERE games > 0 "
+    "ORDER BY total_score DESC, id ASC LIMIT ?1";
+constexpr const char* kCountAbove = "SELECT COUNT(*) FROM grades WHERE song_id = ?1 AND best_score > ?2";
+constexpr const char* kAddGame =
+    "UPDATE players SET total_score = total_score + ?2, "
+    "today_score = CASE WHEN today_day = ?3 THEN today_score + ?2 ELSE ?2 END, "
+    "today_day = ?3, games = games + 1 WHERE id = ?1";
+constexpr const char* kUpsertGrade =
+    "INSERT INTO grades (player_id, song_id, best_score, best_combo, fewest_misses, medal_grade, "
+    "medal_combo, medal_hit) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8) "
+    "ON CONFLICT (player_id, song_id) DO UPDATE SET "
+    "best_score = CASE WHEN excluded.best_score > grades.best_score THEN excluded.best_score ELSE grades.best_score END, "
+    "best_combo = CASE WHEN excluded.best_combo > grades.best_combo THEN excluded.best_combo ELSE grades.best_combo END, "
+    "fewest_misses = CASE WHEN excluded.fewest_misses < grades.fewest_misses THEN excluded.fewest_misses ELSE grades.fewest_misses END, "
+    "medal_grade = CASE WHEN excluded.medal_grade < grades.medal_grade THEN excluded.medal_grade ELSE grades.medal_grade END, "
+    "medal_combo = CASE WHEN excluded.medal_combo < grades.medal_combo THEN excluded.medal_combo ELSE grades.medal_combo END, "
+    "medal_hit = CASE WHEN excluded.medal_hit < grades.medal_hit THEN excluded.medal_hit ELSE grades.medal_hit END";
+
+Player readPlayer(const SqliteQuery& row) {
+    Player p;
+    p.id = row.integer(0);
+    p.hostId = row.integer(1);
+    p.nickname = row.text(2);
+    p.avatarUrl = row.text(3);
+    p.coin = row.integer(4);
+    p.totalScore = row.integer(5);
+    p.todayScore = row.integer(6);
+    p.games = row.integer(7);
+    p.songsPlayed = row.integer(8);
+    return p;
+}
+
+void openPragmas(SqliteConnection& connection) {
+    connection.execute("PRAGMA journal_mode = WAL");
+    connection.execute("PRAGMA synchronous = FULL");
+    connection.execute("PRAGMA foreign_keys = ON");
+}
+
+}  // namespace
+
+// Borrows an idle reader connection for the lifetime of the lease.
+class SqliteStorage::ReaderLease {
+public:
+    explicit ReaderLease(SqliteStorage& storage) : storage_(storage) {
+        std::unique_lock<std::mutex> lock(storage_.readersMutex_);
+        storage_.readerReturned_.wait(lock, [this] { return !storage_.idleReaders_.empty(); });
+        connection_ = storage_.idleReaders_.back();
+        storage_.idleReaders_.pop_back();
+    }
+    ~ReaderLease() {
+        {
+            std::lock_guard<std::mutex> lock(storage_.readersMutex_);
+            storage_.idleReaders_.push_back(connection_);
+        }
+        storage_.readerReturned_.notify_one();
+    }
+    ReaderLease(const ReaderLease&) = delete;
+    ReaderLease& operator=(const ReaderLease&) = delete;
+    SqliteConnection& operator*() const { return *connection_; }
+
+private:
+    SqliteStorage& storage_;
+    SqliteConnection* connection_ = nullptr;
+};
+
+SqliteStorage::SqliteStorage(const std::string& path, size_t readers)
+    : writer_(std::make_unique<SqliteConnection>(path)) {
+    openPragmas(*writer_);
+    writer_->execute(kSchema);
+    for (size_t i = 0; i < std::max<size_t>(readers, 1); ++i) {
+        readers_.push_back(std::make_unique<SqliteConnection>(path));
+        openPragmas(*readers_.back());
+        idleReaders_.push_back(readers_.back().get());
+    }
+}
+
+SqliteStorage::~SqliteStorage() = default;
+
+int64_t SqliteStorage::registerPlayer(const Registration& registration) {
+    std::lock_guard<std::mutex> lock(writerMutex_);
+    writer_->query(kUpsertPlayer)
+        .bind(1, registration.hostId)
+        .bind(2, registration.nickname)
+        .bind(3, registration.avatarUrl)
+        .bind(4, registration.coin)
+        .run();
+    auto select = writer_->query(kSelectIdByHostId);
+    select.bind(1, registration.hostId);
+    if (!select.step()) writer_->fail("registered player not found");
+    return select.integer(0);
+}
+
+std::optional<Player> SqliteStorage::player(int64_t id, int64_t day) {
+    ReaderLease connection(*this);
+    auto select = (*connection).query(kSelectPlayerById);
+    select.bind(1, day).bind(2, id);
+    if (!select.step()) return std::nullopt;
+    return readPlayer(select);
+}
+
+std::vector<Player> SqliteStorage::playersByHostIds(const std::vector<int64_t>& hostIds, int64_t day) {
+    ReaderLease connection(*this);
+    std::vector<Player> found;
+    std::unordered_set<int64_t> seen;
+    for (const int64_t hostId : hostIds) {
+        if (!seen.insert(hostId).second) continue;
+        auto select = (*connection).query(kSelectPlayerByHostId);
+        select.bind(1, day).bind(2, hostId);
+        if (select.step()) found.push_back(readPlayer(select));
+    }
+    return found;
+}
+
+std::vector<Player> SqliteStorage::playersNotIn(const std::vector<int64_t>& hostIds, size_t limit,
+                                                int64_t day) {
+    ReaderLease connection(*this);
+    const std::unordered_set<int64_t> excluded(hostIds.begin(), hostIds.end());
+    std::vector<Player> found;
+    auto select = (*connection).query(kSelectPlayersByTotal);
+    select.bind(1, day);
+    while (found.size() < limit && select.step()) {
+        if (excluded.count(select.integer(1)) == 0) found.push_back(readPlayer(select));
+    }
+    return found;
+}
+
+std::vector<SongBest> SqliteStorage::bests(int64_t playerId) {
+    ReaderLease connection(*this);
+    std::vector<SongBest> found;
+    auto select = (*connection).query(kSelectBests);
+    select.bind(1, playerId);
+    while (select.step()) {
+        SongBest best;
+        best.songId = select.text(0);
+        best.score = select.integer(1);
+        best.combo = select.integer(2);
+        best.misses = select.integer(3);
+        best.medalGrade = select.integer(4);
+        best.medalCombo = select.integer(5);
+        best.medalHit = select.integer(6);
+        found.push_back(std::move(best));
+    }
+    return found;
+}
+
+std::vector<RankEntry> SqliteStorage::top(Board board, int64_t day, size_t limit) {
+    ReaderLease connection(*this);
+    const auto bound = static_cast<int64_t>(limit);
+    auto select = (*connection).query(board == Board::Today ? kTopToday : kTopTotal);
+    if (board == Board::Today) {
+        select.bind(1, day).bind(2, bound);
+    } else {
+        select.bind(1, bound);
+    }
+    std::vector<RankEntry> found;
+    while (select.step()) found.push_back({select.integer(0), select.text(1), select.integer(2)});
+    return found;
+}
+
+int64_t SqliteStorage::songRank(const std::string& songId, int64_t score) {
+    ReaderLease connection(*this);
+    auto select = (*connection).query(kCountAbove);
+    select.bind(1, songId).bind(2, score);
+    if (!select.step()) (*connection).fail(kCountAbove);
+    return select.integer(0) + 1;
+}
+
+bool SqliteStorage::saveGrade(int64_t playerId, const Grade& grade, int64_t day) {
+    std::lock_guard<std::mutex> lock(writerMutex_);
+    writer_->execute("BEGIN IMMEDIATE");
+    try {
+        writer_->query(kAddGame).bind(1, playerId).bind(2, grade.score).bind(3, day).run();
+        if (writer_->changes() != 1) {
+            writer_->execute("ROLLBACK");
+            return false;
+        }
+        writer_->query(kUpsertGrade)
+            .bind(1, playerId)
+            .bind(2, grade.songId)
+            .bind(3, grade.score)
+            .bind(4, grade.combo)
+            .bind(5, grade.misses)
+            .bind(6, grade.medalGrade)
+            .bind(7, grade.medalCombo)
+            .bind(8, grade.medalHit)
+            .run();
+        writer_->execute("COMMIT");
+    } catch (const StorageError&) {
+        writer_->execute("ROLLBACK");
+        throw;
+    }
+    return true;
+}
+
+}  // namespace vonaro::server

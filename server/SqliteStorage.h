@@ -1,0 +1,45 @@
+#pragma once
+// Storage in one SQLite file: write-ahead log, full synchronisation (a commit is on disk
+// before the call returns, so an answered save survives a killed process or a power cut).
+// One writer connection, serialised by a mutex, and a pool of reader connections that run
+// side by side. The schema is created on first open; see docs/server.md.
+
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "Storage.h"
+
+namespace vonaro::server {
+
+class SqliteConnection;
+
+class SqliteStorage : public Storage {
+public:
+    // Opens or creates the database at `path` with `readers` reader connections (at least 1).
+    SqliteStorage(const std::string& path, size_t readers);
+    ~SqliteStorage() override;
+
+    int64_t registerPlayer(const Registration& registration) override;
+    std::optional<Player> player(int64_t id, int64_t day) override;
+    std::vector<Player> playersByHostIds(const std::vector<int64_t>& hostIds, int64_t day) override;
+    std::vector<Player> playersNotIn(const std::vector<int64_t>& hostIds, size_t limit, int64_t day) override;
+    std::vector<SongBest> bests(int64_t playerId) override;
+    std::vector<RankEntry> top(Board board, int64_t day, size_t limit) override;
+    int64_t songRank(const std::string& songId, int64_t score) override;
+    bool saveGrade(int64_t playerId, const Grade& grade, int64_t day) override;
+
+private:
+    class ReaderLease;
+
+    std::unique_ptr<SqliteConnection> writer_;
+    std::mutex writerMutex_;
+    std::vector<std::unique_ptr<SqliteConnection>> readers_;
+    std::vector<SqliteConnection*> idleReaders_;
+    std::mutex readersMutex_;
+    std::condition_variable readerReturned_;
+};
+
+}  // namespace vonaro::server

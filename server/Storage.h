@@ -1,0 +1,97 @@
+#pragma once
+// The server's storage, behind one narrow interface so that another database can stand in
+// for the embedded one. Every call is one unit of work: it either happens whole or not at
+// all, and a call that reports success has reached durable storage. Failures of the
+// database itself throw StorageError; the caller answers them as a server error.
+//
+// "day" is the server's day number (see ApiHandler): the today score of a player counts
+// only for the day it was earned on.
+
+#include <cstdint>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace vonaro::server {
+
+class StorageError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+struct Registration {
+    int64_t hostId = 0;
+    std::string nickname;
+    std::string avatarUrl;
+    int64_t coin = 0;
+};
+
+struct Player {
+    int64_t id = 0;
+    int64_t hostId = 0;
+    std::string nickname;
+    std::string avatarUrl;
+    int64_t coin = 0;
+    int64_t totalScore = 0;
+    int64_t todayScore = 0;  // 0 unless earned on the day asked about
+    int64_t games = 0;       // grades saved
+    int64_t songsPlayed = 0; // songs with a grade
+};
+
+// One finished game as the client reports it. Medal levels: 0 best .. 3 none.
+struct Grade {
+    std::string songId;
+    int64_t score = 0;
+    int64_t combo = 0;
+    int64_t misses = 0;
+    int64_t medalGrade = 3;
+    int64_t medalCombo = 3;
+    int64_t medalHit = 3;
+};
+
+// A player's best results on one song: the highest score and combo, the fewest misses and
+// the best (lowest) level of each medal, each over every saved game of that song.
+struct SongBest {
+    std::string songId;
+    int64_t score = 0;
+    int64_t combo = 0;
+    int64_t misses = 0;
+    int64_t medalGrade = 3;
+    int64_t medalCombo = 3;
+    int64_t medalHit = 3;
+};
+
+struct RankEntry {
+    int64_t playerId = 0;
+    std::string nickname;
+    int64_t score = 0;
+};
+
+enum class Board { Today, Total };
+
+class Storage {
+public:
+    virtual ~Storage() = default;
+
+    // Creates the player of a new host id, or updates nickname, avatar address and coin of
+    // a known one; returns the player's game id either way.
+    virtual int64_t registerPlayer(const Registration& registration) = 0;
+    virtual std::optional<Player> player(int64_t id, int64_t day) = 0;
+    // The registered players among `hostIds`, in the order given, each once.
+    virtual std::vector<Player> playersByHostIds(const std::vector<int64_t>& hostIds, int64_t day) = 0;
+    // Up to `limit` registered players whose host id is not in `hostIds`, best total first.
+    virtual std::vector<Player> playersNotIn(const std::vector<int64_t>& hostIds, size_t limit,
+                                             int64_t day) = 0;
+    virtual std::vector<SongBest> bests(int64_t playerId) = 0;
+    // The best `limit` players of a board (players without a game on it left out), best
+    // first, equal scores in order of game id.
+    virtual std::vector<RankEntry> top(Board board, int64_t day, size_t limit) = 0;
+    // 1 + the number of players whose best score on the song is above `score`.
+    virtual int64_t songRank(const std::string& songId, int64_t score) = 0;
+    // Keeps the best of each field for (player, song) and adds the score to the player's
+    // total and today score, in one transaction. False when the player does not exist.
+    virtual bool saveGrade(int64_t playerId, const Grade& grade, int64_t day) = 0;
+};
+
+}  // namespace vonaro::server

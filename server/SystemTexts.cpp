@@ -1,0 +1,43 @@
+#include "SystemTexts.h"
+
+namespace vonaro::server {
+
+const std::vector<std::string_view>& SystemTexts::all() {
+    static const std::vector<std::string_view> texts = {
+        "总分",                                // 0 caption before a score (user panel, list rows)
+        "今日得分",                            // 1 second caption in list rows
+        "排行榜",                              // 2
+        "好友",                                // 3
+        "开始游戏",                            // 4
+        "帮助",                                // 5
+        "这首歌还没有下载，现在下载吗？",      // 6 offer to download a song
+        "这首歌只下载了一部分，继续下载吗？",  // 7 offer to finish a download
+        "正在下载",                            // 8
+        "下载完成",                            // 9
+        "正在连接服务器",                      // 10
+        "无法连接服务器",                      // 11
+        "今日排行",                            // 12
+        "总排行",                              // 13
+        "网络连接失败，请重试。",              // 14 retry dialog and failure toast
+        "正在下载歌曲，要停止下载吗？",        // 15 stop the running download
+        "最高分",                              // 16
+        "最大连击",                            // 17
+        "最少失误",                            // 18
+        "好友请求已发送",                      // 19 toast after a friend request
+        "邀请已发送",                          // 20 toast after an invitation
+        "推荐好友",                            // 21
+        "邀请好友",                            // 22
+        "还没有好友在玩这个游戏",              // 23 empty friend list
+        "查看详情",                            // 24
+        "加载更多",                            // 25
+        "暂无歌曲",                            // 26
+        "挑战失败",                            // 27
+        "挑战成功",                            // 28
+        "没有可以邀请的好友",                  // 29 nobody to invite
+        "排行榜暂时没有成绩",                  // 30 empty rank list
+        "歌曲下载后可离线游戏",                // 31
+    };
+    return texts;
+}
+
+}  // namespace vonaro::server
