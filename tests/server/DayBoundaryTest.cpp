@@ -1,0 +1,77 @@
+// Today's scores and the server's day: the handler over real storage with a clock the test
+// turns, in process.
+
+#include <gtest/gtest.h>
+
+#include "AnswerWriter.h"
+#include "ApiHandler.h"
+#include "SongCatalogue.h"
+#include "SqliteStorage.h"
+#include "support/TempFolder.h"
+
+namespace vonaro::server {
+namespace {
+
+class DayBoundaryTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string error;
+        catalogue_ = SongCatalogue::load(VONARO_SERVER_CONTENT_DIR, error);
+        ASSERT_TRUE(catalogue_) << error;
+        storage_ = std::make_unique<SqliteStorage>(folder_ / "db.sqlite3", 2);
+        handler_ = std::make_unique<ApiHandler>(*storage_, *catalogue_, [this] { return day_; });
+    }
+
+    std::string call(const std::string& body) {
+        const ApiAnswer answer = handler_->handle(body, "http://127.0.0.1:1");
+        EXPECT_EQ(answer.status, 200) << body << ": " << answer.body;
+        const std::string data = answer.body.substr(AnswerWriter::kPrefix.size());
+        return data.substr(0, data.size() - AnswerWriter::kTail.size());
+    }
+    std::string save(const std::string& uid, int score) {
+        return call("api=HTTP_SAVE_GAME_GRADE&uid=" + uid + "&song_id=1&max_score=" + std::to_string(score) +
+                    "&max_combo=1&min_miss=0&medal_grade=3&medal_combo=3&medal_hit=3");
+    }
+
+    TempFolder folder_;
+    std::optional<SongCatalogue> catalogue_;
+    std::unique_ptr<SqliteStorage> storage_;
+    std::unique_ptr<ApiHandler> handler_;
+    int64_t day_ = 20000;
+};
+
+TEST_F(DayBoundaryTest, TodayStartsAfreshAtTheDayBoundaryAndTheTotalStays) {
+    const std::string a = call("api=HTTP_GET_UID&qex_uid=1&nickname=a&avatar_url=&qex_coin=0");
+    const std::string b = call("api=HTTP_GET_UID&qex_uid=2&nickname=b&avatar_url=&qex_coin=0");
+    save(a, 300);
+    save(a, 200);
+    save(b, 400);
+    EXPECT_EQ(call("api=HTTP_GET_RANK&colName=today_score"), a + "|a|500|1#" + b + "|b|400|2");
+
+    ++day_;
+    EXPECT_EQ(call("api=HTTP_GET_RANK&colName=today_score"), "") << "nobody has played on the new day";
+    EXPECT_EQ(call("api=HTTP_GET_RANK&colName=total_score"), a + "|a|500|1#" + b + "|b|400|2");
+    save(b, 50);
+    EXPECT_EQ(call("api=HTTP_GET_RANK&colName=today_score"), b + "|b|50|1");
+    EXPECT_EQ(call("api=HTTP_GET_USER_INFO&uid=" + b), b + "|2|b|0|50|http://127.0.0.1:1/vonaro/avatar?id=" + b + "|2|1|450");
+}
+
+TEST(SongCatalogueTest, NoteCeilingCountsEveryNoteAtItsLargest) {
+    // Five fixed records, then: 8 single note times (each at most a slider: 16, plus the key
+    // note), 6 notes in groups of 2 (6, plus the key note), a spinner (5).
+    const std::string data = "100|80|4|5|7#\n0.9|0.8|0.7#\n0.8|0.5|0.3#\n1|0.9|0.7#\n3|100|10|12|75|3#\n"
+                             "4|12|8|8|1|0#\n12|20|6|6|2|2#\n20|28|5|0|3|0\n";
+    EXPECT_EQ(SongCatalogue::noteCeiling(data), 17 + 7 + 5);
+    EXPECT_EQ(SongCatalogue::noteCeiling("not a game data file"), -1);
+    EXPECT_EQ(SongCatalogue::noteCeiling("1#2#3#4#5#1|2|x|4|1|0"), -1);
+}
+
+TEST(AnswerWriterTest, FieldsCannotBreakTheGrammar) {
+    AnswerWriter writer;
+    writer.field("a#b").field("c|d").record().field("e\nf");
+    EXPECT_EQ(std::move(writer).finish(), "\xEF\xBB\xBF" "a＃b|c｜d#e f\n");
+    EXPECT_EQ(AnswerWriter::probe().size(), 3u + 14u + AnswerWriter::kTail.size());
+}
+
+}  // namespace
+}  // namespace vonaro::server
