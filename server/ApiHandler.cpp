@@ -216,9 +216,10 @@ ApiAnswer ApiHandler::rank(const FormFields& fields) const {
 
 ApiAnswer ApiHandler::userSongs(const FormFields& fields) const {
     const int64_t id = requiredInteger(fields, "uid", 1, kIdMax);
-    if (!storage_.player(id, today_())) throw Refusal{404, "no player with uid " + std::to_string(id)};
+    auto played = storage_.bests(id);
+    if (!played) throw Refusal{404, "no player with uid " + std::to_string(id)};
     std::unordered_map<std::string, SongBest> bests;
-    for (SongBest& best : storage_.bests(id)) bests.emplace(best.songId, std::move(best));
+    for (SongBest& best : *played) bests.emplace(best.songId, std::move(best));
     AnswerWriter writer;
     for (const Song& song : catalogue_.songs()) {
         writer.record().field(song.id).field(song.title).field(song.musicFile).field(song.dataFile).field(song.subtitle);
@@ -255,9 +256,10 @@ ApiAnswer ApiHandler::recommendations(const FormFields& fields, const std::strin
 
 ApiAnswer ApiHandler::friendSongs(const FormFields& fields) const {
     const int64_t id = requiredInteger(fields, "uid", 1, kIdMax);
-    if (!storage_.player(id, today_())) throw Refusal{404, "no player with uid " + std::to_string(id)};
+    const auto played = storage_.bests(id);
+    if (!played) throw Refusal{404, "no player with uid " + std::to_string(id)};
     std::unordered_map<std::string, int64_t> scores;
-    for (const SongBest& best : storage_.bests(id)) scores.emplace(best.songId, best.score);
+    for (const SongBest& best : *played) scores.emplace(best.songId, best.score);
     AnswerWriter writer;
     for (const Song& song : catalogue_.songs()) {
         writer.record().field(song.title);

@@ -40,6 +40,9 @@ GameServer::GameServer(ApiHandler& api, const ResourceHandler& resources, Storag
         int yes = 1;
         setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
     });
+    // Answers are small and go out in several writes: without this, Nagle's algorithm and the
+    // peer's delayed acknowledgement hold each keep-alive answer back by about 40 ms.
+    http_->set_tcp_nodelay(true);
     http_->set_payload_max_length(kMaxBodyBytes);
     http_->set_keep_alive_max_count(100000);
     http_->set_keep_alive_timeout(5);

@@ -53,6 +53,7 @@ constexpr const char* kUpsertPlayer =
     "ON CONFLICT (host_id) DO UPDATE SET nickname = excluded.nickname, "
     "avatar_url = excluded.avatar_url, coin = excluded.coin";
 constexpr const char* kSelectIdByHostId = "SELECT id FROM players WHERE host_id = ?1";
+constexpr const char* kPlayerExists = "SELECT 1 FROM players WHERE id = ?1";
 constexpr const char* kSelectBests =
     "SELECT song_id, best_score, best_combo, fewest_misses, medal_grade, medal_combo, medal_hit "
     "FROM grades WHERE player_id = ?1";
@@ -186,8 +187,13 @@ std::vector<Player> SqliteStorage::playersNotIn(const std::vector<int64_t>& host
     return found;
 }
 
-std::vector<SongBest> SqliteStorage::bests(int64_t playerId) {
+std::optional<std::vector<SongBest>> SqliteStorage::bests(int64_t playerId) {
     ReaderLease connection(*this);
+    {
+        auto exists = (*connection).query(kPlayerExists);
+        exists.bind(1, playerId);
+        if (!exists.step()) return std::nullopt;
+    }
     std::vector<SongBest> found;
     auto select = (*connection).query(kSelectBests);
     select.bind(1, playerId);

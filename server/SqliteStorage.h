@@ -26,7 +26,7 @@ public:
     std::optional<Player> player(int64_t id, int64_t day) override;
     std::vector<Player> playersByHostIds(const std::vector<int64_t>& hostIds, int64_t day) override;
     std::vector<Player> playersNotIn(const std::vector<int64_t>& hostIds, size_t limit, int64_t day) override;
-    std::vector<SongBest> bests(int64_t playerId) override;
+    std::optional<std::vector<SongBest>> bests(int64_t playerId) override;
     std::vector<RankEntry> top(Board board, int64_t day, size_t limit) override;
     int64_t songRank(const std::string& songId, int64_t score) override;
     bool saveGrade(int64_t playerId, const Grade& grade, int64_t day) override;

@@ -83,7 +83,8 @@ public:
     // Up to `limit` registered players whose host id is not in `hostIds`, best total first.
     virtual std::vector<Player> playersNotIn(const std::vector<int64_t>& hostIds, size_t limit,
                                              int64_t day) = 0;
-    virtual std::vector<SongBest> bests(int64_t playerId) = 0;
+    // The player's best results, one per song played; nullopt when there is no such player.
+    virtual std::optional<std::vector<SongBest>> bests(int64_t playerId) = 0;
     // The best `limit` players of a board (players without a game on it left out), best
     // first, equal scores in order of game id.
     virtual std::vector<RankEntry> top(Board board, int64_t day, size_t limit) = 0;
