@@ -7,7 +7,9 @@
 #include "app/SceneId.h"
 #include "app/ScreenMetrics.h"
 #include "engine/base/Log.h"
+#include "engine/actions/ActionManager.h"
 #include "engine/core/Director.h"
+#include "engine/core/Scheduler.h"
 #include "engine/platform/AudioEngine.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/Settings.h"
@@ -16,7 +18,15 @@
 #include "notes/SingleBubble.h"
 #include "notes/SliderBubble.h"
 #include "notes/Spiner.h"
+#include "net/MyHttpUtils.h"
+#include "net/RequestCatalog.h"
+#include "net/UserInfo.h"
 #include "play/BloodBar.h"
+#include "play/PauseMenu.h"
+#include "play/PauseMenuSDK.h"
+#include "play/ResultPanel.h"
+#include "play/ResultPanelSDK.h"
+#include "ui/Loading.h"
 
 StringTable GameScene::songData;
 GameDataTable GameScene::datas;
@@ -37,7 +47,9 @@ constexpr const char* kPackagedFolder = "songs/";
 
 constexpr int kSceneZ = 100;
 constexpr float kLoopInterval = 1.f / 60;
-constexpr int kMaxSpinnerSeconds = 9;  // the spinner's count-down shows one digit
+constexpr int kPausePanelZ = 10;
+constexpr int kResultPanelZ = 6;
+constexpr size_t kSongIdField = 0;
 
 engine::Vec2 screenCentre() { return {SCREEN_WIDTH / 2, SCREEN_HEIGHT / 2}; }
 
@@ -123,6 +135,10 @@ void GameScene::resetPlayValues() {
     gameOver = false;
     paused = false;
     pauseAllowed = true;
+    resultShown = false;
+    waitingForSongs = false;
+    pausedActions.clear();
+    pausedTimers.clear();
 }
 
 void GameScene::initDatas() {
@@ -308,13 +324,12 @@ bool GameScene::placeSlider(SliderBubble& slider, engine::Vec2 first) {
 }
 
 void GameScene::addSpiner(int seconds) {
-    const int shown = std::clamp(seconds, 0, kMaxSpinnerSeconds);
-    if (shown != seconds) engine::log("GameScene: spinner of %d s counts down %d s", seconds, shown);
     if (spinner) {
         engine::log("GameScene: a new spinner replaces the one still on the screen");
         spinner->removeFromParent(true);
     }
-    spinner = Spiner::create(shown);
+    // The whole section: the spinner itself limits only the digit it shows.
+    spinner = Spiner::create(std::max(seconds, 0));
     if (!spinner) return;
     addChild(spinner, 0);
     spinner->setPosition(screenCentre());
@@ -406,17 +421,122 @@ int GameScene::getLevel(float value, int record) const {
 
 ResultRecord GameScene::computeResult() { return board.computeResult(spawner.getNoteIdCounter()); }
 
+namespace {
+
+// The player's game server id, or an empty text before registration.
+std::string playerId() {
+    if (UserInfo::userInfo.empty() || UserInfo::userInfo[0].empty()) return {};
+    return UserInfo::userInfo[0][UserInfo::kGameIdColumn];
+}
+
+}  // namespace
+
 void GameScene::showResult(bool win) {
     pauseAllowed = false;
+    resultShown = true;
     PlayResult result{computeResult(), win, spawner.getNoteIdCounter()};
     lastResult_ = result;
     engine::log("GameScene: result %s", result.describe().c_str());
+    engine::RefPtr<ResultPanel> panel;
+    if (GlobalData::useSDK == 0) panel = ResultPanel::create(result.record, win);
+    else if (GlobalData::useSDK == 1) panel = ResultPanelSDK::create(result.record, win);
+    if (panel) {
+        panel->setPosition(screenCentre());
+        addChild(panel, kResultPanelZ);
+    }
+    if (GlobalData::useSDK == 0) saveGrade(result.record);
 }
 
-void GameScene::menuCloseCallback(engine::Ref*) { GameApp::playButtonEffect(); }
+void GameScene::saveGrade(const ResultRecord& record) {
+    RequestCatalog::Grade grade;
+    grade.uid = playerId();
+    grade.songId = songData.empty() || songData[0].empty() ? std::string() : songData[0][kSongIdField];
+    grade.maxScore = record.score;
+    grade.maxCombo = record.maxCombo;
+    grade.minMiss = record.misses;
+    grade.medalGrade = record.gradeMedal;
+    grade.medalCombo = record.comboMedal;
+    grade.medalHit = record.hitMedal;
+    RequestCatalog::prepareSaveGrade(grade);
+    sendRequest();
+}
+
+// --- pause and result panels ----------------------------------------------------------------
+
+void GameScene::pauseGame() {
+    paused = true;
+    engine::Director* director = engine::Director::getInstance();
+    pausedActions = director->getActionManager()->pauseAllRunningActions();
+    engine::AudioEngine::instance().pauseBackgroundMusic();
+    if (engine::Sprite* mask = display.getPauseMask()) mask->setVisible(true);
+    if (spinner) pausedTimers = director->getScheduler()->pauseAllTargets();
+}
+
+void GameScene::resumeGame() {
+    paused = false;
+    engine::Director* director = engine::Director::getInstance();
+    director->getActionManager()->resumeTargets(pausedActions);
+    pausedActions.clear();
+    engine::AudioEngine::instance().resumeBackgroundMusic();
+    if (engine::Sprite* mask = display.getPauseMask()) mask->setVisible(false);
+    // Only filled when a spinner was on the screen at the pause.
+    director->getScheduler()->resumeTargets(pausedTimers);
+    pausedTimers.clear();
+}
+
+void GameScene::setPauseAllowed(bool allowed) { pauseAllowed = allowed && !resultShown; }
+
+void GameScene::menuCloseCallback(engine::Ref*) {
+    GameApp::playButtonEffect();
+    if (!pauseAllowed || paused) return;
+    pauseAllowed = false;
+    pauseGame();
+    showPausePanel();
+}
 
 void GameScene::keyBackClicked() {
-    GameApp::playButtonEffect();
-    GameApp::stopBgMusic();
+    if (paused) return;
+    pauseGame();
+    showPausePanel();
+}
+
+void GameScene::showPausePanel() {
+    engine::RefPtr<PauseMenu> panel;
+    if (GlobalData::useSDK == 0) panel = PauseMenu::create();
+    else if (GlobalData::useSDK == 1) panel = PauseMenuSDK::create();
+    if (!panel) return;
+    panel->setPosition(screenCentre());
+    addChild(panel, kPausePanelZ);
+}
+
+void GameScene::restartGame() {
+    removeAllChildren(true);
+    stopGame();
+    unschedule(&GameScene::countDown);
+    unschedule(&GameScene::gameOverCycle);
+    if (init()) return;
+    engine::log("GameScene: the song cannot be restarted, back to the song chooser");
+    GameApp::ChangeScene(SceneId::kChooseSong, StringTable{});
+}
+
+void GameScene::clearScreen() {
+    unscheduleAllSelectors();
+    resumeGame();
+    stopGame();
+    removeAllChildren(true);
+}
+
+void GameScene::exitToChooseSong() {
+    if (loading) loading->show();
+    MyHttpUtils::songDatas.clear();
+    RequestCatalog::prepareUserSongs(playerId());
+    sendRequest();
+    waitingForSongs = true;
+}
+
+void GameScene::refreshCallback() {
+    if (!waitingForSongs) return;  // the grade's answer: nothing to do
+    if (loading) loading->hide();
+    waitingForSongs = false;
     GameApp::ChangeScene(SceneId::kChooseSong, StringTable{});
 }

@@ -9,6 +9,7 @@
 // their parent (grandparent for a slider's bubbles).
 
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,7 @@
 #include "play/GameRules.h"
 #include "play/NotePlacement.h"
 #include "play/NoteSpawner.h"
+#include "play/PanelHost.h"
 #include "play/PlayDisplay.h"
 #include "play/PlayResult.h"
 #include "play/ScoreBoard.h"
@@ -37,7 +39,7 @@ class BubbleBase;
 class SliderBubble;
 class Spiner;
 
-class GameScene : public BaseLayer, public NoteHost, public ScoreView {
+class GameScene : public BaseLayer, public NoteHost, public ScoreView, public PanelHost {
 public:
     static constexpr int kSceneId = 17;
     static constexpr int kMenuButtonTag = PlayDisplay::kMenuButtonTag;
@@ -108,12 +110,25 @@ public:
     [[nodiscard]] int getLevel(float value, int record) const;
     // The result figures: pays a final chain longer than maxCombo and returns the record.
     ResultRecord computeResult();
-    // Ends the game's play: computes and logs the result record (the panels come later).
+    // Ends the game's play: computes and logs the result record, shows the result panel and,
+    // in the plain variant, saves the grade (api 20; the answer is not read).
     void showResult(bool win);
 
-    // --- the menu button and the Back key ---------------------------------------------------
+    // --- pause and result panels (PanelHost) -------------------------------------------------
+    // Pauses every running action (and, with a spinner on the screen, every timer) and the
+    // music, and shows the pause mask; resumeGame undoes exactly that.
+    void pauseGame();
+    void resumeGame() override;
+    // While the result is shown the menu button stays refused.
+    void setPauseAllowed(bool allowed) override;
+    void restartGame() override;
+    void clearScreen() override;
+    void exitToChooseSong() override;
+    // After each answer: the song list asked for on the way out opens the song chooser.
+    void refreshCallback() override;
+    // The menu button: opens the pause panel when allowed and not paused.
     virtual void menuCloseCallback(engine::Ref* sender);
-    // Until the pause panel exists: leaves the song (music stopped) for the song chooser.
+    // The Back key: opens the pause panel unless the game is paused, also over the result.
     void keyBackClicked() override;
 
     // --- read access (tests, the built-in player, the headless host) ------------------------
@@ -123,6 +138,7 @@ public:
     [[nodiscard]] const NotePlacement& getPlacement() const { return placement; }
     [[nodiscard]] const ScoreBoard& getScoreBoard() const { return board; }
     [[nodiscard]] const SectionClock& getClock() const { return clock; }
+    [[nodiscard]] const PlayDisplay& getDisplay() const { return display; }
     [[nodiscard]] const NoteSpawner& getSpawner() const { return spawner; }
     [[nodiscard]] BloodBar* getBloodBar() const { return display.getBloodBar(); }
     [[nodiscard]] engine::LabelAtlas* getScoreLabel() const { return display.getScoreLabel(); }
@@ -145,10 +161,16 @@ public:
     [[nodiscard]] int getSectionKind() const { return clock.getSection().kind; }
     [[nodiscard]] bool isGameOver() const { return gameOver; }
     [[nodiscard]] bool isPaused() const { return paused; }
+    [[nodiscard]] bool isPauseAllowed() const { return pauseAllowed; }
+    [[nodiscard]] bool isWaitingForSongs() const { return waitingForSongs; }
     [[nodiscard]] bool isPlaying() const;  // the play loop is scheduled
 
 private:
     void resetPlayValues();
+    // Adds the pause panel of the variant in use (none for an unknown one).
+    void showPausePanel();
+    // The grade of a finished game for the player's game server id (api 20).
+    void saveGrade(const ResultRecord& record);
     // The furniture (PlayDisplay), its fixed occupied rectangles and the placement bounds;
     // false when a picture is missing.
     bool buildFurniture();
@@ -178,4 +200,9 @@ private:
     bool gameOver = false;
     bool paused = false;
     bool pauseAllowed = true;
+    bool resultShown = false;
+    bool waitingForSongs = false;
+    // What pauseGame stopped, for resumeGame to start again.
+    std::set<engine::Node*> pausedActions;
+    std::set<engine::Ref*> pausedTimers;
 };

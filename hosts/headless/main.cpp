@@ -86,16 +86,17 @@ int runGame(const HeadlessOptions& options, TouchScript& script) {
         "screenshot", [&renderer](const std::string& file, double) { return renderer->saveScreenshot(file); },
         options.screenshots);
     TimedFileWriter dumps("dump", &StateDump::writeFile, options.dumps);
-    bool playerAttached = false;
     const double limit = options.seconds.value_or(kDefaultSeconds);
     double now = 0;
     for (long frame = 0; !GameHost::isEnded(); ++frame) {
         now = frame * kFrameSeconds;
         if (now >= limit - 1e-9) break;
-        if (options.playSong && GameScene::lastResult()) break;  // the result record is made
+        // Without a time limit the run ends with the first result.
+        if (options.playSong && !options.seconds && GameScene::lastResult()) break;
         script.dispatchDue(now);
         GameHost::frame(static_cast<float>(kFrameSeconds));
-        if (options.autoplay && !playerAttached) playerAttached = AutoPlayer::attachToRunningScene();
+        // Again every frame: a restarted game is a new screen content without the player.
+        if (options.autoplay) AutoPlayer::attachToRunningScene();
         if (renderer) screenshots.takeDue(now + kFrameSeconds);
         dumps.takeDue(now + kFrameSeconds);
     }

@@ -249,6 +249,32 @@ TEST_F(HeadlessHostTest, GameDataCutInARecordIsRefusedByThePlayScreenAndTheTimel
     }
 }
 
+// The pause panel's restart, pressed through a touches file, gives a new game that the
+// built-in player plays to the end: the run's result is that game's, without a miss.
+TEST_F(HeadlessHostTest, ARestartedGameIsPlayedByTheBuiltInPlayerToo) {
+    const PackagedSong song = packagedSongs().front();
+    const std::string touches = temp_ / "restart.txt";
+    // The menu button at 8 s, the pause panel's restart half a second later.
+    std::ofstream(touches) << "8.0 began 99 768.5 448.5\n8.0 ended 99 768.5 448.5\n"
+                           << "8.5 began 99 400 290\n8.5 ended 99 400 290\n";
+    const SongNumbers numbers = songNumbers(readGameData(song.dataPath()));
+    const double firstGameEnd = 5 + numbers.musicEndTime + numbers.tailTime;
+    const double secondGameEnd = 8.5 + firstGameEnd;
+    auto runFor = [&](double seconds) {
+        return run({"--play", song.dataFile, "--autoplay", "--touches", touches, "--no-render", "--seconds",
+                    std::to_string(seconds)});
+    };
+    const HostRun early = runFor(firstGameEnd + 3);
+    EXPECT_EQ(early.exitCode, 0) << early.transcript();
+    EXPECT_EQ(early.resultLine(), "result: none") << "the game began again at 8.5 s\n" << early.transcript();
+
+    const HostRun host = runFor(secondGameEnd + 5);
+    const PlayResult result = resultOf(host);
+    EXPECT_TRUE(result.win) << host.resultLine();
+    EXPECT_EQ(result.record.misses, 0) << host.resultLine();
+    EXPECT_GT(result.record.score, 0) << host.resultLine();
+}
+
 // --- screenshots ---------------------------------------------------------------------------
 
 uint32_t bigEndian32(const std::string& bytes, size_t at) {

@@ -135,17 +135,3 @@ TEST_F(GameSceneTest, RefusedSongsGoBackToTheChooser) {
 
 }  // namespace
 
-TEST_F(GameSceneTest, BackKeyLeavesTheSongForTheChooserWithTheSongMusicStopped) {
-    GameScene* screen = enter(songRow("night_train.dat", "5", "night_train.mp3"));
-    ASSERT_NE(screen, nullptr);
-    runCountDown();
-    ASSERT_TRUE(screen->isPlaying());
-    const std::string song = engine::FileUtils::instance().fullPathForFilename("songs/night_train.mp3");
-    ASSERT_EQ(audio().musicPath(), song);
-
-    engine::Director::getInstance()->getKeypadDispatcher()->dispatchBackClicked();
-    frames(1);
-    EXPECT_NE(dynamic_cast<ChooseSongScene*>(runningLayer()), nullptr);
-    EXPECT_NE(audio().musicPath(), song) << "the song's music does not play on in the chooser";
-    EXPECT_EQ(audio().count(AudioOp::StopMusic), 1u);
-}

@@ -18,6 +18,7 @@
 #include "engine/platform/AudioEngine.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/HostBridge.h"
+#include "engine/platform/HttpClient.h"
 #include "engine/platform/Settings.h"
 #include "engine/render/TextureCache.h"
 
@@ -49,6 +50,8 @@ void GameTestFixture::SetUp() {
 }
 
 void GameTestFixture::TearDown() {
+    // No answer of this test reaches the next one.
+    engine::HttpClient::instance().shutdown();
     GameHost::shutdown();
     engine::TextureCache::instance().removeAllTextures();
     engine::AudioEngine::instance().useBackend(nullptr);
