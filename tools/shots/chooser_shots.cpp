@@ -1,0 +1,168 @@
+// Draws the song chooser headless and saves the pictures the README shows: the carousel with
+// a song centred and standing out beside one marked not downloaded, the panel with medals,
+// the download indicator at a percentage, and the stop dialog. The download is real: a
+// local file server of the test support answers it and holds the transfer at 42 %.
+//   build/tools/shots/vonaro-chooser-shots docs/screenshots
+
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <thread>
+
+#include "app/GlobalData.h"
+#include "app/ScreenMetrics.h"
+#include "engine/core/Director.h"
+#include "engine/core/TouchDispatcher.h"
+#include "engine/nodes/LabelAtlas.h"
+#include "engine/nodes/Scene.h"
+#include "engine/platform/AudioEngine.h"
+#include "engine/platform/Settings.h"
+#include "engine/render/Renderer.h"
+#include "net/MyHttpUtils.h"
+#include "net/SongDownloader.h"
+#include "play/PlayRunner.h"
+#include "screens/ChooseSongScene.h"
+#include "support/FaultyFileServer.h"
+#include "ui/Loading.h"
+
+namespace {
+
+constexpr float kFrame = 1.f / 60;
+constexpr const char* kServerMusic = "harbour_lights.mp3";
+
+void frames(int count) {
+    for (int i = 0; i < count; ++i) engine::Director::getInstance()->mainLoop(kFrame);
+}
+
+void tap(engine::Vec2 at) {
+    auto* touches = engine::Director::getInstance()->getTouchDispatcher();
+    touches->handleTouchesInDesign(engine::TouchPhase::Began, {{0, at}});
+    touches->handleTouchesInDesign(engine::TouchPhase::Ended, {{0, at}});
+}
+
+float arcX(float d) { return d >= 240.f ? -200.f * (1.f - (d - 240.f) / 240.f) : -200.f * d / 240.f; }
+
+engine::Vec2 onItem(const SongList& list, int i) {
+    const float d = list.getPositionY() - static_cast<float>(i) * list.getPitch();
+    return {list.getPositionX() + arcX(d) - 10.f, d};
+}
+
+void fillTexts() {
+    const char* texts[16] = {"分数", "连击", "", "", "", "", "这首歌还没有下载，现在下载吗？",
+                             "这首歌没有下载完，继续下载吗？", "", "", "", "", "", "", "网络出错了，重试吗？",
+                             "正在下载，要停止吗？"};
+    for (int i = 0; i < 16; ++i) GlobalData::zh_cn.push_back({std::to_string(i), texts[i]});
+}
+
+StringTable songs() {
+    StringTable rows = PlayRunner::packagedSongs();
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        std::vector<std::string>& row = rows[i];
+        row[5] = std::to_string(182460 + 1000 * i);
+        row[6] = std::to_string(212 + i);
+        row[7] = std::to_string(i);
+        row[8] = "0";
+        row[9] = "1";
+        row[10] = i == 0 ? "3" : "2";
+    }
+    std::vector<std::string> server = rows.front();
+    server[0] = "90";
+    server[1] = "港口灯火";
+    server[2] = kServerMusic;
+    server[3] = "harbour_lights.dat";
+    server[4] = "进阶 · 128 BPM";
+    server[5] = server[6] = server[7] = "-1";
+    server[8] = server[9] = server[10] = "3";
+    server[11] = "0";
+    rows.push_back(server);
+    return rows;
+}
+
+bool save(engine::Renderer& renderer, const std::string& folder, const char* name) {
+    frames(1);
+    const std::string path = folder + "/" + name;
+    if (!renderer.saveScreenshot(path)) return false;
+    std::printf("saved %s\n", path.c_str());
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: vonaro-chooser-shots OUT_DIR\n");
+        return 2;
+    }
+    const std::string out = argv[1];
+    std::filesystem::create_directories(out);
+    const std::filesystem::path work =
+        std::filesystem::temp_directory_path() / ("vonaro-chooser-shots-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(work / "cache");
+    std::filesystem::create_directories(work / "data");
+
+    testsupport::FaultyFileServer server;
+    const std::string music = testsupport::randomBytes(400 * 1000, 7);
+    server.addFile(kServerMusic, music);
+    server.setPlan([](const testsupport::FileRequest& request) {
+        return request.method == "GET" ? testsupport::Fault{testsupport::Fault::Kind::StallAfter, 168 * 1000, 200}
+                                       : testsupport::Fault{};
+    });
+
+    engine::Settings& settings = engine::Settings::instance();
+    settings.setCacheDir((work / "cache").string());
+    settings.setDataDir((work / "data").string());
+    settings.setServerBase(server.base());
+    engine::AudioEngine::instance().useNullBackend();
+
+    engine::Director* director = engine::Director::getInstance();
+    director->setFrameSize(800, 480);
+    director->setDesignResolutionSize(800, 480, engine::ResolutionPolicy::ShowAll);
+    std::unique_ptr<engine::Renderer> renderer = engine::Renderer::createSoftware(800, 480);
+    if (!renderer) return 1;
+    director->setRenderer(renderer.get());
+    updateScreenMetrics();
+    fillTexts();
+    MyHttpUtils::songDatas = songs();
+
+    engine::RefPtr<engine::Scene> scene = ChooseSongScene::scene({});
+    director->runWithScene(scene);
+    frames(2);
+    auto* chooser = dynamic_cast<ChooseSongScene*>(scene->getChildren().front().get());
+    SongList* list = chooser ? chooser->getSongList() : nullptr;
+    if (!list) return 1;
+    const int last = list->getItemCount() - 1;
+    // The second song centred: the last one, not downloaded, shows its mark below it.
+    tap(onItem(*list, 1));
+    frames(30);
+    bool saved = save(*renderer, out, "chooser.png");
+
+    tap(onItem(*list, last));
+    frames(30);
+    tap(onItem(*list, last));
+    frames(2);
+    tap({300.f, 200.f});  // the download dialog's first button
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    const auto counter = [&] {
+        Loading* loading = chooser->getDownloadLoading();
+        return loading && loading->getCounter() ? loading->getCounter()->getString() : std::string();
+    };
+    while (counter() != "42:" && std::chrono::steady_clock::now() < limit) {
+        frames(1);
+        std::this_thread::yield();
+    }
+    frames(20);
+    saved = save(*renderer, out, "download.png") && saved;
+    chooser->keyBackClicked();
+    frames(2);
+    saved = save(*renderer, out, "stop-dialog.png") && saved;
+
+    server.release();
+    SongDownloader::waitUntilIdle(std::chrono::seconds(30));
+    director->setRenderer(nullptr);
+    engine::Director::resetInstance();
+    std::filesystem::remove_all(work);
+    return saved ? 0 : 1;
+}
