@@ -12,7 +12,6 @@
 #include <string>
 #include <thread>
 
-#include "app/BaseLayer.h"
 #include "app/GlobalData.h"
 #include "engine/platform/HttpClient.h"
 #include "engine/platform/Settings.h"
@@ -21,9 +20,9 @@
 #include "net/RequestBean.h"
 #include "net/RequestCatalog.h"
 #include "net/UserInfo.h"
-#include "support/GameTestFixture.h"
 #include "support/LocalHttpServer.h"
 #include "tests/net/FormFields.h"
+#include "tests/net/RequestTestFixture.h"
 
 using testsupport::LocalHttpServer;
 using testsupport::RecordedRequest;
@@ -34,25 +33,7 @@ namespace {
 const std::string kPrefix = "\xEF\xBB\xBF";
 const std::string kProbeHeader = "VONARO-PROBE-1";  // 14 bytes
 const std::string kTail = "<!-- served -->";
-// Only a hang reaches it.
-constexpr auto kGuard = std::chrono::seconds(30);
-
-// A screen that records each refresh with the game time it came at.
-class PollingLayer : public BaseLayer {
-public:
-    static engine::RefPtr<PollingLayer> create() {
-        engine::RefPtr<PollingLayer> layer = engine::makeRef<PollingLayer>();
-        return layer->init() ? layer : nullptr;
-    }
-    void refreshCallback() override {
-        ++refreshes;
-        retValueSeen = NetDatas::retValue;
-        if (onRefresh) onRefresh();
-    }
-    int refreshes = 0;
-    int retValueSeen = 1;
-    std::function<void()> onRefresh;
-};
+constexpr auto kGuard = std::chrono::seconds(30);  // only a hang reaches it
 
 // Holds the server's answer until opened, and tells when a request is being held.
 class Gate {
@@ -84,22 +65,18 @@ private:
 
 }  // namespace
 
-class RequestClientTest : public GameTestFixture {
+class RequestClientTest : public RequestTestFixture {
 protected:
     void SetUp() override {
-        GameTestFixture::SetUp();
+        RequestTestFixture::SetUp();
         server = std::make_unique<LocalHttpServer>([this](const RecordedRequest& request) { return serve(request); });
         engine::Settings::instance().setServerBase(server->url(""));
-        layer = PollingLayer::create();
-        ASSERT_TRUE(layer);
-        runLayer(layer);
     }
     void TearDown() override {
         gate.open();
         engine::HttpClient::instance().shutdown();
         server.reset();
-        layer = nullptr;
-        GameTestFixture::TearDown();
+        RequestTestFixture::TearDown();
     }
 
     // The scripted answer to the call named by the body's api field.
@@ -126,27 +103,9 @@ protected:
     }
     void script(const std::string& api, const std::string& data) { script(api, Reply::answer(200, kPrefix + data)); }
 
-    // Waits (wall clock) until the HTTP client has an answer ready to deliver.
-    bool waitForAnswer() {
-        const auto end = std::chrono::steady_clock::now() + kGuard;
-        while (engine::HttpClient::instance().readyResponseCount() == 0) {
-            if (std::chrono::steady_clock::now() > end) return false;
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return true;
-    }
-    // Sends the prepared request, waits for its answer, then runs frames until the refresh.
-    void roundTrip() {
-        const int before = layer->refreshes;
-        layer->sendRequest();
-        ASSERT_TRUE(waitForAnswer());
-        for (int frame = 0; frame < 60 && layer->refreshes == before; ++frame) frames(1);
-        ASSERT_EQ(layer->refreshes, before + 1);
-    }
     std::string lastBody() const { return server->requests().back().body; }
 
     std::unique_ptr<LocalHttpServer> server;
-    engine::RefPtr<PollingLayer> layer;
     Gate gate;
     std::string heldApi;
     std::mutex repliesMutex;
