@@ -5,6 +5,7 @@
 #include "app/GlobalData.h"
 #include "engine/base/Log.h"
 #include "engine/nodes/Menu.h"
+#include "net/MyLazyImageView.h"
 #include "ui/ListType.h"
 #include "ui/MyListView.h"
 #include "ui/MyMenuItemSprite.h"
@@ -13,7 +14,6 @@
 namespace {
 constexpr const char* kFont = "黑体";
 constexpr const char* kBackgroundPicture = "bg_list_item.png";
-constexpr const char* kAvatarPlaceholder = "head.png";
 constexpr int kFirstCaptionText = 0;
 constexpr int kSecondCaptionText = 1;
 }  // namespace
@@ -60,10 +60,11 @@ bool MyListAdapter::init() {
 }
 
 engine::Size MyListAdapter::addAvatar() {
-    engine::RefPtr<engine::Sprite> avatar = spriteOrPlaceholder(kAvatarPlaceholder);
+    engine::RefPtr<MyLazyImageView> avatar = MyLazyImageView::create(field(3), rowIndex);
+    if (!avatar) return pictureSize(MyLazyImageView::kPlaceholder);
     avatar->setPosition(kAvatarX, 0);
     addChild(avatar);
-    return avatar->getContentSize();
+    return avatar->getPlaceholderSize();
 }
 
 engine::RefPtr<engine::Label> MyListAdapter::addText(const std::string& text, float x, float y) {

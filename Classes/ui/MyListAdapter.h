@@ -38,7 +38,8 @@ public:
     static const char* buttonPicture(int kind);
 
 private:
-    // Adds the avatar at (kAvatarX, 0) and returns the size its texts are laid out around.
+    // Adds the remote avatar of field 3 at (kAvatarX, 0) and returns its placeholder's size,
+    // which the texts are laid out around.
     engine::Size addAvatar();
     // A black label with its left edge at x and its centre at y; null when it cannot be made.
     engine::RefPtr<engine::Label> addText(const std::string& text, float x, float y);

@@ -11,6 +11,7 @@
 #include "engine/nodes/Label.h"
 #include "engine/nodes/Menu.h"
 #include "engine/nodes/MenuItem.h"
+#include "net/MyLazyImageView.h"
 #include "support/GameTestFixture.h"
 #include "ui/ListType.h"
 #include "ui/MyListAdapter.h"
@@ -21,6 +22,9 @@ using engine::RefPtr;
 using engine::Vec2;
 
 namespace {
+
+// An avatar address that fails at once: nothing listens on the port.
+constexpr const char* kAvatar = "http://127.0.0.1:9/avatar?id=1";
 
 struct Cell {
     std::string text;
@@ -126,14 +130,18 @@ TEST_F(ListRowsTest, SongResultRowShowsZeroAndNoRankForAnUnplayedSong) {
 }
 
 TEST_F(ListRowsTest, PlayerRowLaysOutNameCaptionsAndNumbersBesideTheAvatar) {
-    RefPtr<MyListAdapter> row = MyListAdapter::create(3, LIST_FRIENDS, {"id", "uid", "Kim", "http://a?id=1", "12", "4"});
+    RefPtr<MyListAdapter> row = MyListAdapter::create(3, LIST_FRIENDS, {"id", "uid", "Kim", kAvatar, "12", "4"});
     ASSERT_TRUE(row);
     EXPECT_NEAR(row->getSize().width, 780 * 0.83f, 1e-3f);
     EXPECT_NEAR(row->getCenterX(), 780 * 0.83f / 2, 1e-3f);
-    const std::vector<engine::Sprite*> avatar = sprites(*row, "head");
-    ASSERT_EQ(avatar.size(), 1u);
-    EXPECT_EQ(avatar[0]->getPosition(), Vec2(50, 0));
-    const engine::Size a = avatar[0]->getContentSize();
+    MyLazyImageView* avatar = nullptr;
+    for (const auto& child : row->getChildren())
+        if (auto* view = dynamic_cast<MyLazyImageView*>(child.get())) avatar = view;
+    ASSERT_NE(avatar, nullptr);
+    EXPECT_STREQ(avatar->getAddress(), kAvatar);
+    EXPECT_EQ(avatar->getPosition(), Vec2(50, 0));
+    const engine::Size a = avatar->getPlaceholderSize();
+    ASSERT_GT(a.width, 0);
 
     std::map<std::string, engine::Label*> labels;
     for (const auto& child : row->getChildren())
@@ -159,7 +167,7 @@ TEST_F(ListRowsTest, EachPlayerListKindHasItsButtonAndOnlyTheFirstTwoShowNumbers
                           {LIST_INVITE, "btn_send_invite", 1}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.kind);
-        RefPtr<MyListAdapter> row = MyListAdapter::create(0, c.kind, {"id", "uid", "Kim", "a=1", "12", "4"});
+        RefPtr<MyListAdapter> row = MyListAdapter::create(0, c.kind, {"id", "uid", "Kim", kAvatar, "12", "4"});
         ASSERT_TRUE(row);
         EXPECT_EQ(cells(*row).size(), c.labels);
         engine::Menu* menu = nullptr;
@@ -179,7 +187,7 @@ TEST_F(ListRowsTest, EachPlayerListKindHasItsButtonAndOnlyTheFirstTwoShowNumbers
 }
 
 TEST_F(ListRowsTest, PlayerRowWithoutAFirstNumberLeavesOutTheSecond) {
-    RefPtr<MyListAdapter> row = MyListAdapter::create(0, LIST_RECOMMEND, {"id", "uid", "Kim", "a=1", "0", "4"});
+    RefPtr<MyListAdapter> row = MyListAdapter::create(0, LIST_RECOMMEND, {"id", "uid", "Kim", kAvatar, "0", "4"});
     ASSERT_TRUE(row);
     std::vector<std::string> texts;
     for (const Cell& cell : cells(*row)) texts.push_back(cell.text);

@@ -50,7 +50,9 @@ StringTable rankRows(int count) {
 
 StringTable friendRows(int count) {
     StringTable rows;
-    for (int i = 0; i < count; ++i) rows.push_back({"id", "uid", "friend", "http://avatar?id=" + std::to_string(i), "3", "7"});
+    // Avatar addresses that fail at once: nothing listens on the port.
+    for (int i = 0; i < count; ++i)
+        rows.push_back({"id", "uid", "friend", "http://127.0.0.1:9/avatar?id=" + std::to_string(i), "3", "7"});
     return rows;
 }
 
@@ -346,6 +348,20 @@ TEST_F(ListViewTest, RowButtonsReportTheirOwnIndexWhateverTheScroll) {
     ASSERT_NEAR(list->getPositionY(), kFriendHome.y + pitch, 1e-3f);
     tap({kFriendHome.x + 25 + 560, kFriendHome.y - pitch});
     EXPECT_EQ(screen->clicked, (std::vector<int>{1, 2}));
+}
+
+TEST_F(ListViewTest, ADragCannotStartOnARowsAvatar) {
+    RefPtr<MyListView> list = MyListView::create(LIST_FRIENDS, 10, true, friendRows(8), kRankTop, 0);
+    ASSERT_TRUE(list);
+    list->setInitPos(kFriendHome);
+    screen->addChild(list, BaseLayer::kListZ);
+    // The avatar sits at x 50 in its row, the row at x 25 in the list.
+    dragSteps({kFriendHome.x + 25 + 50, kFriendHome.y}, {20, 20});
+    lift();
+    EXPECT_EQ(list->getPosition(), kFriendHome);
+    dragSteps({kFriendHome.x + 25 + 300, kFriendHome.y}, {20, 2});
+    lift();
+    EXPECT_FLOAT_EQ(list->getPositionY(), kFriendHome.y + 22);
 }
 
 TEST_F(ListViewTest, ItemCallbackForwardsOnlyThePlayerListKindsAndLoadMoreReports) {
