@@ -50,10 +50,8 @@ float NotePlacement::getRandomAngle(engine::Vec2 p) const {
 }
 
 bool NotePlacement::testCover(const engine::Rect& rect) const {
-    for (const auto& entry : occupiedRects) {
-        if (entry.getState() == RectObject::kFreed) continue;
+    for (const auto& entry : occupiedRects)
         if (entry.getRect().intersectsRect(rect)) return true;
-    }
     return false;
 }
 

@@ -166,6 +166,20 @@ TEST_F(HttpClientTest, ErrorStatusIsAFailureThatKeepsCodeAndBody) {
     EXPECT_EQ(delivered[1].body, "arrived");
 }
 
+TEST_F(HttpClientTest, EveryStatusFromFourHundredOnIsAFailure) {
+    const struct { int status; bool succeeded; } cases[] = {
+        {200, true}, {204, true}, {400, false}, {403, false}, {499, false}, {500, false}, {503, false},
+    };
+    LocalHttpServer server([](const RecordedRequest& r) { return Reply::answer(std::stoi(r.target.substr(1)), "page"); });
+    for (const auto& c : cases) send(HttpRequest::Type::Get, server.url("/" + std::to_string(c.status)), "status");
+    ASSERT_TRUE(deliverUntil(std::size(cases)));
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        EXPECT_EQ(delivered[i].code, cases[i].status);
+        EXPECT_EQ(delivered[i].succeeded, cases[i].succeeded) << cases[i].status;
+        EXPECT_EQ(delivered[i].error.empty(), cases[i].succeeded) << cases[i].status << ": " << delivered[i].error;
+    }
+}
+
 TEST_F(HttpClientTest, TransfersThatCannotHappenFailWithErrorText) {
     const std::string urls[] = {
         "http://127.0.0.1:" + std::to_string(LocalHttpServer::closedPort()) + "/closed",

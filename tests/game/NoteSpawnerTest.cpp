@@ -50,6 +50,15 @@ TEST(NoteSpawner, RoomAndKindFollowTheLiveNotes) {
     EXPECT_EQ(spawner.chooseKind(false), NoteKind::TAP_NOTE);
 }
 
+TEST(NoteSpawner, ASliderIsMadeOnlyWhereBothItsNumbersFitTheGroup) {
+    NoteSpawner spawner;
+    bool sliderSeen = false;
+    for (int draw = 0; draw < 64; ++draw) sliderSeen = sliderSeen || spawner.chooseKind(true) == NoteKind::SLIDER;
+    EXPECT_TRUE(sliderSeen) << "next numbers 2 and 3 fit: sliders are drawn";
+    spawner.advanceNumber(NoteKind::SLIDER);  // numbers 2 and 3 shown; the next is 4
+    for (int draw = 0; draw < 64; ++draw) EXPECT_EQ(spawner.chooseKind(true), NoteKind::TAP_NOTE) << draw;
+}
+
 TEST(NoteSpawner, EmptyHealthDropsTheIdsStillUnreported) {
     NoteSpawner spawner;
     spawner.noteCreated(NoteKind::SLIDER);

@@ -163,6 +163,27 @@ TEST_F(PlayLoopTest, TheSongEndsAndTheResultWaitsForTheLastReport) {
     EXPECT_EQ(s->getLiveNoteCount(), 0);
 }
 
+TEST_F(PlayLoopTest, TheResultWaitsForANoteStillOnTheScreenAtTheSongsEnd) {
+    // Music ends at 4 s, the game 2 s later; the only note is one held on the screen.
+    GameScene* s = play(1, "0|100|1|1|0|0", "100|100|5|10|10#0.9|0.7|0.5#0.9|0.7|0.5#0.9|0.7|0.5#2|100|10|5|4|");
+    ASSERT_NE(s, nullptr);
+    auto note = s->getBubble(NoteKind::TAP_NOTE, 0, 0, false, 2);
+    ASSERT_NE(note, nullptr);
+    s->addChild(note, static_cast<int>(NoteKind::TAP_NOTE));
+    note->pauseSchedulerAndActions();  // it never reports by itself
+    advanceSong(*s, 6.5f);
+    ASSERT_TRUE(s->isGameOver());
+    advance(3.0f);
+    EXPECT_FALSE(GameScene::lastResult().has_value()) << "the result must wait for the note still on the screen";
+
+    s->countCallback(note->getId(), HitResult::MISS, 0);
+    for (int second = 0; second < 2 && !GameScene::lastResult(); ++second) advance(1.0f);
+    ASSERT_TRUE(GameScene::lastResult().has_value());
+    EXPECT_TRUE(GameScene::lastResult()->win);
+    EXPECT_EQ(GameScene::lastResult()->notes, 1);
+    EXPECT_EQ(GameScene::lastResult()->record.misses, 1);
+}
+
 TEST_F(PlayLoopTest, AScreenWithNoFreePlaceGivesUpAndCountsNothing) {
     GameScene* s = enterWith(dataText(1, "0|1000|1|1|0|0"));
     ASSERT_NE(s, nullptr);

@@ -139,6 +139,7 @@ TEST_F(ScoreBoardTest, TheResultPaysALongerFinalChainAndRatesAgainstTheNotes) {
         {"hhhm", 4, {330, 3, 1, 1, 1, 1}},
         {"hhhhhhhhhhmhhhhhhhhhhhh", 23, {1000 + 100 + 1200 + 120, 12, 1, 0, 2, 0}},
         {"hhhhhhhhhhmhhhhhhhh", 19, {1000 + 100 + 800, 10, 1, 0, 2, 0}},
+        {"hhhmhhh", 8, {300 + 30 + 300, 3, 1, 1, 3, 1}},  // a final chain as long as the longest: nothing
         {"", 0, {0, 0, 0, 3, 3, 3}},  // an empty game rates 0 everywhere
         {"mmmm", 4, {0, 0, 4, 3, 3, 3}},
     };

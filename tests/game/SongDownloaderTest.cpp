@@ -179,7 +179,7 @@ TEST_F(SongDownloaderTest, AnEmptyFileEndsAtOneHundred) {
 }
 
 TEST_F(SongDownloaderTest, ErrorStatusesFailAndNeverReachTheFile) {
-    for (const int status : {404, 500}) {
+    for (const int status : {400, 404, 500}) {
         SCOPED_TRACE(status);
         const std::string part = song.substr(0, 1000);
         writeFile(cacheDir() + kSong, part);
