@@ -1,0 +1,73 @@
+// The server's settings: flags over environment over defaults.
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "ServerOptions.h"
+
+namespace vonaro::server {
+namespace {
+
+ParsedOptions parse(const std::vector<std::string>& args, const std::map<std::string, std::string>& env = {}) {
+    return ServerOptions::parse(
+        args,
+        [&env](const char* name) -> std::optional<std::string> {
+            const auto found = env.find(name);
+            if (found == env.end()) return std::nullopt;
+            return found->second;
+        },
+        "/built/content");
+}
+
+TEST(ServerOptionsTest, DefaultsPointAtTheGamesDefaultServerAndTheDataDirectory) {
+    const auto parsed = parse({}, {{"HOME", "/home/p"}});
+    ASSERT_TRUE(parsed.options) << parsed.error;
+    EXPECT_EQ(parsed.options->host, "127.0.0.1");
+    EXPECT_EQ(parsed.options->port, 8080);
+    EXPECT_EQ(parsed.options->dataDir, "/home/p/.local/share/vonaro-server");
+    EXPECT_EQ(parsed.options->databasePath, "/home/p/.local/share/vonaro-server/vonaro.sqlite3");
+    EXPECT_EQ(parsed.options->contentDir, "/built/content");
+    EXPECT_EQ(parsed.options->threads, 64u);
+}
+
+TEST(ServerOptionsTest, FlagsWinOverTheEnvironment) {
+    const std::map<std::string, std::string> env = {{"VONARO_SERVER_LISTEN", "0.0.0.0:9000"},
+                                                    {"VONARO_SERVER_DATA_DIR", "/env/data"},
+                                                    {"VONARO_SERVER_THREADS", "8"},
+                                                    {"VONARO_SERVER_DB", "sqlite:///env/db.sqlite3"}};
+    const auto fromEnv = parse({}, env);
+    ASSERT_TRUE(fromEnv.options) << fromEnv.error;
+    EXPECT_EQ(fromEnv.options->host, "0.0.0.0");
+    EXPECT_EQ(fromEnv.options->port, 9000);
+    EXPECT_EQ(fromEnv.options->threads, 8u);
+    EXPECT_EQ(fromEnv.options->databasePath, "/env/db.sqlite3");
+
+    const auto fromFlags = parse({"--listen", "127.0.0.1:0", "--data-dir", "/flag/data", "--db", "/flag/x.db",
+                                  "--content", "/flag/content", "--threads", "2"},
+                                 env);
+    ASSERT_TRUE(fromFlags.options) << fromFlags.error;
+    EXPECT_EQ(fromFlags.options->port, 0);
+    EXPECT_EQ(fromFlags.options->dataDir, "/flag/data");
+    EXPECT_EQ(fromFlags.options->databasePath, "/flag/x.db");
+    EXPECT_EQ(fromFlags.options->contentDir, "/flag/content");
+    EXPECT_EQ(fromFlags.options->threads, 2u);
+}
+
+TEST(ServerOptionsTest, BadValuesAreRefusedWithTheirFlag) {
+    const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
+        {{"--listen", "127.0.0.1"}, "--listen"},     {{"--listen", "127.0.0.1:70000"}, "--listen"},
+        {{"--listen", ":80"}, "--listen"},           {{"--threads", "0"}, "--threads"},
+        {{"--threads", "many"}, "--threads"},        {{"--db", "postgresql://h/db"}, "--db"},
+        {{"--data-dir"}, "--data-dir needs a value"}, {{"--port", "1"}, "unknown argument --port"},
+    };
+    for (const auto& [args, expected] : cases) {
+        const auto parsed = parse(args);
+        EXPECT_FALSE(parsed.options) << args[0];
+        EXPECT_NE(parsed.error.find(expected), std::string::npos) << parsed.error;
+    }
+    EXPECT_TRUE(parse({"--help"}).options->help);
+}
+
+}  // namespace
+}  // namespace vonaro::server
