@@ -2,7 +2,9 @@
 # Load test of vonaro-server on loopback, bounded in time (BENCH_SECONDS per run, default 10):
 #  1. api 6 (the player's songs, every song played) at 64 keep-alive connections with wrk,
 #     against nginx serving a static file of the same bytes in the same run;
-#  2. grade saves per second with the database's full durability (8 connections).
+#  2. the probe (no database) and /healthz on the same server, to show the HTTP layer's share;
+#  3. grade saves per second with the database's full durability (8 connections);
+#  4. saves while the server is killed with SIGKILL: how many answered saves a restart lost.
 # Installs wrk and nginx with apt-get when they are missing. Usage:
 #   bench/server_load.sh [BUILD_DIR]        (default: build)
 set -euo pipefail
@@ -33,13 +35,22 @@ trap cleanup EXIT
 
 free_port() { python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'; }
 
-# The server, on a free port with a fresh data directory; wait for its ready line.
-"$server_bin" --listen 127.0.0.1:0 --data-dir "$work/data" > "$work/server.out" 2> /dev/null &
-server_pid=$!
-for _ in $(seq 300); do grep -q 'listening on' "$work/server.out" && break; sleep 0.1; done
-port=$(sed -n 's/.*listening on 127\.0\.0\.1:\([0-9]*\)$/\1/p' "$work/server.out")
-[ -n "$port" ] || { echo "the server did not start" >&2; exit 1; }
-api="http://127.0.0.1:$port/vonaro/vonaro_api.php"
+# The server, on a free port with the bench's data directory; waits for its ready line.
+start_server() {
+  : > "$work/server.out"
+  "$server_bin" --listen 127.0.0.1:0 --data-dir "$work/data" > "$work/server.out" 2> /dev/null &
+  server_pid=$!
+  for _ in $(seq 300); do grep -q 'listening on' "$work/server.out" && break; sleep 0.1; done
+  port=$(sed -n 's/.*listening on 127\.0\.0\.1:\([0-9]*\)$/\1/p' "$work/server.out")
+  [ -n "$port" ] || { echo "the server did not start" >&2; exit 1; }
+  api="http://127.0.0.1:$port/vonaro/vonaro_api.php"
+}
+# Games saved by the bench's player (user info field 6).
+games() { curl -s "$api" -d "api=HTTP_GET_USER_INFO&uid=$uid" | tail -c +4 | cut -d'|' -f7; }
+# Answers a wrk report counts as 2xx.
+answered() { awk '/requests in/ {n = $1} /Non-2xx/ {bad = $5} END {print n - bad}' "$1"; }
+
+start_server
 
 uid=$(curl -s "$api" -d 'api=HTTP_GET_UID&qex_uid=1&nickname=bench&avatar_url=&qex_coin=0' | tail -c +4 | tr -d '\n')
 for song in $(curl -s "$api" -d "api=HTTP_QUERY_USER_SONGS&uid=$uid" | tail -c +4 | tr '#' '\n' | cut -d'|' -f1); do
@@ -75,6 +86,11 @@ wrk.method = "POST"
 wrk.body = "api=HTTP_QUERY_USER_SONGS&uid=$uid"
 wrk.headers["Content-Type"] = "application/x-www-form-urlencoded"
 LUA
+cat > "$work/probe.lua" <<LUA
+wrk.method = "POST"
+wrk.body = "api=A"
+wrk.headers["Content-Type"] = "application/x-www-form-urlencoded"
+LUA
 cat > "$work/save.lua" <<LUA
 local n = 0
 request = function()
@@ -98,7 +114,20 @@ summary() {
 
 wrk -t4 -c64 -d"${seconds}s" --latency -s "$work/songs.lua" "$api" > "$work/server.wrk"
 wrk -t4 -c64 -d"${seconds}s" --latency "http://127.0.0.1:$nport/songs.txt" > "$work/nginx.wrk"
+wrk -t4 -c64 -d"${seconds}s" --latency -s "$work/probe.lua" "$api" > "$work/probe.wrk"
+wrk -t4 -c64 -d"${seconds}s" --latency "http://127.0.0.1:$port/healthz" > "$work/healthz.wrk"
 wrk -t2 -c8 -d"${seconds}s" --latency -s "$work/save.lua" "http://127.0.0.1:$port" > "$work/save.wrk"
+
+# Saves while the server is killed halfway through the run; a restart counts what was kept.
+games_before=$(games)
+wrk -t2 -c8 -d"${seconds}s" -s "$work/save.lua" "http://127.0.0.1:$port" > "$work/kill.wrk" &
+wrk_pid=$!
+sleep $((seconds / 2))
+kill -9 "$server_pid"; wait "$server_pid" 2>/dev/null || true
+wait "$wrk_pid" || true
+start_server
+kept=$(( $(games) - games_before ))
+acked=$(answered "$work/kill.wrk")
 
 server_rps=$(awk '/^Requests\/sec:/ {print $2}' "$work/server.wrk")
 nginx_rps=$(awk '/^Requests\/sec:/ {print $2}' "$work/nginx.wrk")
@@ -106,4 +135,7 @@ echo "machine: $(nproc) cores; ${seconds} s per run, loopback"
 echo "vonaro-server api 6, 64 connections: $(summary "$work/server.wrk")"
 echo "nginx same bytes,   64 connections: $(summary "$work/nginx.wrk")"
 echo "ratio: $(awk -v a="$server_rps" -v b="$nginx_rps" 'BEGIN { printf "%.0f %%", 100 * a / b }') of nginx (goal 50 %)"
+echo "vonaro-server probe (no database): $(summary "$work/probe.wrk")"
+echo "vonaro-server GET /healthz:        $(summary "$work/healthz.wrk")"
 echo "grade saves (synchronous=FULL), 8 connections: $(summary "$work/save.wrk")"
+echo "kill -9 during saves: $acked answered 200, $kept kept after restart, lost $(( acked > kept ? acked - kept : 0 ))"

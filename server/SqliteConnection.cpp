@@ -48,6 +48,10 @@ std::string SqliteQuery::text(int column) const {
     return std::string(reinterpret_cast<const char*>(bytes), static_cast<size_t>(size));
 }
 
+bool SqliteQuery::isNull(int column) const {
+    return sqlite3_column_type(statement_, column) == SQLITE_NULL;
+}
+
 SqliteConnection::SqliteConnection(const std::string& path) {
     const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
     if (sqlite3_open_v2(path.c_str(), &db_, flags, nullptr) != SQLITE_OK) {

@@ -31,6 +31,7 @@ public:
     void run();
     [[nodiscard]] int64_t integer(int column) const;
     [[nodiscard]] std::string text(int column) const;
+    [[nodiscard]] bool isNull(int column) const;
 
 private:
     SqliteConnection& connection_;

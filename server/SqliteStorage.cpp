@@ -53,10 +53,11 @@ constexpr const char* kUpsertPlayer =
     "ON CONFLICT (host_id) DO UPDATE SET nickname = excluded.nickname, "
     "avatar_url = excluded.avatar_url, coin = excluded.coin";
 constexpr const char* kSelectIdByHostId = "SELECT id FROM players WHERE host_id = ?1";
-constexpr const char* kPlayerExists = "SELECT 1 FROM players WHERE id = ?1";
+// One row per song played, or one row of NULLs for a player without grades, or no row for
+// no such player.
 constexpr const char* kSelectBests =
-    "SELECT song_id, best_score, best_combo, fewest_misses, medal_grade, medal_combo, medal_hit "
-    "FROM grades WHERE player_id = ?1";
+    "SELECT g.song_id, g.best_score, g.best_combo, g.fewest_misses, g.medal_grade, g.medal_combo, g.medal_hit "
+    "FROM players p LEFT JOIN grades g ON g.player_id = p.id WHERE p.id = ?1";
 constexpr const char* kTopToday =
     "SELECT id, nickname, today_score FROM players WHERE today_day = ?1 AND games > 0 "
     "ORDER BY today_score DESC, id ASC LIMIT ?2";
@@ -189,15 +190,12 @@ std::vector<Player> SqliteStorage::playersNotIn(const std::vector<int64_t>& host
 
 std::optional<std::vector<SongBest>> SqliteStorage::bests(int64_t playerId) {
     ReaderLease connection(*this);
-    {
-        auto exists = (*connection).query(kPlayerExists);
-        exists.bind(1, playerId);
-        if (!exists.step()) return std::nullopt;
-    }
-    std::vector<SongBest> found;
     auto select = (*connection).query(kSelectBests);
     select.bind(1, playerId);
-    while (select.step()) {
+    if (!select.step()) return std::nullopt;
+    std::vector<SongBest> found;
+    if (select.isNull(0)) return found;
+    do {
         SongBest best;
         best.songId = select.text(0);
         best.score = select.integer(1);
@@ -207,7 +205,7 @@ std::optional<std::vector<SongBest>> SqliteStorage::bests(int64_t playerId) {
         best.medalCombo = select.integer(5);
         best.medalHit = select.integer(6);
         found.push_back(std::move(best));
-    }
+    } while (select.step());
     return found;
 }
 
