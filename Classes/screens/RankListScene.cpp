@@ -84,9 +84,6 @@ bool RankListScene::init() {
     addChild(tab, kListZ);
     addPanel();
     addDecoration();
-    todayList = nullptr;
-    totalList = nullptr;
-    emptyLabel = nullptr;
     tab->setEnabled(true);
     refreshCallback();
     return true;

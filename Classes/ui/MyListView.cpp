@@ -135,7 +135,7 @@ MyListView::Overscroll MyListView::overscrollAt(float y) const {
 }
 
 bool MyListView::onTouchBegan(engine::Touch* touch) {
-    if (!enabled || !rect().containsPoint(convertTouchToNodeSpace(touch))) return false;
+    if (!enabled || !isVisibleUpTheTree() || !rect().containsPoint(convertTouchToNodeSpace(touch))) return false;
     stopAllActions();
     unschedule(&MyListView::move);
     lastTouch = touch->getLocation();

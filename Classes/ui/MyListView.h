@@ -63,6 +63,7 @@ public:
     // End of a spring-back that followed a touch.
     void onStop();
 
+    // While disabled (or hidden) the list claims no touches.
     void setEnabled(bool on) { enabled = on; }
     [[nodiscard]] bool isEnabled() const { return enabled; }
 

@@ -314,7 +314,7 @@ TEST_F(ListViewTest, PressDuringAFlingOrASpringBackFreezesTheList) {
     release({300, 200});
 }
 
-TEST_F(ListViewTest, DisabledListLetsTouchesThroughToHandlersBelow) {
+TEST_F(ListViewTest, DisabledOrHiddenListLetsTouchesThroughToHandlersBelow) {
     int clicks = 0;
     RefPtr<DropSprite> below = DropSprite::create("btn_ok.png", [&clicks](engine::Ref*) { ++clicks; });
     ASSERT_TRUE(below);
@@ -331,6 +331,11 @@ TEST_F(ListViewTest, DisabledListLetsTouchesThroughToHandlersBelow) {
     lift();
     EXPECT_EQ(list->getPosition(), kRankHome);
     EXPECT_FALSE(list->isFlinging());
+
+    list->setEnabled(true);
+    list->setVisible(false);
+    tap({300, 300});
+    EXPECT_EQ(clicks, 2) << "a hidden list took the touch";
 }
 
 // --- forwarded taps -------------------------------------------------------------------
