@@ -170,6 +170,7 @@ float ChooseSongScene::addValueRow(const char* caption, float aboveY, int slot) 
 void ChooseSongScene::refreshCallback() {
     if (askingSongList) {
         askingSongList = false;
+        if (loading) loading->hide();
         if (NetDatas::retValue.load() == 0) songTable = MyHttpUtils::songDatas;
     }
     if (NetDatas::retValue.load() != 0) {
@@ -329,6 +330,7 @@ void ChooseSongScene::askSongList() {
     RequestCatalog::prepareUserSongs(uid);
     MyHttpUtils::songDatas.clear();
     askingSongList = true;
+    if (loading) loading->show();
     sendRequest();
 }
 

@@ -412,7 +412,9 @@ TEST_F(ChooseSongSceneTest, AFailureLeftOverShowsTheRetryDialogWhoseRetryAsksFor
     EXPECT_EQ(chooser()->getSongList(), nullptr);
     EXPECT_FALSE(chooser()->getBackMenu()->isEnabled());
     answerDialog(1);
+    EXPECT_TRUE(chooser()->getLoading()->isVisible()) << "busy while the songs are asked for";
     ASSERT_TRUE(framesUntil([&] { return chooser()->getSongList() != nullptr; }));
+    EXPECT_FALSE(chooser()->getLoading()->isVisible());
     EXPECT_TRUE(chooser()->getBackMenu()->isEnabled());
     EXPECT_EQ(api.requests().front().body, "api=HTTP_QUERY_USER_SONGS&uid=42");
     EXPECT_EQ(chooser()->getSongTable().size(), 1u);
