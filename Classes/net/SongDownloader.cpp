@@ -43,6 +43,8 @@ namespace {
 constexpr std::size_t kAbortTransfer = static_cast<std::size_t>(-1);
 constexpr std::size_t kFileBufferBytes = 256 * 1024;
 constexpr int kFullPercent = 100;
+constexpr auto kStopReportWait = std::chrono::seconds(5);
+constexpr auto kStopReportPoll = std::chrono::milliseconds(5);
 
 // Held by a download thread for its whole transfer: the next one waits for it.
 std::mutex& transferOrder() {
@@ -149,6 +151,7 @@ bool SongDownloader::isLatest(const Download& download) { return download.ticket
 void SongDownloader::downloadThread(Download download) {
     {
         std::lock_guard<std::mutex> order(transferOrder());
+        if (!download.followsCancel) awaitStopReport(download);
         const int result = transfer(download);
         const bool latest = isLatest(download);
         if (result == engine::CurlDownload::kOk && latest) DownloadBean::shareBean()->percent = kFullPercent;
@@ -156,6 +159,18 @@ void SongDownloader::downloadThread(Download download) {
         if (latest) NetDatas::currState = NetDatas::kDownloadEnded;
     }
     threadEnded();
+}
+
+void SongDownloader::awaitStopReport(Download& download) {
+    // The stop request is cleared by the screen when it takes the stopped transfer's end
+    // report (retValue); until then this download's own result would overwrite that report.
+    // Bounded, for a screen that is gone and takes no report.
+    const auto limit = std::chrono::steady_clock::now() + kStopReportWait;
+    DownloadBean* bean = DownloadBean::shareBean();
+    while (bean->cancel.load() && std::chrono::steady_clock::now() < limit) {
+        std::this_thread::sleep_for(kStopReportPoll);
+    }
+    download.followsCancel = !bean->cancel.load();
 }
 
 int SongDownloader::transfer(Download& download) {

@@ -8,8 +8,10 @@
 // Each download runs on a detached thread of its own. A thread waits for the end of the
 // previous one before it touches the file, so a restarted download never shares the file with
 // the transfer it replaces; a stop request (DownloadBean cancel) set before a download starts
-// belongs to the transfers already running, and the new one follows cancel only once it has
-// seen it cleared. Only the latest started download writes percent and currState.
+// belongs to the transfers already running: the new one waits until the screen has taken the
+// stopped transfer's end report and cleared the request (a few seconds at most), so neither
+// its bytes nor its result overwrite what the stopped one left. Only the latest started
+// download writes percent and currState.
 
 #include <chrono>
 #include <cstddef>
@@ -62,6 +64,9 @@ private:
     static void downloadThread(Download download);
     static int transfer(Download& download);
     static bool isLatest(const Download& download);
+    // For a download started while a stop request stood: waits until the screen has taken
+    // the stopped transfer's end report (it clears the request then), at most a few seconds.
+    static void awaitStopReport(Download& download);
     static bool openFile(Download& download);
     // Closes the file if it was opened; false when its last bytes could not be written.
     static bool closeFile(Download& download);

@@ -252,6 +252,15 @@ TEST_F(SongDownloaderTest, ARestartWhileTheStoppedThreadRunsWaitsForItAndLosesNo
     NetDatas::currState = NetDatas::kDownloadRunning;
     SongDownloader::startDownload(kSong);
     server.release();
+    // The stopped thread's end report stays until the screen takes it, as the chooser does.
+    const auto limit = std::chrono::steady_clock::now() + kThreadLimit;
+    while (NetDatas::retValue.load() == 0 && std::chrono::steady_clock::now() < limit) std::this_thread::yield();
+    EXPECT_EQ(NetDatas::retValue.load(), engine::CurlDownload::kWriteError) << "the stopped transfer's report";
+    EXPECT_EQ(NetDatas::currState.load(), NetDatas::kDownloadRunning) << "the restarted one still runs";
+    EXPECT_EQ(gets(server).size(), 1u) << "the restarted one waits for the report to be taken";
+    NetDatas::retValue = 0;
+    NetDatas::cancleFlag = 0;
+    DownloadBean::shareBean()->cancel = false;
     ASSERT_TRUE(SongDownloader::waitUntilIdle(kThreadLimit));
     EXPECT_EQ(NetDatas::retValue.load(), 0) << "the restarted transfer ran to its end";
     EXPECT_EQ(NetDatas::currState.load(), NetDatas::kDownloadEnded);
