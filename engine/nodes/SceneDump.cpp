@@ -125,7 +125,8 @@ void writeNode(JsonWriter& json, const Node& node, const SceneDump::Options& opt
     const std::string touch = touchKind(node, options.touches);
     json.key("touch").value(!touch.empty());
     if (!touch.empty()) json.key("touchKind").value(touch);
-    if (const auto* timer = dynamic_cast<const ProgressTimer*>(&node)) json.key("percentage").value(timer->getPercentage());
+    if (const auto* timer = dynamic_cast<const ProgressTimer*>(&node))
+        json.key("percentage").value(timer->getPercentage());
     json.key("children").beginArray();
     for (const auto& child : node.getChildren()) writeNode(json, *child, options);
     json.endArray();

@@ -67,8 +67,8 @@ TEST_F(StateDumpHostTest, DumpsFindTheStartButtonAndATapThereOpensTheSongChooser
     const float x = start["world"][0], y = start["world"][1];
 
     std::ofstream(file("tap.txt")) << "0.6 began 0 " << x << ' ' << y << "\n0.65 ended 0 " << x << ' ' << y << "\n";
-    const HostRun second = run({"--seconds", "1.5", "--touches", file("tap.txt"), "--dump", "0.55:" + file("before.json"),
-                                "--dump", "1.2:" + file("after.json")});
+    const HostRun second = run({"--seconds", "1.5", "--touches", file("tap.txt"), "--dump",
+                                "0.55:" + file("before.json"), "--dump", "1.2:" + file("after.json")});
     ASSERT_EQ(second.exitCode, 0) << second.transcript();
     EXPECT_EQ(readJson(file("before.json"))["screen"], kMainMenu);
     const json chooser = readJson(file("after.json"));

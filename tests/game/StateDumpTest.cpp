@@ -53,7 +53,8 @@ TEST_F(StateDumpTest, NamesTheScreenAndShowsItsButtonsWhereTheyCanBeTapped) {
 
     tap(at);
     frames(1);
-    EXPECT_EQ(json::parse(StateDump::toJson(2))["screen"], SceneId::kChooseSong) << "the start button was where the dump said";
+    EXPECT_EQ(json::parse(StateDump::toJson(2))["screen"], SceneId::kChooseSong)
+        << "the start button was where the dump said";
 }
 
 TEST_F(StateDumpTest, CarriesEveryTableAndValueAsTheGameHasThem) {

@@ -82,7 +82,8 @@ TEST_F(RealServerTest, StartUpChainLearnsTheProbeTextLoadsTheTextsAndRegistersTh
     RequestCatalog::prepareSysData();
     roundTrip();
     ASSERT_GE(GlobalData::zh_cn.size(), 31u);
-    for (int number : {0, 1, 6, 7, 14, 15, 19, 20, 23, 29, 30}) EXPECT_FALSE(GlobalData::text(number).empty()) << number;
+    for (int number : {0, 1, 6, 7, 14, 15, 19, 20, 23, 29, 30})
+        EXPECT_FALSE(GlobalData::text(number).empty()) << number;
     EXPECT_EQ(GlobalData::zh_cn.back()[1].find(GlobalData::emptyStr), std::string::npos) << "the tail was not cut";
 
     const std::string uid = registerPlayer(kHostId, kAwkwardName);

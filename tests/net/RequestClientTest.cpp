@@ -125,7 +125,8 @@ TEST_F(RequestClientTest, RefreshRunsOnceAndNotBefore200MillisecondsEvenForARead
         ++framesToRefresh;
     }
     EXPECT_TRUE(MyHttpUtils::s_pIsThreadEnd);
-    EXPECT_GE(framesToRefresh * kFrame, 0.2f - 1e-4f) << "refreshed after " << framesToRefresh << " frames";
+    EXPECT_GE(static_cast<float>(framesToRefresh) * kFrame, 0.2f - 1e-4f)
+        << "refreshed after " << framesToRefresh << " frames";
     EXPECT_LE(framesToRefresh, 14) << "the poll starts 0.2 s after the send";
     advance(1.f);
     EXPECT_EQ(layer->refreshes, 1);
