@@ -4,40 +4,11 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "engine/base/Utf8.h"
+
 namespace engine {
 
 namespace {
-
-constexpr const char* kReplacement = "\xEF\xBF\xBD";  // U+FFFD
-
-bool isContinuation(unsigned char c) { return (c & 0xC0) == 0x80; }
-
-// The length of the valid UTF-8 sequence starting at text[at], or 0 when there is none.
-size_t utf8Length(std::string_view text, size_t at) {
-    const auto lead = static_cast<unsigned char>(text[at]);
-    size_t length = 0;
-    unsigned char low = 0x80, high = 0xBF;  // allowed range of the second byte
-    if (lead < 0x80) return 1;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3;
-        if (lead == 0xE0) low = 0xA0;   // no overlong forms
-        if (lead == 0xED) high = 0x9F;  // no surrogates
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4;
-        if (lead == 0xF0) low = 0x90;
-        if (lead == 0xF4) high = 0x8F;  // nothing past U+10FFFF
-    } else {
-        return 0;
-    }
-    if (at + length > text.size()) return 0;
-    const auto second = static_cast<unsigned char>(text[at + 1]);
-    if (second < low || second > high) return 0;
-    for (size_t i = 2; i < length; ++i)
-        if (!isContinuation(static_cast<unsigned char>(text[at + i]))) return 0;
-    return length;
-}
 
 void appendEscaped(std::string& out, unsigned char c) {
     switch (c) {
@@ -63,19 +34,7 @@ void appendEscaped(std::string& out, unsigned char c) {
 
 std::string JsonWriter::quote(std::string_view text) {
     std::string out = "\"";
-    for (size_t at = 0; at < text.size();) {
-        const size_t length = utf8Length(text, at);
-        if (length == 0) {
-            out += kReplacement;
-            ++at;
-        } else if (length == 1) {
-            appendEscaped(out, static_cast<unsigned char>(text[at]));
-            ++at;
-        } else {
-            out.append(text.substr(at, length));
-            at += length;
-        }
-    }
+    for (char c : toValidUtf8(text)) appendEscaped(out, static_cast<unsigned char>(c));
     out += '"';
     return out;
 }
