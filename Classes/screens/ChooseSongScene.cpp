@@ -364,6 +364,8 @@ void ChooseSongScene::downloadCallback() {
             } else {
                 engine::log("downloadcallback cancle not pressed,hide loading");
                 if (downloadLoading) downloadLoading->hide();
+                // The player's stop is taken: it is no failure for the next screen to retry.
+                NetDatas::retValue = 0;
             }
             return;
         }

@@ -280,6 +280,7 @@ TEST_F(ChooseSongSceneTest, BackDuringTheMusicFileAsksToStopAndTheFirstButtonSto
     server.release();
     ASSERT_TRUE(framesUntil([&] { return !DownloadBean::shareBean()->cancel.load(); }));
     EXPECT_TRUE(logContains("downloadcallback cancle not pressed,hide loading"));
+    EXPECT_EQ(NetDatas::retValue.load(), 0) << "a stop is no failure left for the next chooser";
     EXPECT_TRUE(buttonsEnabled());
     EXPECT_EQ(readFile(cacheDir() + "srv.mp3"), music.substr(0, 50000));
 

@@ -308,3 +308,11 @@ TEST_F(SongDownloaderTest, SizesOfTheCachedAndTheServedFile) {
                                                std::to_string(testsupport::LocalHttpServer::closedPort()));
     EXPECT_EQ(SongDownloader::remoteSize(kSong), -1.0) << "no server answers";
 }
+
+TEST_F(SongDownloaderTest, TheSizeQueryOfAServerThatNeverAnswersEndsAtTheReadTimeOut) {
+    testsupport::LocalHttpServer silent([](const testsupport::RecordedRequest&) { return testsupport::Reply::hang(); });
+    engine::Settings::instance().setServerBase(silent.url(""));
+    engine::Settings::instance().setHttpReadTimeout(1.0);
+    EXPECT_EQ(SongDownloader::remoteSize(kSong), -1.0);
+    EXPECT_EQ(silent.requestCount(), 1u);
+}
