@@ -83,6 +83,11 @@ void HttpClient::startWorker() {
     worker_ = std::thread([this] { workerLoop(); });
 }
 
+void HttpClient::waitUntilIdle() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    idle_.wait(lock, [this] { return pending_.empty() || stopping_ || !worker_.joinable(); });
+}
+
 void HttpClient::workerLoop() {
     CURL* easy = curl_easy_init();
     for (;;) {
@@ -99,6 +104,7 @@ void HttpClient::workerLoop() {
         finished_.push_back(std::move(pending_.front()));
         finished_.back().outcome = std::move(outcome);
         pending_.pop_front();
+        idle_.notify_all();
     }
     curl_easy_cleanup(easy);
 }

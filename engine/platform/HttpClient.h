@@ -44,6 +44,10 @@ public:
     void dispatchResponses();
     // Finished responses not yet delivered.
     [[nodiscard]] std::size_t readyResponseCount() const;
+    // Blocks until every request sent so far has finished (each is bounded by its own
+    // time-outs); its answer is then ready for the next delivery. Fixed-step hosts call it
+    // between frames so that answers arrive after the same game time on every run.
+    void waitUntilIdle();
     // Aborts the transfer in flight, joins the worker and drops every queued request and
     // undelivered response without calling back.
     void shutdown();
@@ -76,6 +80,7 @@ private:
 
     mutable std::mutex mutex_;
     std::condition_variable wake_;
+    std::condition_variable idle_;  // a transfer finished
     std::deque<Job> pending_;  // front is the one in flight
     std::deque<Job> finished_;
     std::atomic<bool> stopping_{false};

@@ -33,6 +33,8 @@ bool initTransferLibrary(long flags) {
     return false;
 }
 
+void cleanupTransferLibrary() { curl_global_cleanup(); }
+
 void* createDnsShare() {
     CURLSH* share = curl_share_init();
     if (!share) {

@@ -7,6 +7,9 @@ namespace engine {
 
 // curl_global_init with the given feature flags (3: every feature). False (logged) on failure.
 bool initTransferLibrary(long flags);
+// curl_global_cleanup, when the player quits. No transfer may run any more (shut the HTTP
+// client down first).
+void cleanupTransferLibrary();
 
 // A new share handle (CURLSH*) that shares the DNS cache between the transfers attached to
 // it. Its lock callbacks make it safe for transfers running on several threads at once.

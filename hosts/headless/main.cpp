@@ -13,6 +13,7 @@
 #include "app/StateDump.h"
 #include "engine/core/Director.h"
 #include "engine/platform/ProfileHostBridge.h"
+#include "engine/platform/HttpClient.h"
 #include "engine/platform/Settings.h"
 #include "engine/render/Renderer.h"
 #include "play/AutoPlayer.h"
@@ -95,6 +96,8 @@ int runGame(const HeadlessOptions& options, TouchScript& script) {
         if (options.playSong && !options.seconds && GameScene::lastResult()) break;
         script.dispatchDue(now);
         GameHost::frame(static_cast<float>(kFrameSeconds));
+        // Server answers take no game time: each is ready by the next frame on every run.
+        engine::HttpClient::instance().waitUntilIdle();
         // Again every frame: a restarted game is a new screen content without the player.
         if (options.autoplay) AutoPlayer::attachToRunningScene();
         if (renderer) screenshots.takeDue(now + kFrameSeconds);

@@ -12,7 +12,9 @@
 
 #include "HeadlessProcess.h"
 #include "SongFiles.h"
+#include "support/LocalHttpServer.h"
 #include "support/TempFolder.h"
+#include "tests/net/FormFields.h"
 
 namespace e2e {
 namespace {
@@ -39,11 +41,24 @@ json readJson(const std::string& path) {
     return json::parse(text.str());
 }
 
+// A game server that registers the player and knows one song.
+testsupport::Reply serveStartUp(const testsupport::RecordedRequest& request) {
+    const std::string prefix = "\xEF\xBB\xBF";
+    const std::string api = nettest::formFields(request.body)["api"];
+    std::string data = "VONARO-PROBE-1";
+    if (api == "HTTP_GET_SYS_DATA") data = "0|score";
+    if (api == "HTTP_GET_UID") data = "42";
+    if (api == "HTTP_GET_USER_INFO") data = "42|9001|Mei||||||1200";
+    if (api == "HTTP_QUERY_USER_SONGS") data = "7|Song|a.mp3|a.dat|x|1|1|1|3|3|3|1";
+    return testsupport::Reply::answer(200, prefix + data);
+}
+
 class StateDumpHostTest : public ::testing::Test {
 protected:
     HostRun run(std::vector<std::string> args) {
         std::vector<std::string> all{"--audio",     "null", "--resources", resourcesDir(), "--cache-dir",
-                                     temp_ / "cache", "--data-dir", temp_ / "data", "--no-render"};
+                                     temp_ / "cache", "--data-dir", temp_ / "data", "--no-render",
+                                     "--server",    server_.url("")};
         all.insert(all.end(), args.begin(), args.end());
         HostRun result = runHeadless(all);
         EXPECT_FALSE(result.timedOut) << result.transcript();
@@ -52,23 +67,25 @@ protected:
     std::string file(const std::string& name) const { return temp_ / name; }
 
     TempFolder temp_;
+    testsupport::LocalHttpServer server_{serveStartUp};
 };
 
 TEST_F(StateDumpHostTest, DumpsFindTheStartButtonAndATapThereOpensTheSongChooser) {
-    const HostRun first = run({"--seconds", "1", "--dump", "0.5:" + file("menu.json")});
+    // The start-up chain ends a little after the first connection poll at 1 s.
+    const HostRun first = run({"--seconds", "2.5", "--dump", "2.2:" + file("menu.json")});
     ASSERT_EQ(first.exitCode, 0) << first.transcript();
     const json menu = readJson(file("menu.json"));
     EXPECT_EQ(menu["screen"], kMainMenu);
-    EXPECT_NEAR(menu["time"].get<double>(), 0.5, 1.0 / 60);
+    EXPECT_NEAR(menu["time"].get<double>(), 2.2, 1.0 / 60);
     EXPECT_TRUE(menu["tables"].contains("GlobalData::zh_cn"));
     const json start = findNode(menu["scene"], [](const json& n) { return n["tag"] == kStartButtonTag; });
     ASSERT_FALSE(start.is_null()) << menu.dump();
     EXPECT_EQ(start["shown"], true);
     const float x = start["world"][0], y = start["world"][1];
 
-    std::ofstream(file("tap.txt")) << "0.6 began 0 " << x << ' ' << y << "\n0.65 ended 0 " << x << ' ' << y << "\n";
-    const HostRun second = run({"--seconds", "1.5", "--touches", file("tap.txt"), "--dump",
-                                "0.55:" + file("before.json"), "--dump", "1.2:" + file("after.json")});
+    std::ofstream(file("tap.txt")) << "2.3 began 0 " << x << ' ' << y << "\n2.35 ended 0 " << x << ' ' << y << "\n";
+    const HostRun second = run({"--seconds", "3.5", "--touches", file("tap.txt"), "--dump", "2.25:" + file("before.json"),
+                                "--dump", "3.2:" + file("after.json")});
     ASSERT_EQ(second.exitCode, 0) << second.transcript();
     EXPECT_EQ(readJson(file("before.json"))["screen"], kMainMenu);
     const json chooser = readJson(file("after.json"));

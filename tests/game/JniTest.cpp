@@ -1,6 +1,6 @@
 // The JNI entry points of libvonaro.so, driven by a real JVM through the Java class and
 // signatures that docs/host-interface.md gives: launch, pause and resume, a second renderer
-// initialisation, touches in view pixels and the Back key.
+// initialisation and touches in view pixels.
 
 #include <gtest/gtest.h>
 
@@ -18,9 +18,9 @@ namespace {
 constexpr const char* kLibrary = VONARO_BINARY_DIR "/jni/libvonaro.so";
 
 // The host side: the native declarations of the interface and a scripted session. The start
-// button of the main menu is at design (390, 200): view (780, 560) on a 1600 x 960 surface;
-// the song chooser ignores Back without a download, its back button is at design (760, 440):
-// view (1520, 80).
+// button of the main menu is at design (390, 200): view (780, 560) on a 1600 x 960 surface.
+// This host reports no connection, so after 10 s the main menu offers retry or quit; quit, at
+// design (500, 200), is view (1000, 560).
 constexpr const char* kHostSource = R"java(
 package com.qex.vonaro;
 
@@ -49,22 +49,22 @@ public final class VonaroNative {
         nativeOnResume();
         nativeInit(1600, 960);
         step(2);
+        // The start button waits with the rest while the host reports no connection.
         int[] id = {7};
         nativeTouchesBegin(id, new float[] {780f}, new float[] {560f});
         nativeTouchesMove(id, new float[] {781f}, new float[] {561f});
         nativeTouchesEnd(id, new float[] {781f}, new float[] {561f});
         nativeTouchesCancel(null, null, null);
         step(2);
-        nativeBackKey();
+        System.out.println("after start: " + nativeIsEnded());
+        // After 10 s without a connection the retry-or-quit dialog shows; its quit button
+        // is at design (500, 200).
+        step(11 * 60);
+        int[] quit = {8};
+        nativeTouchesBegin(quit, new float[] {1000f}, new float[] {560f});
+        nativeTouchesEnd(quit, new float[] {1000f}, new float[] {560f});
         step(2);
-        System.out.println("after first back: " + nativeIsEnded());
-        int[] back = {8};
-        nativeTouchesBegin(back, new float[] {1520f}, new float[] {80f});
-        nativeTouchesEnd(back, new float[] {1520f}, new float[] {80f});
-        step(2);
-        nativeBackKey();
-        step(2);
-        System.out.println("after second back: " + nativeIsEnded());
+        System.out.println("after quit: " + nativeIsEnded());
     }
 }
 )java";
@@ -114,7 +114,7 @@ TEST_F(JniTest, AJavaHostDrivesTheGameThroughTheDocumentedEntries) {
 
     EXPECT_EQ(occurrences(output, "============main menu================"), 1u) << output;
     EXPECT_NE(output.find("touches without ids or coordinates ignored"), std::string::npos) << output;
-    EXPECT_NE(output.find("after first back: false"), std::string::npos)
-        << "the tap did not reach the start button, or Back left the song chooser:\n" << output;
-    EXPECT_NE(output.find("after second back: true"), std::string::npos) << output;
+    EXPECT_NE(output.find("after start: false"), std::string::npos) << output;
+    EXPECT_NE(output.find("after quit: true"), std::string::npos)
+        << "the tap did not reach the dialog's quit button:\n" << output;
 }

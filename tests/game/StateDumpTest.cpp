@@ -16,7 +16,10 @@
 #include "net/MyHttpUtils.h"
 #include "net/NetDatas.h"
 #include "net/UserInfo.h"
+#include "engine/platform/HttpClient.h"
+#include "engine/platform/Settings.h"
 #include "support/GameTestFixture.h"
+#include "support/LocalHttpServer.h"
 
 using nlohmann::json;
 
@@ -37,6 +40,12 @@ json findNode(const json& node, const std::function<bool(const json&)>& match) {
 class StateDumpTest : public GameTestFixture {};
 
 TEST_F(StateDumpTest, NamesTheScreenAndShowsItsButtonsWhereTheyCanBeTapped) {
+    // A registered player: the main menu's start button asks for the songs at once.
+    testsupport::LocalHttpServer server([](const testsupport::RecordedRequest&) {
+        return testsupport::Reply::answer(200, "abc7|Song|a.mp3|a.dat|x|1|1|1|3|3|3|1");
+    });
+    engine::Settings::instance().setServerBase(server.url(""));
+    UserInfo::userInfo = {{"42", "9001", "Mei", "", "", "", "", "", "1200"}};
     EXPECT_EQ(json::parse(StateDump::toJson(0))["screen"], GameApp::kNoScene);
     launchGame();
     const json state = json::parse(StateDump::toJson(1.5));
@@ -52,9 +61,13 @@ TEST_F(StateDumpTest, NamesTheScreenAndShowsItsButtonsWhereTheyCanBeTapped) {
     EXPECT_EQ(picture["picture"], "bg_main_2.png");
 
     tap(at);
-    frames(1);
-    EXPECT_EQ(json::parse(StateDump::toJson(2))["screen"], SceneId::kChooseSong)
-        << "the start button was where the dump said";
+    ASSERT_TRUE(server.waitForRequests(1)) << "the start button was where the dump said";
+    engine::HttpClient::instance().waitUntilIdle();
+    for (int frame = 0; frame < 60 && json::parse(StateDump::toJson(2))["screen"] != SceneId::kChooseSong; ++frame)
+        frames(1);
+    EXPECT_EQ(json::parse(StateDump::toJson(2))["screen"], SceneId::kChooseSong);
+    engine::HttpClient::instance().shutdown();
+    UserInfo::userInfo.clear();
 }
 
 TEST_F(StateDumpTest, CarriesEveryTableAndValueAsTheGameHasThem) {
