@@ -1,6 +1,9 @@
 #include "net/AnswerParser.h"
 
+#include <algorithm>
+
 #include "app/GlobalData.h"
+#include "engine/base/Log.h"
 #include "net/HttpApi.h"
 #include "net/MyHttpUtils.h"
 #include "net/UserInfo.h"
@@ -72,16 +75,30 @@ StringTable* AnswerParser::tableFor(int api) {
     }
 }
 
-void AnswerParser::parse(int api, const std::vector<char>& body) {
+bool AnswerParser::withinLimits(int api, const std::string& text, size_t bodyBytes) {
+    if (bodyBytes > kMaxAnswerBytes) {
+        engine::log("answer to api %d refused: %zu bytes, over the limit of %zu", api, bodyBytes, kMaxAnswerBytes);
+        return false;
+    }
+    const size_t records = static_cast<size_t>(std::count(text.begin(), text.end(), '#')) + 1;
+    if (records > kMaxAnswerRows) {
+        engine::log("answer to api %d refused: %zu records, over the limit of %zu", api, records, kMaxAnswerRows);
+        return false;
+    }
+    return true;
+}
+
+bool AnswerParser::parse(int api, const std::vector<char>& body) {
     std::string text = answerText(body);
+    if (!withinLimits(api, text, body.size())) return false;
     if (is(api, HttpApi::Probe)) {
         learnProbeText(text);
-        return;
+        return true;
     }
     cutProbeText(text);
 
     StringTable* table = tableFor(api);
-    if (!table) return;
+    if (!table) return true;
     if (is(api, HttpApi::UserId)) {
         table->push_back({text});
     } else if (is(api, HttpApi::TodayRank) || is(api, HttpApi::TotalRank)) {
@@ -91,6 +108,7 @@ void AnswerParser::parse(int api, const std::vector<char>& body) {
     } else {
         for (auto& row : rows(text, columnCount(api))) table->push_back(std::move(row));
     }
+    return true;
 }
 
 void AnswerParser::learnProbeText(const std::string& text) {

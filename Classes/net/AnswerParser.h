@@ -7,6 +7,9 @@
 // Grammar: three leading bytes carrying no data, then records at "#", fields at "|".
 // Short rows: every row appended to a table is padded with empty fields to the number of
 // columns screens read from that table (columnCount), so no screen ever indexes past a row.
+// Limits: an answer over kMaxAnswerBytes, or with more than kMaxAnswerRows records, is
+// refused whole (logged, no table changed), so an answer costs memory in proportion to what
+// a real one needs.
 
 #include <cstddef>
 #include <string>
@@ -23,9 +26,14 @@ public:
     // Rank rows carry id, nickname, score and rank; the own-row flag is added behind them.
     static constexpr size_t kRankDataColumns = 4;
 
+    // A real answer is a few kilobytes: the longest, a friend list, about 2000 rows.
+    static constexpr size_t kMaxAnswerBytes = 1024 * 1024;
+    static constexpr size_t kMaxAnswerRows = 10000;
+
     // Parses the answer `body` to call `api` into its table (see the class comment). An api
-    // without a parse step changes nothing.
-    static void parse(int api, const std::vector<char>& body);
+    // without a parse step changes nothing. False (logged, nothing changed) for an answer
+    // over a limit.
+    static bool parse(int api, const std::vector<char>& body);
 
     // The body less its first three bytes ("" when it has no more).
     static std::string answerText(const std::vector<char>& body);
@@ -35,6 +43,7 @@ public:
     static size_t columnCount(int api);
 
 private:
+    static bool withinLimits(int api, const std::string& text, size_t bodyBytes);
     static void learnProbeText(const std::string& text);
     static void cutProbeText(std::string& text);
     static void appendRankRows(StringTable& table, const std::string& text);

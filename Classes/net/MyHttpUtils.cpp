@@ -70,10 +70,10 @@ void MyHttpUtils::onHttpRequestCompleted(engine::HttpClient*, engine::HttpRespon
         s_pIsThreadEnd = true;
         return;
     }
-    NetDatas::retValue = 0;
     const engine::HttpRequest* request = response->getHttpRequest();
     const int api = request ? apiOfTag(request->getTag()) : kNoApi;
-    AnswerParser::parse(api, response->getResponseData());
+    const bool parsed = AnswerParser::parse(api, response->getResponseData());
+    NetDatas::retValue = parsed ? 0 : NetDatas::kRequestFailed;
     s_pIsThreadEnd = true;
 }
 

@@ -152,3 +152,25 @@ TEST_F(AnswerParserTest, CallsWithoutAParseStepChangeNoTable) {
         EXPECT_TRUE(table->empty());
     EXPECT_EQ(GlobalData::emptyStr, "");
 }
+
+TEST_F(AnswerParserTest, AnswersOverTheSizeOrRecordLimitAreRefusedWhole) {
+    const size_t bytes = AnswerParser::kMaxAnswerBytes;
+    EXPECT_TRUE(AnswerParser::parse(static_cast<int>(HttpApi::UserId), std::vector<char>(bytes, 'x')));
+    ASSERT_EQ(UserInfo::userInfo.size(), 1u);
+    EXPECT_EQ(UserInfo::userInfo[0][0].size(), bytes - kPrefix.size());
+    EXPECT_FALSE(AnswerParser::parse(static_cast<int>(HttpApi::UserId), std::vector<char>(bytes + 1, 'x')));
+    EXPECT_EQ(UserInfo::userInfo.size(), 1u) << "a refused answer changed the table";
+    EXPECT_EQ(logCount("answer to api 2 refused: 1048577 bytes, over the limit of 1048576"), 1);
+
+    const size_t records = AnswerParser::kMaxAnswerRows;
+    EXPECT_TRUE(
+        AnswerParser::parse(static_cast<int>(HttpApi::FriendInfo), body(kPrefix + std::string(records - 1, '#'))));
+    EXPECT_EQ(MyHttpUtils::userSongDatas.size(), records);
+    EXPECT_FALSE(AnswerParser::parse(static_cast<int>(HttpApi::FriendInfo), body(kPrefix + std::string(records, '#'))));
+    EXPECT_EQ(MyHttpUtils::userSongDatas.size(), records);
+    EXPECT_EQ(logCount("answer to api 18 refused: 10001 records, over the limit of 10000"), 1);
+
+    GlobalData::emptyStr = "kept";
+    EXPECT_FALSE(AnswerParser::parse(static_cast<int>(HttpApi::Probe), std::vector<char>(bytes + 1, 'x')));
+    EXPECT_EQ(GlobalData::emptyStr, "kept");
+}

@@ -15,6 +15,7 @@
 #include "app/GlobalData.h"
 #include "engine/platform/HttpClient.h"
 #include "engine/platform/Settings.h"
+#include "net/AnswerParser.h"
 #include "net/MyHttpUtils.h"
 #include "net/NetDatas.h"
 #include "net/RequestBean.h"
@@ -207,7 +208,7 @@ TEST_F(RequestClientTest, AChainSentFromTheRefreshCallbackPollsEachAnswerOnce) {
     EXPECT_EQ(GlobalData::zh_cn, (StringTable{{"0", "t"}}));
 }
 
-TEST_F(RequestClientTest, AFailedSongRequestLeavesTheTableEmptyAndReportsMinusOne) {
+TEST_F(RequestClientTest, AFailedOrRefusedSongRequestLeavesTheTableEmptyAndReportsMinusOne) {
     struct Case {
         const char* name;
         std::function<void()> breakServer;
@@ -216,6 +217,11 @@ TEST_F(RequestClientTest, AFailedSongRequestLeavesTheTableEmptyAndReportsMinusOn
     const Case cases[] = {
         {"error status", [this] { script("HTTP_QUERY_USER_SONGS", Reply::answer(500, "down")); },
          "response code: 500"},
+        {"an answer over the size limit",
+         [this] {
+             script("HTTP_QUERY_USER_SONGS", Reply::answer(200, std::string(AnswerParser::kMaxAnswerBytes + 1, '#')));
+         },
+         "response code: 200"},
         {"no server",
          [] { engine::Settings::instance().setServerBase("http://127.0.0.1:" +
                                                          std::to_string(LocalHttpServer::closedPort())); },
@@ -235,6 +241,7 @@ TEST_F(RequestClientTest, AFailedSongRequestLeavesTheTableEmptyAndReportsMinusOn
     }
     EXPECT_EQ(logCount("response failed"), 2);
     EXPECT_EQ(logCount("error buffer: "), 2);
+    EXPECT_EQ(logCount("answer to api 6 refused"), 1);
 }
 
 TEST_F(RequestClientTest, AwkwardValuesAndLongTextsArriveWhole) {
