@@ -148,6 +148,16 @@ TEST_F(ListViewTest, EmptyTablesAndUnknownKindsBuildNoRows) {
     EXPECT_EQ(list->getLoadMoreMenu()->getChildren().front()->getPosition(), Vec2(-20, 0));
     EXPECT_EQ(unknown->getChildrenCount(), 0u);
     EXPECT_EQ(unknown->getRowCount(), 3);
+
+    // The empty table's touch area is the 90 x 55 strip left of and above its origin.
+    table->setInitPos(kRankHome);
+    screen->addChild(table, BaseLayer::kListZ);
+    dragSteps({kRankHome.x - 45, kRankHome.y + 20}, {10, 30});
+    EXPECT_FLOAT_EQ(table->getPositionY(), kRankHome.y + 40) << "the drag was not claimed";
+    lift();
+    EXPECT_FALSE(table->isFlinging());
+    advance(0.5f);
+    EXPECT_EQ(table->getPosition(), kRankHome);
 }
 
 TEST_F(ListViewTest, TouchAreaReachesLeftOfTheRowsAndAboveTheFirst) {
