@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "ServerProcess.h"
 #include "app/GameApp.h"
 #include "app/GlobalData.h"
 #include "app/SceneId.h"
@@ -19,7 +20,6 @@
 #include "net/RequestCatalog.h"
 #include "net/UserInfo.h"
 #include "screens/RankListScene.h"
-#include "server/ServerProcess.h"
 #include "support/GameTestFixture.h"
 #include "support/TempFolder.h"
 #include "ui/MyListAdapter2.h"
@@ -72,15 +72,15 @@ protected:
     void SetUp() override {
         GameTestFixture::SetUp();
         serverData = std::make_unique<TempFolder>();
-        server = std::make_unique<servertest::ServerProcess>(serverData->path());
-        ASSERT_TRUE(server->ready()) << "the server did not start:\n" << server->log();
-        engine::Settings::instance().setServerBase("http://127.0.0.1:" + std::to_string(server->port()));
+        server = std::make_unique<e2e::ServerProcess>(serverData->path());
+        ASSERT_TRUE(server->started()) << "the server did not start:\n" << server->output();
+        engine::Settings::instance().setServerBase(server->base());
         for (int i = 0; i <= 30; ++i) GlobalData::zh_cn.push_back({std::to_string(i), "text " + std::to_string(i)});
         launchGame();
         // As the main menu's start-up chain begins: the probe teaches the client the text
         // to cut out of every later answer.
         RequestCatalog::prepareProbe();
-        ASSERT_TRUE(send()) << server->log();
+        ASSERT_TRUE(send()) << server->output();
     }
     void TearDown() override {
         // The game first, so that its client closes its connections before the server stops.
@@ -133,14 +133,14 @@ protected:
     }
 
     std::unique_ptr<TempFolder> serverData;
-    std::unique_ptr<servertest::ServerProcess> server;
+    std::unique_ptr<e2e::ServerProcess> server;
 };
 
 TEST_F(RankListServerTest, SeveralPlayersWithTiesAndTheOwnRowHighlightedInBothTables) {
     const std::string ann = registerPlayer(101, "ann"), cat = registerPlayer(102, "cat"),
                       bob = registerPlayer(103, "bob");
-    ASSERT_FALSE(ann.empty() || cat.empty() || bob.empty()) << server->log();
-    ASSERT_TRUE(saveGrade(ann, 900)) << server->log();
+    ASSERT_FALSE(ann.empty() || cat.empty() || bob.empty()) << server->output();
+    ASSERT_TRUE(saveGrade(ann, 900)) << server->output();
     ASSERT_TRUE(saveGrade(cat, 300));
     ASSERT_TRUE(saveGrade(cat, 500));
     ASSERT_TRUE(saveGrade(bob, 700));
