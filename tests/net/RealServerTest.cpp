@@ -13,9 +13,9 @@
 #include "net/MyHttpUtils.h"
 #include "net/RequestCatalog.h"
 #include "net/UserInfo.h"
+#include "server/ServerProcess.h"
 #include "support/TempFolder.h"
 #include "tests/net/RequestTestFixture.h"
-#include "tests/net/ServerProcess.h"
 
 namespace {
 
@@ -36,13 +36,13 @@ protected:
 #else
         setUp = true;
         RequestTestFixture::SetUp();
-        server = std::make_unique<nettest::ServerProcess>(VONARO_SERVER_BINARY, serverData.path());
-        ASSERT_TRUE(server->started()) << server->output();
-        engine::Settings::instance().setServerBase(server->baseUrl());
+        server = std::make_unique<servertest::ServerProcess>(serverData.path());
+        ASSERT_TRUE(server->ready()) << server->output() << server->log();
+        engine::Settings::instance().setServerBase("http://127.0.0.1:" + std::to_string(server->port()));
         // As the main menu does first: learn the text to cut from every later answer.
         RequestCatalog::prepareProbe();
         roundTrip();
-        ASSERT_EQ(layer->retValueSeen, 0) << server->output();
+        ASSERT_EQ(layer->retValueSeen, 0) << server->log();
 #endif
     }
     void TearDown() override {
@@ -56,24 +56,24 @@ protected:
         RequestCatalog::prepareUserId(hostId, nickname, "", 10);
         UserInfo::userInfo.clear();
         roundTrip();
-        EXPECT_EQ(layer->retValueSeen, 0) << server->output();
+        EXPECT_EQ(layer->retValueSeen, 0) << server->log();
         return UserInfo::userInfo.empty() ? std::string() : UserInfo::userInfo[0][0];
     }
     void requestSongs(const std::string& uid) {
         RequestCatalog::prepareUserSongs(uid);
         MyHttpUtils::songDatas.clear();
         roundTrip();
-        ASSERT_EQ(layer->retValueSeen, 0) << server->output();
+        ASSERT_EQ(layer->retValueSeen, 0) << server->log();
     }
     void saveGrade(const std::string& uid, const std::string& songId, long long score) {
         RequestCatalog::prepareSaveGrade({uid, songId, score, 10, 2, 1, 2, 1});
         roundTrip();
-        ASSERT_EQ(layer->retValueSeen, 0) << server->output();
+        ASSERT_EQ(layer->retValueSeen, 0) << server->log();
     }
 
     bool setUp = false;
     TempFolder serverData;
-    std::unique_ptr<nettest::ServerProcess> server;
+    std::unique_ptr<servertest::ServerProcess> server;
 };
 
 TEST_F(RealServerTest, StartUpChainLearnsTheProbeTextLoadsTheTextsAndRegistersThePlayer) {
@@ -165,6 +165,6 @@ TEST_F(RealServerTest, FriendListHasARowForEveryRegisteredIdGivenAndNothingForNo
 
     RequestCatalog::prepareFriendList("");
     roundTrip();
-    EXPECT_EQ(layer->retValueSeen, 0) << server->output();
+    EXPECT_EQ(layer->retValueSeen, 0) << server->log();
     EXPECT_EQ(MyHttpUtils::friendListDatas.size(), 2u) << "an empty answer appended a row";
 }
