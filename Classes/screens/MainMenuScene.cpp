@@ -218,6 +218,11 @@ std::string MainMenuScene::playerId() {
     return UserInfo::userInfo[0][UserInfo::kGameIdColumn];
 }
 
+bool MainMenuScene::isPlayerRegistered() {
+    return refreshStep == kUserInfoStep && !UserInfo::userInfo.empty() &&
+           UserInfo::userInfo[0].size() > kIdOnlyFields && !playerId().empty();
+}
+
 void MainMenuScene::sendReqs() {
     switch (refreshStep) {
         case kProbeStep:

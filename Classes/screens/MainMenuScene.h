@@ -61,6 +61,9 @@ public:
     static std::string nickname;
     static std::string avatarUrl;
 
+    // True once the start-up chain has registered the player and the menu is idle.
+    [[nodiscard]] static bool isPlayerRegistered();
+
     // The scene holding a new main menu; null when the screen cannot be built.
     static engine::RefPtr<engine::Scene> scene();
     static engine::RefPtr<MainMenuScene> create();

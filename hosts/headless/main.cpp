@@ -19,6 +19,7 @@
 #include "play/AutoPlayer.h"
 #include "play/GameScene.h"
 #include "play/PlayRunner.h"
+#include "screens/MainMenuScene.h"
 
 namespace {
 
@@ -78,10 +79,16 @@ int runGame(const HeadlessOptions& options, TouchScript& script) {
     }
     GameHost::rendererInit(kWindowWidth, kWindowHeight);
     engine::Director::getInstance()->setRenderer(renderer.get());
-    if (options.playSong && !PlayRunner::enterPackagedSong(*options.playSong)) {
+    if (options.playSong && !PlayRunner::findPackagedSong(*options.playSong)) {
         GameHost::shutdown();
         return fail("no packaged song \"" + *options.playSong + "\" (see " + PlayRunner::kPackagedSongs + ")");
     }
+    // With a game server the song is entered as a player reaches it: once the main menu's
+    // start-up chain has registered the player, so that the grade saved is that player's.
+    const bool waitForPlayer =
+        options.playSong && engine::Settings::instance().serverBase() != engine::Settings::kDefaultServerBase;
+    bool songEntered = false;
+    if (options.playSong && !waitForPlayer) songEntered = PlayRunner::enterPackagedSong(*options.playSong);
 
     TimedFileWriter screenshots(
         "screenshot", [&renderer](const std::string& file, double) { return renderer->saveScreenshot(file); },
@@ -94,6 +101,8 @@ int runGame(const HeadlessOptions& options, TouchScript& script) {
         if (now >= limit - 1e-9) break;
         // Without a time limit the run ends with the first result.
         if (options.playSong && !options.seconds && GameScene::lastResult()) break;
+        if (options.playSong && !songEntered && MainMenuScene::isPlayerRegistered())
+            songEntered = PlayRunner::enterPackagedSong(*options.playSong);
         script.dispatchDue(now);
         GameHost::frame(static_cast<float>(kFrameSeconds));
         // Server answers take no game time: each is ready by the next frame on every run.

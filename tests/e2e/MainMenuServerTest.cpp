@@ -1,0 +1,126 @@
+// The main menu end to end: vonaro-headless with the desktop host profile against the real
+// vonaro-server. A first launch registers the player and shows nickname, score and avatar; a
+// host that never connects gets the retry dialog after 10 s and retry waits again; --play
+// enters the song only once the player is registered, so the grade saved is that player's,
+// and the profile kept in --data-dir is the same player on the next run.
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "HeadlessProcess.h"
+#include "ServerProcess.h"
+#include "SongFiles.h"
+#include "support/TempFolder.h"
+
+namespace e2e {
+namespace {
+
+using nlohmann::json;
+
+constexpr int kMainMenu = 1;
+
+json findNode(const json& node, const std::function<bool(const json&)>& match) {
+    if (match(node)) return node;
+    for (const json& child : node["children"]) {
+        json found = findNode(child, match);
+        if (!found.is_null()) return found;
+    }
+    return nullptr;
+}
+
+json readJson(const std::string& path) {
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str().empty() ? json() : json::parse(text.str());
+}
+
+bool hasClass(const json& scene, const std::string& name) {
+    return !findNode(scene, [&](const json& n) { return n["class"] == name; }).is_null();
+}
+
+class MainMenuServerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (ServerProcess::binary().empty()) GTEST_SKIP() << "this build has no game server";
+        server = std::make_unique<ServerProcess>(temp_ / "server");
+        ASSERT_TRUE(server->started()) << server->output();
+    }
+    HostRun run(std::vector<std::string> args) {
+        std::vector<std::string> all{"--audio",    "null",          "--resources", resourcesDir(),
+                                     "--cache-dir", temp_ / "cache", "--data-dir",  temp_ / "data",
+                                     "--no-render", "--server",      server->base()};
+        all.insert(all.end(), args.begin(), args.end());
+        HostRun result = runHeadless(all);
+        EXPECT_FALSE(result.timedOut) << result.transcript();
+        return result;
+    }
+    std::string file(const std::string& name) const { return temp_ / name; }
+    // The player's row as the dump at `path` has it.
+    static std::vector<std::string> userRow(const json& dump) {
+        const json& table = dump["tables"]["UserInfo::userInfo"];
+        if (!table.is_array() || table.empty()) return {};
+        return table[0].get<std::vector<std::string>>();
+    }
+
+    TempFolder temp_;
+    std::unique_ptr<ServerProcess> server;
+};
+
+TEST_F(MainMenuServerTest, AFirstLaunchRegistersThePlayerAndShowsNicknameScoreAndAvatar) {
+    const HostRun host = run({"--seconds", "3", "--dump", "2.5:" + file("menu.json")});
+    ASSERT_EQ(host.exitCode, 0) << host.transcript();
+    const json menu = readJson(file("menu.json"));
+    ASSERT_FALSE(menu.is_null()) << host.transcript();
+    EXPECT_EQ(menu["screen"], kMainMenu);
+    const std::vector<std::string> row = userRow(menu);
+    ASSERT_GT(row.size(), 8u) << menu["tables"].dump();
+    EXPECT_FALSE(row[0].empty()) << "the server gave the player an id";
+    const json nickname = findNode(menu["scene"], [&](const json& n) { return n["text"] == row[2]; });
+    EXPECT_FALSE(nickname.is_null()) << "the nickname " << row[2] << " is on the screen";
+    const json score = findNode(menu["scene"], [&](const json& n) { return n["text"] == row[8]; });
+    EXPECT_FALSE(score.is_null()) << "the score " << row[8] << " is on the screen";
+    EXPECT_TRUE(hasClass(menu["scene"], "MyLazyImageView")) << "the avatar replaced the head frame";
+    EXPECT_EQ(menu["values"]["NetDatas::retValue"], 0);
+}
+
+TEST_F(MainMenuServerTest, AHostThatNeverConnectsShowsTheDialogAfterTenSecondsAndRetryWaitsAgain) {
+    std::ofstream(file("profile.txt")) << "uid = 31337\nnickname = Nobody\nconnect_after = never\n";
+    // Retry, the dialog's left button, at design (300, 200).
+    std::ofstream(file("retry.txt")) << "11.5 began 0 300 200\n11.55 ended 0 300 200\n";
+    const HostRun host = run({"--profile", file("profile.txt"), "--touches", file("retry.txt"), "--seconds", "12",
+                              "--dump", "10.5:" + file("waiting.json"), "--dump", "11.4:" + file("dialog.json"),
+                              "--dump", "11.8:" + file("retried.json")});
+    ASSERT_EQ(host.exitCode, 0) << host.transcript();
+    EXPECT_FALSE(hasClass(readJson(file("waiting.json"))["scene"], "MyDialog")) << "ten polls fit in the wait";
+    const json dialog = readJson(file("dialog.json"));
+    EXPECT_TRUE(hasClass(dialog["scene"], "MyDialog"));
+    EXPECT_TRUE(userRow(dialog).empty()) << "nothing was registered";
+    EXPECT_FALSE(hasClass(readJson(file("retried.json"))["scene"], "MyDialog")) << "retry waits again";
+}
+
+TEST_F(MainMenuServerTest, PlayEntersTheSongAfterRegistrationAndTheGradeIsThatPlayers) {
+    const PackagedSong song = packagedSongs().front();
+    const HostRun game = run({"--play", song.dataFile, "--autoplay"});
+    ASSERT_EQ(game.exitCode, 0) << game.transcript();
+    ASSERT_NE(game.resultLine().find("win=1"), std::string::npos) << game.transcript();
+
+    // The next launch with the same data folder is the same player, with the game's score.
+    const HostRun next = run({"--seconds", "3", "--dump", "2.5:" + file("after.json")});
+    ASSERT_EQ(next.exitCode, 0) << next.transcript();
+    const std::vector<std::string> row = userRow(readJson(file("after.json")));
+    ASSERT_GT(row.size(), 8u) << next.transcript();
+    const std::string line = game.resultLine();
+    const size_t from = line.find("score=") + 6;
+    EXPECT_EQ(row[8], line.substr(from, line.find(' ', from) - from)) << "the saved grade is this player's total";
+}
+
+}  // namespace
+}  // namespace e2e
