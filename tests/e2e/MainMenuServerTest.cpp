@@ -43,7 +43,7 @@ json readJson(const std::string& path) {
 }
 
 bool hasClass(const json& scene, const std::string& name) {
-    return !findNode(scene, [&](const json& n) { return n["class"] == name; }).is_null();
+    return !findNode(scene, [&](const json& n) { return n.value("class", "") == name; }).is_null();
 }
 
 class MainMenuServerTest : public ::testing::Test {
@@ -83,9 +83,9 @@ TEST_F(MainMenuServerTest, AFirstLaunchRegistersThePlayerAndShowsNicknameScoreAn
     const std::vector<std::string> row = userRow(menu);
     ASSERT_GT(row.size(), 8u) << menu["tables"].dump();
     EXPECT_FALSE(row[0].empty()) << "the server gave the player an id";
-    const json nickname = findNode(menu["scene"], [&](const json& n) { return n["text"] == row[2]; });
+    const json nickname = findNode(menu["scene"], [&](const json& n) { return n.value("text", "") == row[2]; });
     EXPECT_FALSE(nickname.is_null()) << "the nickname " << row[2] << " is on the screen";
-    const json score = findNode(menu["scene"], [&](const json& n) { return n["text"] == row[8]; });
+    const json score = findNode(menu["scene"], [&](const json& n) { return n.value("text", "") == row[8]; });
     EXPECT_FALSE(score.is_null()) << "the score " << row[8] << " is on the screen";
     EXPECT_TRUE(hasClass(menu["scene"], "MyLazyImageView")) << "the avatar replaced the head frame";
     EXPECT_EQ(menu["values"]["NetDatas::retValue"], 0);
