@@ -106,6 +106,35 @@ TEST_F(MainMenuServerTest, AHostThatNeverConnectsShowsTheDialogAfterTenSecondsAn
     EXPECT_FALSE(hasClass(readJson(file("retried.json"))["scene"], "MyDialog")) << "retry waits again";
 }
 
+// Counts the request client's answers in a run's log: one line per answer polled.
+size_t answersIn(const HostRun& host) {
+    size_t count = 0;
+    const std::string line = "==========thread end ============";
+    for (size_t at = host.err.find(line); at != std::string::npos; at = host.err.find(line, at + 1)) ++count;
+    return count;
+}
+
+TEST_F(MainMenuServerTest, ReturningFromTheChooserSendsNoRequestAndButtonsWaitForTheChain) {
+    // A tap on start while the chain still runs (0.5 s) is ignored; after it (2.5 s) the start
+    // button asks for the songs and opens the chooser, whose back button (760, 440) returns.
+    std::ofstream(file("taps.txt")) << "0.5 began 0 390 200\n0.55 ended 0 390 200\n"
+                                    << "2.5 began 0 390 200\n2.55 ended 0 390 200\n"
+                                    << "3.5 began 0 760 440\n3.55 ended 0 760 440\n";
+    const HostRun host = run({"--touches", file("taps.txt"), "--seconds", "6", "--dump", "1.0:" + file("early.json"),
+                              "--dump", "3.2:" + file("chooser.json"), "--dump", "5.5:" + file("back.json")});
+    ASSERT_EQ(host.exitCode, 0) << host.transcript();
+    EXPECT_EQ(readJson(file("early.json"))["screen"], kMainMenu) << "the early tap did nothing";
+    EXPECT_EQ(readJson(file("chooser.json"))["screen"], 2);
+    const json back = readJson(file("back.json"));
+    EXPECT_EQ(back["screen"], kMainMenu);
+    const std::vector<std::string> row = userRow(back);
+    ASSERT_GT(row.size(), 2u);
+    EXPECT_FALSE(findNode(back["scene"], [&](const json& n) { return n.value("text", "") == row[2]; }).is_null())
+        << "the user row is shown from the table";
+    EXPECT_EQ(answersIn(host), 5u) << "the four of the chain and the songs, nothing after the return\n"
+                                   << host.transcript();
+}
+
 TEST_F(MainMenuServerTest, PlayEntersTheSongAfterRegistrationAndTheGradeIsThatPlayers) {
     const PackagedSong song = packagedSongs().front();
     const HostRun game = run({"--play", song.dataFile, "--autoplay"});
