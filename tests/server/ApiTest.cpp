@@ -45,7 +45,7 @@ TEST_F(ApiTest, StartUpChainProbeTextsRegistrationAndUserInfo) {
         ASSERT_EQ(rows[i].size(), 2u) << "text " << i;
         EXPECT_EQ(rows[i][0], std::to_string(i));
     }
-    for (const size_t used : {0, 1, 6, 7, 14, 15, 19, 20, 23, 29, 30}) {
+    for (const size_t used : {0u, 1u, 6u, 7u, 14u, 15u, 19u, 20u, 23u, 29u, 30u}) {
         EXPECT_FALSE(rows[used][1].empty()) << "text " << used;
     }
 
