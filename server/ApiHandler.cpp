@@ -1,8 +1,8 @@
 #include "ApiHandler.h"
 
 #include <ctime>
-#include <map>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "AnswerWriter.h"
 #include "SongCatalogue.h"
@@ -127,8 +127,9 @@ ApiAnswer ApiHandler::handle(std::string_view formBody, const std::string& serve
     const auto api = fields.find("api");
     const std::string apiName = api ? AnswerWriter::cleanText(api->substr(0, 40)) : std::string();
     try {
+        std::unordered_set<std::string_view> names;
         for (const auto& pair : fields.pairs()) {
-            if (fields.count(pair.first) > 1) {
+            if (!names.insert(pair.first).second) {
                 throw Refusal{400, "field " + AnswerWriter::cleanText(pair.first.substr(0, 40)) + " given twice"};
             }
         }

@@ -23,12 +23,6 @@ std::optional<std::string_view> FormFields::find(std::string_view name) const {
     return std::nullopt;
 }
 
-size_t FormFields::count(std::string_view name) const {
-    size_t n = 0;
-    for (const auto& pair : pairs_) if (pair.first == name) ++n;
-    return n;
-}
-
 std::optional<std::string> FormDecoder::decodeComponent(std::string_view text) {
     std::string out;
     out.reserve(text.size());

@@ -17,8 +17,6 @@ public:
     void add(std::string name, std::string value);
     // The value of the first pair named `name`, or nullopt.
     [[nodiscard]] std::optional<std::string_view> find(std::string_view name) const;
-    // How many pairs carry `name`.
-    [[nodiscard]] size_t count(std::string_view name) const;
     [[nodiscard]] const std::vector<std::pair<std::string, std::string>>& pairs() const { return pairs_; }
 
 private:

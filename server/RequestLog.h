@@ -22,7 +22,7 @@ public:
     static void noteApi(std::string_view api);
     // Writes the line of the finished request and clears this thread's marks.
     static void finish(const httplib::Request& request, const httplib::Response& response);
-    // The line itself (without time measurement), for tests of the format.
+    // The text of one line.
     static std::string line(std::string_view method, std::string_view path, std::string_view api, int status,
                             long long micros);
 };

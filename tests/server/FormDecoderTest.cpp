@@ -40,11 +40,12 @@ TEST(FormDecoderTest, EmptyTextHasNoPairs) {
     EXPECT_TRUE(result.fields->pairs().empty());
 }
 
-TEST(FormDecoderTest, CountsRepeatedNames) {
+TEST(FormDecoderTest, KeepsRepeatedNamesInOrder) {
     const auto result = FormDecoder::decode("a=1&b=2&a=3");
     ASSERT_TRUE(result.fields);
-    EXPECT_EQ(result.fields->count("a"), 2u);
+    EXPECT_EQ(result.fields->pairs().size(), 3u);
     EXPECT_EQ(result.fields->find("a"), "1");
+    EXPECT_EQ(result.fields->pairs()[2].second, "3");
 }
 
 }  // namespace
