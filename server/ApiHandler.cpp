@@ -172,9 +172,12 @@ ApiAnswer ApiHandler::registerPlayer(const FormFields& fields) const {
     if (nickname.size() > kMaxNicknameBytes || !validUtf8(nickname)) {
         throw Refusal{400, "field nickname is not UTF-8 text of at most " + std::to_string(kMaxNicknameBytes) + " bytes"};
     }
-    if (avatar.size() > kMaxAvatarBytes || AnswerWriter::cleanText(avatar) != avatar || !validUtf8(avatar)) {
-        throw Refusal{400, "field avatar_url is longer than " + std::to_string(kMaxAvatarBytes) +
-                               " bytes or holds \"#\", \"|\" or control characters"};
+    // Other players' games fetch this address: only http and https, nothing a transfer
+    // library would read from their own disk (file:) or elsewhere.
+    const bool web = avatar.empty() || avatar.rfind("http://", 0) == 0 || avatar.rfind("https://", 0) == 0;
+    if (!web || avatar.size() > kMaxAvatarBytes || AnswerWriter::cleanText(avatar) != avatar || !validUtf8(avatar)) {
+        throw Refusal{400, "field avatar_url must be empty or an http(s) address of at most " +
+                               std::to_string(kMaxAvatarBytes) + " bytes without \"#\", \"|\" or control characters"};
     }
     // Separators in a nickname are replaced, not refused: the name comes from the host
     // account and the player could not change it to get in.

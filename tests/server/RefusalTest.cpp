@@ -67,6 +67,7 @@ TEST_F(RefusalTest, EveryBadRequestIsRefusedAndChangesNothing) {
         {"nickname not UTF-8", "api=HTTP_GET_UID&qex_uid=5001&nickname=%FF%FE&avatar_url=&qex_coin=1", 400},
         {"nickname too long", "api=HTTP_GET_UID&qex_uid=5001&nickname=" + std::string(200, 'n') + "&avatar_url=&qex_coin=1", 400},
         {"avatar address with a separator", "api=HTTP_GET_UID&qex_uid=5001&nickname=x&avatar_url=http://a/b%7Cc&qex_coin=1", 400},
+        {"avatar address of another scheme", "api=HTTP_GET_UID&qex_uid=5001&nickname=x&avatar_url=file%3A%2F%2F%2Fetc%2Fpasswd&qex_coin=1", 400},
         {"grade of an unknown player", "api=HTTP_SAVE_GAME_GRADE&uid=999999&song_id=1&" + kGoodGrade, 404},
         {"grade of an unknown song", "api=HTTP_SAVE_GAME_GRADE&uid=UID&song_id=404&" + kGoodGrade, 404},
         {"negative score", grade("max_score=-5&max_combo=2&min_miss=0&medal_grade=3&medal_combo=3&medal_hit=3"), 400},
