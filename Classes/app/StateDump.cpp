@@ -14,6 +14,7 @@
 #include "net/MyHttpUtils.h"
 #include "net/NetDatas.h"
 #include "net/UserInfo.h"
+#include "screens/RankListScene.h"
 
 namespace {
 
@@ -34,6 +35,8 @@ void writeTables(engine::JsonWriter& json) {
         {"MyHttpUtils::friendRecommandDatas", &MyHttpUtils::friendRecommandDatas},
         {"MyHttpUtils::userSongDatas", &MyHttpUtils::userSongDatas},
         {"MyHttpUtils::friendInfoDatas", &MyHttpUtils::friendInfoDatas},
+        {"RankListScene::todayDatas", &RankListScene::todayDatas},
+        {"RankListScene::totalDatas", &RankListScene::totalDatas},
     };
     json.key("tables").beginObject();
     for (const auto& [name, table] : tables) {

@@ -15,6 +15,7 @@
 #include "app/SceneId.h"
 #include "net/MyHttpUtils.h"
 #include "net/NetDatas.h"
+#include "screens/RankListScene.h"
 #include "net/UserInfo.h"
 #include "engine/platform/HttpClient.h"
 #include "engine/platform/Settings.h"
@@ -77,6 +78,7 @@ TEST_F(StateDumpTest, CarriesEveryTableAndValueAsTheGameHasThem) {
     MyHttpUtils::todayDatas = {{"42", "me", "100", "1", "1"}};
     MyHttpUtils::songDatas = {{""}, {"1", "t"}};
     MyHttpUtils::friendInfoDatas = {{"x"}};
+    RankListScene::totalDatas = {{"42", "me", "900", "3", "1"}};
     NetDatas::retValue = -1;
     MyHttpUtils::s_pIsThreadEnd = true;
 
@@ -88,8 +90,9 @@ TEST_F(StateDumpTest, CarriesEveryTableAndValueAsTheGameHasThem) {
     EXPECT_EQ(tables["MyHttpUtils::totalDatas"], json::array());
     EXPECT_EQ(tables["MyHttpUtils::songDatas"].get<StringTable>(), MyHttpUtils::songDatas);
     EXPECT_EQ(tables["MyHttpUtils::friendInfoDatas"].get<StringTable>(), MyHttpUtils::friendInfoDatas);
+    EXPECT_EQ(tables["RankListScene::totalDatas"].get<StringTable>(), RankListScene::totalDatas);
     for (const char* name : {"MyHttpUtils::friendListDatas", "MyHttpUtils::friendRecommandDatas",
-                             "MyHttpUtils::userSongDatas"})
+                             "MyHttpUtils::userSongDatas", "RankListScene::todayDatas"})
         EXPECT_EQ(tables[name], json::array()) << name;
     EXPECT_EQ(state["values"]["GlobalData::emptyStr"], "<!-- -->");
     EXPECT_EQ(state["values"]["NetDatas::retValue"], -1);
