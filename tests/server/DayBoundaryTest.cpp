@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ctime>
+
 #include "AnswerWriter.h"
 #include "ApiHandler.h"
 #include "SongCatalogue.h"
@@ -71,6 +73,29 @@ TEST(AnswerWriterTest, FieldsCannotBreakTheGrammar) {
     writer.field("a#b").field("c|d").record().field("e\nf");
     EXPECT_EQ(std::move(writer).finish(), "\xEF\xBB\xBF" "a＃b|c｜d#e f\n");
     EXPECT_EQ(AnswerWriter::probe().size(), 3u + 14u + AnswerWriter::kTail.size());
+}
+
+}  // namespace
+}  // namespace vonaro::server
+
+namespace vonaro::server {
+namespace {
+
+// The local day number from the C library's own offset, taken before and after the call so
+// that a midnight in between cannot fail the test.
+int64_t dayFromOffset() {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    const int64_t seconds = static_cast<int64_t>(now) + local.tm_gmtoff;
+    return seconds >= 0 ? seconds / 86400 : (seconds - 86399) / 86400;
+}
+
+TEST(ServerDayTest, LocalDayCountsDaysSince1970ByTheLocalCalendar) {
+    const int64_t before = dayFromOffset();
+    const int64_t day = ApiHandler::localDay();
+    const int64_t after = dayFromOffset();
+    EXPECT_TRUE(day == before || day == after) << day << " " << before << " " << after;
 }
 
 }  // namespace
