@@ -39,7 +39,6 @@ public:
     // Delay between sending a request and the first poll of its end.
     static constexpr float kRequestPollDelay = 0.2f;
 
-    BaseLayer();
     ~BaseLayer() override;
 
     // The creation step: builds the furniture. False when the layer's own init fails.
@@ -110,4 +109,8 @@ private:
     // Adds the band `rect` of `picture` centred at `centre` at `z`, with the same cut of the
     // mask over it when `masked`. Bands without height are not added.
     void addBand(const std::string& picture, const engine::Rect& rect, engine::Vec2 centre, int z, bool masked);
+
+protected:
+    friend struct engine::RefFactory;
+    BaseLayer();
 };

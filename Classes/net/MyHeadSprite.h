@@ -36,4 +36,8 @@ public:
 
 private:
     engine::RefPtr<engine::Sprite> content;
+
+protected:
+    friend struct engine::RefFactory;
+    MyHeadSprite() = default;
 };

@@ -55,5 +55,8 @@ public:
     static StringTable userSongDatas;         // api 18: one friend's song results
     static StringTable friendInfoDatas;       // assembled by the friend list screen, never parsed
 
+
+protected:
+    friend struct engine::RefFactory;
     MyHttpUtils() = default;
 };

@@ -35,8 +35,6 @@ public:
     static engine::RefPtr<MyLazyImageView> create(const std::string& address);
     static engine::RefPtr<MyLazyImageView> create(const std::string& address, int index);
 
-    explicit MyLazyImageView(const std::string& address);
-    MyLazyImageView(const std::string& address, int index);
 
     // Adds the head sprite at the origin and sends the request.
     bool init() override;
@@ -64,4 +62,9 @@ private:
     engine::Size placeholderSize;
     char address[kAddressSize] = {};
     bool fetchable = false;
+
+protected:
+    friend struct engine::RefFactory;
+    explicit MyLazyImageView(const std::string& address);
+    MyLazyImageView(const std::string& address, int index);
 };

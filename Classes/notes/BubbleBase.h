@@ -57,4 +57,7 @@ private:
     engine::RefPtr<engine::ParticleSystem> burst_;
     int id_;
     float scaleTimer_ = 0.f;
+
+protected:
+    friend struct engine::RefFactory;
 };

@@ -62,8 +62,8 @@ bool KeyBubble::touchDetect(const engine::Touch* touch) {
     startExplodeAnimation();
     active_ = false;
     look_.removeNumber();
-    removeChild(circle_, true);
-    removeChild(look_.bubble, true);
+    removeChild(circle_.get(), true);
+    removeChild(look_.bubble.get(), true);
     return true;
 }
 

@@ -14,7 +14,6 @@ public:
     // A key note with `id`, ball colour 0 to 2 and bubble kind 0 or 1; null (logged) when a
     // picture is missing or an index is out of range. Its life animation starts at once.
     static engine::RefPtr<KeyBubble> create(int id, int colour, int bubbleKind);
-    KeyBubble(int id, int colour, int bubbleKind);
 
     bool init() override;
     void onEnter() override;
@@ -55,4 +54,8 @@ private:
     int bubbleKind_;
     float waitTime_ = 0.5f * kNumber;
     bool active_ = true;
+
+protected:
+    friend struct engine::RefFactory;
+    KeyBubble(int id, int colour, int bubbleKind);
 };

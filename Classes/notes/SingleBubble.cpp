@@ -80,7 +80,7 @@ void SingleBubble::handleTouch(const engine::Touch*) {
     startExplodeAnimation();
     active_ = false;
     look_.removeNumber();
-    removeChild(look_.bubble, true);
+    removeChild(look_.bubble.get(), true);
 }
 
 float SingleBubble::getScaleRatio(float elapsed) const {

@@ -22,7 +22,6 @@ public:
     // null (logged) when a picture is missing or an index is out of range. A tap note starts
     // its life animation at once; a slider starts its bubbles' animations itself.
     static engine::RefPtr<SingleBubble> create(BubbleRole role, int id, int colour, int bubbleKind, int number);
-    SingleBubble(BubbleRole role, int id, int colour, int bubbleKind, int number);
 
     bool init() override;
     void onEnter() override;
@@ -74,4 +73,8 @@ private:
     float waitTime_;
     bool active_ = true;
     bool reported_ = false;
+
+protected:
+    friend struct engine::RefFactory;
+    SingleBubble(BubbleRole role, int id, int colour, int bubbleKind, int number);
 };

@@ -21,7 +21,6 @@ public:
     // picture or an index out of range. Its life animation starts at once.
     static engine::RefPtr<SliderBubble> create(int id, int colour, int bubbleKind, int lineIndex, float angle,
                                                bool animateLine, int number);
-    SliderBubble(int id, int colour, int bubbleKind, int lineIndex, float angle, bool animateLine, int number);
 
     bool init() override;
     void onEnter() override;
@@ -66,4 +65,8 @@ private:
     bool animateLine_;
     bool following_ = false;
     bool dismissed_ = false;
+
+protected:
+    friend struct engine::RefFactory;
+    SliderBubble(int id, int colour, int bubbleKind, int lineIndex, float angle, bool animateLine, int number);
 };

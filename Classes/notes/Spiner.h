@@ -16,7 +16,6 @@ public:
     // A spinner counting down `seconds` (0 to 9 can be shown); null (logged) when a picture
     // is missing. It places itself at (400, 50) and starts counting down.
     static engine::RefPtr<Spiner> create(int seconds);
-    explicit Spiner(int seconds) : countdown_(seconds) {}
 
     bool init() override;
     void onEnter() override;
@@ -63,4 +62,8 @@ private:
     float total_ = 0.f;
     float turns_ = 0.f;
     bool active_ = true;
+
+protected:
+    friend struct engine::RefFactory;
+    explicit Spiner(int seconds) : countdown_(seconds) {}
 };

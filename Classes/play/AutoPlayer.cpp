@@ -111,7 +111,7 @@ void AutoPlayer::touchNote(const Waiting& note) {
     const int touchId = nextTouchId_++;
     send(TouchPhase::Began, touchId, note.point);
     if (note.slider) {
-        drag_ = Drag{touchId, note.slider, note.point, centreOf(note.slider->getEndBubble()->getRect())};
+        drag_ = Drag{touchId, engine::RefPtr<SliderBubble>(note.slider), note.point, centreOf(note.slider->getEndBubble()->getRect())};
         return;
     }
     send(TouchPhase::Ended, touchId, note.point);
@@ -139,7 +139,7 @@ void AutoPlayer::startSpinIfIdle() {
     for (const auto& child : getParent()->getChildren()) {
         auto* spinner = dynamic_cast<Spiner*>(child.get());
         if (!spinner || !spinner->isActive() || !spinner->isVisible()) continue;
-        spin_ = Spin{nextTouchId_++, spinner, kSpinStartDegrees};
+        spin_ = Spin{nextTouchId_++, engine::RefPtr<Spiner>(spinner), kSpinStartDegrees};
         const float r = engine::degreesToRadians(kSpinStartDegrees);
         send(TouchPhase::Began, spin_->touchId,
              spinner->getPosition() + engine::Vec2{std::sin(r), std::cos(r)} * kSpinRadius);

@@ -67,4 +67,8 @@ private:
     std::optional<Drag> drag_;
     std::optional<Spin> spin_;
     int nextTouchId_ = 1;
+
+protected:
+    friend struct engine::RefFactory;
+    AutoPlayer() = default;
 };

@@ -18,7 +18,6 @@ public:
 
     // Null (logged) when a picture is missing or maxHealth is not above 0.
     static engine::RefPtr<BloodBar> create(float maxHealth, float startHealth);
-    BloodBar(float maxHealth, float startHealth);
 
     bool init() override;
 
@@ -51,4 +50,8 @@ private:
     float targetRatio = 0;
     float shownRatio;
     std::function<void()> onEmpty;
+
+protected:
+    friend struct engine::RefFactory;
+    BloodBar(float maxHealth, float startHealth);
 };

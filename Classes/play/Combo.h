@@ -11,7 +11,6 @@ public:
 
     // Null (logged) when a picture is missing.
     static engine::RefPtr<Combo> create(int count);
-    explicit Combo(int count);
 
     bool init() override;
     // The number the display shows (the count clamped to 0 to 999).
@@ -20,4 +19,8 @@ public:
 private:
     bool addPicture(const char* picture, float x);
     int shown;
+
+protected:
+    friend struct engine::RefFactory;
+    explicit Combo(int count);
 };

@@ -110,6 +110,11 @@ bool GameScene::init() {
     return true;
 }
 
+void GameScene::cleanup() {
+    display.detach();
+    BaseLayer::cleanup();
+}
+
 bool GameScene::loadGameData(const std::string& path) {
     datas.clear();
     auto bytes = engine::FileUtils::instance().getFileData(path);

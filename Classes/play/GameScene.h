@@ -51,11 +51,12 @@ public:
     static engine::RefPtr<engine::Scene> scene(const StringTable& rows);
     static engine::RefPtr<GameScene> create();
 
-    GameScene();
     ~GameScene() override;
     // The creation step: loads the game data, resets every value, builds the furniture,
     // the timeline and the count-down. False when the game data is refused.
     bool init() override;
+    // Leaving the tree for good: the furniture's callbacks into the screen are cut first.
+    void cleanup() override;
 
     // --- process-wide song values -------------------------------------------------------
     static StringTable songData;      // the rows the screen was entered with
@@ -205,4 +206,8 @@ private:
     // What pauseGame stopped, for resumeGame to start again.
     std::set<engine::Node*> pausedActions;
     std::set<engine::Ref*> pausedTimers;
+
+protected:
+    friend struct engine::RefFactory;
+    GameScene();
 };

@@ -37,4 +37,8 @@ protected:
 
 private:
     [[nodiscard]] PanelHost* host() const;
+
+protected:
+    friend struct engine::RefFactory;
+    PauseMenu() = default;
 };

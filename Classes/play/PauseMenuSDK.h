@@ -11,4 +11,8 @@ public:
 protected:
     [[nodiscard]] std::vector<Item> items() const override;
     void leaveToMainMenu() override;
+
+protected:
+    friend struct engine::RefFactory;
+    PauseMenuSDK() = default;
 };

@@ -57,7 +57,7 @@ bool PlayDisplay::build(engine::Node& screen, const GameRules& rules, Callbacks 
     pauseMask->setVisible(false);
     screen.addChild(pauseMask, kPauseMaskZ);
 
-    auto menuItem = engine::MenuItemSprite::create(menuPicture, menuPressed, callbacks_.menu);
+    menuItem = engine::MenuItemSprite::create(menuPicture, menuPressed, callbacks_.menu);
     const engine::Size menuSize = menuPicture->getContentSize();
     menuItem->setScale(kMenuButtonScale);
     menuItem->setTag(kMenuButtonTag);
@@ -109,6 +109,12 @@ bool PlayDisplay::buildCountDownRing() {
     return true;
 }
 
+void PlayDisplay::detach() {
+    if (menuItem) menuItem->setCallback({});
+    if (bloodBar) bloodBar->setEmptyCallback({});
+    callbacks_ = Callbacks{};
+}
+
 void PlayDisplay::showScore(float value) {
     char text[16];
     std::snprintf(text, sizeof text, "%d", GameData::truncate(value));
@@ -145,8 +151,8 @@ void PlayDisplay::showCountDown(int step, const char* picture, float dt) {
     countDownPicture->setRotation(180);
     countDownPicture->runAction(engine::Sequence::create(
         {engine::RotateBy::create(dt * 0.15f, 180), engine::DelayTime::create(dt * 0.1f),
-         engine::CallFunc::create([end = callbacks_.countDownEnd] {
-             if (end) end();
+         engine::CallFunc::create([this] {
+             if (callbacks_.countDownEnd) callbacks_.countDownEnd();
          })}));
     countDownPicture->runAction(engine::ScaleTo::create(dt * 0.15f, 1));
 }

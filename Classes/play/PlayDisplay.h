@@ -11,7 +11,7 @@
 #include "engine/base/Ref.h"
 #include "play/GameRules.h"
 
-namespace engine { class LabelAtlas; class Node; class Sprite; }
+namespace engine { class LabelAtlas; class MenuItemSprite; class Node; class Sprite; }
 class BloodBar;
 
 class PlayDisplay {
@@ -29,6 +29,10 @@ public:
 
     // Builds every piece onto `screen`; false (logged) when a picture is missing.
     bool build(engine::Node& screen, const GameRules& rules, Callbacks callbacks);
+
+    // Cuts every callback into the owner: its pieces may outlive it (someone else may hold
+    // one), so the owner calls this when it is cleaned up.
+    void detach();
 
     // The score label shows `value` truncated toward zero.
     void showScore(float value);
@@ -54,6 +58,7 @@ private:
     Callbacks callbacks_;
     std::array<engine::Rect, 3> fixedRects{};
     engine::Size noteSize;
+    engine::RefPtr<engine::MenuItemSprite> menuItem;
     engine::RefPtr<BloodBar> bloodBar;
     engine::RefPtr<engine::LabelAtlas> scoreLabel;
     engine::RefPtr<engine::Sprite> pauseMask;

@@ -27,7 +27,6 @@ public:
     static constexpr float kMedalDelayStep = 0.25f;  // between the grade, combo and hit medals
 
     static engine::RefPtr<ResultPanel> create(const ResultRecord& result, bool win);
-    ResultPanel(const ResultRecord& result, bool win);
 
     bool init() override;
     // The buttons' handler, by the sender's tag.
@@ -71,4 +70,8 @@ private:
     engine::RefPtr<engine::LabelAtlas> comboValue;
     engine::RefPtr<engine::LabelAtlas> missesValue;
     std::array<engine::RefPtr<engine::LabelAtlas>, 3> medals;
+
+protected:
+    friend struct engine::RefFactory;
+    ResultPanel(const ResultRecord& result, bool win);
 };

@@ -12,4 +12,8 @@ public:
 protected:
     [[nodiscard]] std::vector<Button> buttons() const override;
     void leaveToMainMenu() override;
+
+protected:
+    friend struct engine::RefFactory;
+    ResultPanelSDK() = default;
 };

@@ -112,4 +112,8 @@ private:
     std::vector<engine::RefPtr<engine::LabelAtlas>> values;
     engine::RefPtr<engine::Sprite> medalCaption;
     std::vector<engine::RefPtr<engine::LabelAtlas>> medals;
+
+protected:
+    friend struct engine::RefFactory;
+    ChooseSongScene() = default;
 };

@@ -114,4 +114,8 @@ private:
     float demoElapsed = 0.f;
     // Fingers down on the screen (not on a button).
     int touchesDown = 0;
+
+protected:
+    friend struct engine::RefFactory;
+    Help() = default;
 };

@@ -130,4 +130,8 @@ private:
     engine::RefPtr<engine::Menu> drawerMenu;
     engine::RefPtr<engine::Menu> helpMenu;
     std::string hostText;
+
+protected:
+    friend struct engine::RefFactory;
+    MainMenuScene() = default;
 };

@@ -9,7 +9,6 @@
 class MyRoundBy : public engine::ActionInterval {
 public:
     static engine::RefPtr<MyRoundBy> create(engine::Vec2 centre, float radius, float angle, float duration);
-    MyRoundBy(engine::Vec2 aroundPoint, float givenRadius, float sweptAngle, float duration);
 
     void startWithTarget(engine::Node* target) override;
     void update(float t) override;
@@ -24,4 +23,8 @@ private:
     float angle;
     float startAngle = 0.f;
     float currentAngle = 0.f;
+
+protected:
+    friend struct engine::RefFactory;
+    MyRoundBy(engine::Vec2 aroundPoint, float givenRadius, float sweptAngle, float duration);
 };

@@ -78,4 +78,8 @@ private:
     engine::RefPtr<MyListView> todayList;
     engine::RefPtr<MyListView> totalList;
     engine::RefPtr<engine::Label> emptyLabel;
+
+protected:
+    friend struct engine::RefFactory;
+    RankListScene() = default;
 };

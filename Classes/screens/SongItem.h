@@ -29,7 +29,6 @@ public:
 
     static engine::RefPtr<SongItem> create(int index, const std::string& picture, const std::vector<std::string>& row);
 
-    SongItem(int songIndex, std::string pictureName, std::vector<std::string> songRow);
     bool init() override;
 
     // The background's box in item coordinates.
@@ -65,4 +64,8 @@ private:
     engine::RefPtr<engine::Sprite> mark;
     float verticalTravel = 0.f;
     float startY = 0.f;
+
+protected:
+    friend struct engine::RefFactory;
+    SongItem(int songIndex, std::string pictureName, std::vector<std::string> songRow);
 };

@@ -39,7 +39,6 @@ public:
 
     static engine::RefPtr<SongList> create(const StringTable& rows);
 
-    explicit SongList(StringTable songRows);
     bool init() override;
 
     // Places the list at `p` and sets its limits; then lays out the arc.
@@ -88,4 +87,8 @@ private:
     float upperBound = 0.f;
     float centreLine = kCentreLine;
     int selected = -1;
+
+protected:
+    friend struct engine::RefFactory;
+    explicit SongList(StringTable songRows);
 };

@@ -47,4 +47,8 @@ private:
 
     Callback callback;
     float restY = kRestUnset;
+
+protected:
+    friend struct engine::RefFactory;
+    DropSprite() = default;
 };

@@ -27,7 +27,6 @@ public:
     // their part empty.
     static engine::RefPtr<Loading> create(const std::string& circle, const std::string& panel, bool percentMode);
 
-    Loading(std::string circle, std::string panel, bool percentMode);
     bool init() override;
 
     // Visible, turning; in percentage mode the counter reads "0".
@@ -57,4 +56,8 @@ private:
     float speed = kDegreesPerSecond;
     bool percentMode = false;
     engine::RefPtr<engine::LabelAtlas> counter;
+
+protected:
+    friend struct engine::RefFactory;
+    Loading(std::string circle, std::string panel, bool percentMode);
 };

@@ -45,8 +45,6 @@ public:
     static engine::RefPtr<MyDialog> create(const std::string& background, const std::string& firstButton,
                                            const std::string& secondButton, const std::string& text, int kind);
 
-    MyDialog(std::string backgroundPicture, std::string firstButtonPicture, std::string secondButtonPicture,
-             std::string text, int kind);
     bool init() override;
 
     // Either button was pressed (the sender is the button).
@@ -78,4 +76,9 @@ private:
     std::string text;
     int kind = 0;
     std::vector<engine::RefPtr<engine::Label>> lines;
+
+protected:
+    friend struct engine::RefFactory;
+    MyDialog(std::string backgroundPicture, std::string firstButtonPicture, std::string secondButtonPicture,
+             std::string text, int kind);
 };

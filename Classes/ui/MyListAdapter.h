@@ -44,4 +44,8 @@ private:
     // A black label with its left edge at x and its centre at y; null when it cannot be made.
     engine::RefPtr<engine::Label> addText(const std::string& text, float x, float y);
     void addButton();
+
+protected:
+    friend struct engine::RefFactory;
+    MyListAdapter() = default;
 };

@@ -43,4 +43,8 @@ private:
     void buildRankRow();
     // A text cell centred at (x, 0); an empty text adds nothing.
     void addCell(const std::string& text, float x);
+
+protected:
+    friend struct engine::RefFactory;
+    MyListAdapter2() = default;
 };

@@ -11,7 +11,6 @@
 
 class MyListAdapterBase : public engine::Sprite {
 public:
-    MyListAdapterBase(int index, int listKind, std::vector<std::string> fields);
 
     [[nodiscard]] engine::Size getSize() const { return size; }
     [[nodiscard]] float getCenterX() const { return centerX; }
@@ -29,4 +28,8 @@ protected:
     std::vector<std::string> row;
     engine::Size size;
     float centerX = 0.f;
+
+protected:
+    friend struct engine::RefFactory;
+    MyListAdapterBase(int index, int listKind, std::vector<std::string> fields);
 };

@@ -45,7 +45,6 @@ public:
     static engine::RefPtr<MyListView> create(int kind, float rowGap, bool showLoadMore, const StringTable& rows,
                                              float topMargin, float bottomMargin);
 
-    MyListView(int listKind, float gap, bool withLoadMore, StringTable table, float top, float bottom);
     bool init() override;
 
     // Stores the home position (the scroll start) and moves the list there.
@@ -121,4 +120,8 @@ private:
     float lastDelta = 0.f;
     float speed = 0.f;
     Overscroll overscroll = Overscroll::InRange;
+
+protected:
+    friend struct engine::RefFactory;
+    MyListView(int listKind, float gap, bool withLoadMore, StringTable table, float top, float bottom);
 };

@@ -41,4 +41,8 @@ private:
     float timer = 0.f;
     int phase = kFirstSlide;
     float phaseLength = kPhaseLength;
+
+protected:
+    friend struct engine::RefFactory;
+    MyPMDLabel() = default;
 };

@@ -28,7 +28,6 @@ public:
     static engine::RefPtr<MyTab> create(const std::string& firstPicture, const std::string& secondPicture,
                                         float offset, bool reselect);
 
-    MyTab(std::string first, std::string second, float itemOffset, bool allowReselect);
     bool init() override;
 
     // Reorders the two items to these z-orders.
@@ -65,4 +64,8 @@ private:
     int secondDeep = kBackDepth;
     bool enabled = true;
     bool reselect;
+
+protected:
+    friend struct engine::RefFactory;
+    MyTab(std::string first, std::string second, float itemOffset, bool allowReselect);
 };

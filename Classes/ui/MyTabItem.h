@@ -17,7 +17,6 @@ public:
     // Null when the item cannot be built; a missing picture gives an empty, untouchable tab.
     static engine::RefPtr<MyTabItem> create(const std::string& picture, int number);
 
-    MyTabItem(std::string tabPicture, int tabNumber);
     bool init() override;
 
     // The picture's box centred on the item: (-w/2, -h/2, w, h).
@@ -33,4 +32,8 @@ private:
     std::string picture;
     int number;
     engine::RefPtr<engine::Sprite> inner;
+
+protected:
+    friend struct engine::RefFactory;
+    MyTabItem(std::string tabPicture, int tabNumber);
 };

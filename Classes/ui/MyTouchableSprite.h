@@ -20,4 +20,8 @@ public:
 protected:
     // True when this sprite and every ancestor are visible.
     [[nodiscard]] bool isVisibleUpTheTree() const;
+
+protected:
+    friend struct engine::RefFactory;
+    MyTouchableSprite() = default;
 };

@@ -42,6 +42,9 @@ private:
     Node* target_ = nullptr;
     int tag_ = kInvalidTag;
     unsigned epoch_ = 0;
+
+protected:
+    friend struct RefFactory;
 };
 
 // An action with a known duration in seconds.
@@ -56,6 +59,9 @@ protected:
 
 private:
     float duration_ = 0.f;
+
+protected:
+    friend struct RefFactory;
 };
 
 // Runs for `duration` seconds; step() accumulates dt (in double, so long actions do not
@@ -76,6 +82,9 @@ protected:
 
 private:
     double elapsed_ = 0.0;
+
+protected:
+    friend struct RefFactory;
 };
 
 // Linear interpolation that gives exactly `from` at t = 0 and exactly `to` at t = 1.
@@ -93,6 +102,9 @@ protected:
 
 private:
     bool done_ = false;
+
+protected:
+    friend struct RefFactory;
 };
 
 }  // namespace engine

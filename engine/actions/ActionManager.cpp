@@ -22,7 +22,7 @@ void ActionManager::addAction(const RefPtr<Action>& action, Node* target, bool p
     auto [it, inserted] = states_.try_emplace(target);
     if (inserted) it->second.paused = paused;
     ++it->second.entries;
-    entries_.push_back({target, action, &it->second, false});
+    entries_.push_back({RefPtr<Node>(target), action, &it->second, false});
     action->startWithTarget(target);
 }
 

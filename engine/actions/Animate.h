@@ -14,7 +14,6 @@ class Animate : public ActionInterval {
 public:
     // Null (logged) when `animation` is null.
     static RefPtr<Animate> create(const RefPtr<Animation>& animation);
-    explicit Animate(const RefPtr<Animation>& animation);
 
     void startWithTarget(Node* target) override;
     void update(float t) override;
@@ -27,6 +26,10 @@ private:
     RefPtr<SpriteFrame> originalFrame_;   // kept when the animation restores it
     size_t shownFrame_ = 0;
     bool anyShown_ = false;
+
+protected:
+    friend struct RefFactory;
+    explicit Animate(const RefPtr<Animation>& animation);
 };
 
 }  // namespace engine

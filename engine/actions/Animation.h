@@ -26,6 +26,10 @@ private:
     std::vector<RefPtr<SpriteFrame>> frames_;
     float delayPerFrame_ = 0.f;
     bool restoreOriginalFrame_ = false;
+
+protected:
+    friend struct RefFactory;
+    Animation() = default;
 };
 
 }  // namespace engine

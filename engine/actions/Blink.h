@@ -10,7 +10,6 @@ namespace engine {
 class Blink : public ActionInterval {
 public:
     static RefPtr<Blink> create(float duration, unsigned blinks);
-    Blink(float duration, unsigned blinks);
 
     void startWithTarget(Node* target) override;
     void update(float t) override;
@@ -19,6 +18,10 @@ public:
 private:
     unsigned blinks_;
     bool originalVisible_ = true;
+
+protected:
+    friend struct RefFactory;
+    Blink(float duration, unsigned blinks);
 };
 
 }  // namespace engine

@@ -13,24 +13,35 @@ namespace engine {
 class CallFunc : public ActionInstant {
 public:
     static RefPtr<CallFunc> create(std::function<void()> function);
-    explicit CallFunc(std::function<void(Node*)> function);
 
     void update(float t) override;
 
 private:
     std::function<void(Node*)> function_;
+
+protected:
+    friend struct RefFactory;
+    explicit CallFunc(std::function<void(Node*)> function);
 };
 
 class CallFuncN : public CallFunc {
 public:
     static RefPtr<CallFuncN> create(std::function<void(Node*)> function);
     using CallFunc::CallFunc;
+
+protected:
+    friend struct RefFactory;
+    CallFuncN() = default;
 };
 
 class CallFuncND : public CallFunc {
 public:
     static RefPtr<CallFuncND> create(std::function<void(Node*, void*)> function, void* data);
     using CallFunc::CallFunc;
+
+protected:
+    friend struct RefFactory;
+    CallFuncND() = default;
 };
 
 }  // namespace engine

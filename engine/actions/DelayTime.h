@@ -8,9 +8,12 @@ namespace engine {
 class DelayTime : public ActionInterval {
 public:
     static RefPtr<DelayTime> create(float duration);
-    explicit DelayTime(float duration) : ActionInterval(duration) {}
 
     void update(float t) override {}
+
+protected:
+    friend struct RefFactory;
+    explicit DelayTime(float duration) : ActionInterval(duration) {}
 };
 
 }  // namespace engine

@@ -13,7 +13,6 @@ namespace engine {
 class FadeTo : public ActionInterval {
 public:
     static RefPtr<FadeTo> create(float duration, uint8_t opacity);
-    FadeTo(float duration, uint8_t opacity);
 
     void startWithTarget(Node* target) override;
     void update(float t) override;
@@ -26,17 +25,27 @@ private:
     std::optional<uint8_t> fixedFrom_;
     uint8_t from_ = 255;
     uint8_t to_;
+
+protected:
+    friend struct RefFactory;
+    FadeTo(float duration, uint8_t opacity);
 };
 
 class FadeIn : public FadeTo {
 public:
     static RefPtr<FadeIn> create(float duration);
+
+protected:
+    friend struct RefFactory;
     explicit FadeIn(float duration);
 };
 
 class FadeOut : public FadeTo {
 public:
     static RefPtr<FadeOut> create(float duration);
+
+protected:
+    friend struct RefFactory;
     explicit FadeOut(float duration);
 };
 

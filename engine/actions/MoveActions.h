@@ -11,7 +11,6 @@ namespace engine {
 class MoveTo : public ActionInterval {
 public:
     static RefPtr<MoveTo> create(float duration, Vec2 position);
-    MoveTo(float duration, Vec2 position);
 
     void startWithTarget(Node* target) override;
     void update(float t) override;
@@ -22,17 +21,24 @@ protected:
 
 private:
     Vec2 position_;
+
+protected:
+    friend struct RefFactory;
+    MoveTo(float duration, Vec2 position);
 };
 
 class MoveBy : public MoveTo {
 public:
     static RefPtr<MoveBy> create(float duration, Vec2 delta);
-    MoveBy(float duration, Vec2 delta);
 
     void startWithTarget(Node* target) override;
 
 private:
     Vec2 delta_;
+
+protected:
+    friend struct RefFactory;
+    MoveBy(float duration, Vec2 delta);
 };
 
 }  // namespace engine

@@ -15,7 +15,6 @@ class ProgressTarget;
 class ProgressTo : public ActionInterval {
 public:
     static RefPtr<ProgressTo> create(float duration, float percent);
-    ProgressTo(float duration, float percent);
 
     void startWithTarget(Node* target) override;
     void update(float t) override;
@@ -29,11 +28,18 @@ private:
     float from_ = 0.f;
     float to_;
     ProgressTarget* progress_ = nullptr;  // the target as a ProgressTarget, while running
+
+protected:
+    friend struct RefFactory;
+    ProgressTo(float duration, float percent);
 };
 
 class ProgressFromTo : public ProgressTo {
 public:
     static RefPtr<ProgressFromTo> create(float duration, float from, float to);
+
+protected:
+    friend struct RefFactory;
     ProgressFromTo(float duration, float from, float to) : ProgressTo(duration, from, to) {}
 };
 

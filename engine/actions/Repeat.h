@@ -14,7 +14,6 @@ class Repeat : public ActionInterval {
 public:
     // Null (logged) when `action` is null.
     static RefPtr<Repeat> create(const RefPtr<FiniteTimeAction>& action, unsigned times);
-    Repeat(const RefPtr<FiniteTimeAction>& action, unsigned times);
 
     void startWithTarget(Node* target) override;
     void stop() override;
@@ -27,13 +26,16 @@ private:
     RefPtr<FiniteTimeAction> inner_;
     unsigned times_;
     unsigned completed_ = 0;
+
+protected:
+    friend struct RefFactory;
+    Repeat(const RefPtr<FiniteTimeAction>& action, unsigned times);
 };
 
 class RepeatForever : public Action {
 public:
     // Null (logged) when `action` is null.
     static RefPtr<RepeatForever> create(const RefPtr<ActionInterval>& action);
-    explicit RepeatForever(const RefPtr<ActionInterval>& action);
 
     void startWithTarget(Node* target) override;
     void stop() override;
@@ -46,6 +48,10 @@ private:
 
     RefPtr<ActionInterval> inner_;
     double cycleTime_ = 0.0;  // seconds into the current cycle
+
+protected:
+    friend struct RefFactory;
+    explicit RepeatForever(const RefPtr<ActionInterval>& action);
 };
 
 }  // namespace engine

@@ -12,7 +12,6 @@ namespace engine {
 class RotateTo : public ActionInterval {
 public:
     static RefPtr<RotateTo> create(float duration, float degrees);
-    RotateTo(float duration, float degrees);
 
     void startWithTarget(Node* target) override;
     void update(float t) override;
@@ -23,17 +22,24 @@ protected:
 
 private:
     float degrees_;
+
+protected:
+    friend struct RefFactory;
+    RotateTo(float duration, float degrees);
 };
 
 class RotateBy : public RotateTo {
 public:
     static RefPtr<RotateBy> create(float duration, float degrees);
-    RotateBy(float duration, float degrees);
 
     void startWithTarget(Node* target) override;
 
 private:
     float delta_;
+
+protected:
+    friend struct RefFactory;
+    RotateBy(float duration, float degrees);
 };
 
 }  // namespace engine

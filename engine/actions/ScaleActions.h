@@ -10,7 +10,6 @@ class ScaleTo : public ActionInterval {
 public:
     static RefPtr<ScaleTo> create(float duration, float scale);
     static RefPtr<ScaleTo> create(float duration, float scaleX, float scaleY);
-    ScaleTo(float duration, float scaleX, float scaleY);
 
     void startWithTarget(Node* target) override;
     void update(float t) override;
@@ -21,18 +20,25 @@ protected:
 
 private:
     float scaleX_, scaleY_;
+
+protected:
+    friend struct RefFactory;
+    ScaleTo(float duration, float scaleX, float scaleY);
 };
 
 class ScaleBy : public ScaleTo {
 public:
     static RefPtr<ScaleBy> create(float duration, float factor);
     static RefPtr<ScaleBy> create(float duration, float factorX, float factorY);
-    ScaleBy(float duration, float factorX, float factorY);
 
     void startWithTarget(Node* target) override;
 
 private:
     float factorX_, factorY_;
+
+protected:
+    friend struct RefFactory;
+    ScaleBy(float duration, float factorX, float factorY);
 };
 
 }  // namespace engine

@@ -15,7 +15,6 @@ namespace engine {
 class Sequence : public ActionInterval {
 public:
     static RefPtr<Sequence> create(std::vector<RefPtr<FiniteTimeAction>> actions);
-    explicit Sequence(std::vector<RefPtr<FiniteTimeAction>> actions);
 
     void startWithTarget(Node* target) override;
     void stop() override;
@@ -29,6 +28,10 @@ private:
     std::vector<double> ends_;  // when each child ends, in seconds from the sequence's start
     size_t current_ = 0;
     bool currentStarted_ = false;
+
+protected:
+    friend struct RefFactory;
+    explicit Sequence(std::vector<RefPtr<FiniteTimeAction>> actions);
 };
 
 }  // namespace engine

@@ -12,7 +12,6 @@ namespace engine {
 class Spawn : public ActionInterval {
 public:
     static RefPtr<Spawn> create(std::vector<RefPtr<FiniteTimeAction>> actions);
-    explicit Spawn(std::vector<RefPtr<FiniteTimeAction>> actions);
 
     void startWithTarget(Node* target) override;
     void stop() override;
@@ -24,6 +23,10 @@ protected:
 private:
     std::vector<RefPtr<FiniteTimeAction>> actions_;
     std::vector<char> running_;  // per child: started and not yet finished
+
+protected:
+    friend struct RefFactory;
+    explicit Spawn(std::vector<RefPtr<FiniteTimeAction>> actions);
 };
 
 }  // namespace engine

@@ -11,7 +11,6 @@ namespace engine {
 class TintTo : public ActionInterval {
 public:
     static RefPtr<TintTo> create(float duration, uint8_t r, uint8_t g, uint8_t b);
-    TintTo(float duration, Color3B color);
 
     void startWithTarget(Node* target) override;
     void update(float t) override;
@@ -19,6 +18,10 @@ public:
 private:
     Color3B from_;
     Color3B to_;
+
+protected:
+    friend struct RefFactory;
+    TintTo(float duration, Color3B color);
 };
 
 }  // namespace engine

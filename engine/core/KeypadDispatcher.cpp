@@ -8,7 +8,7 @@ void KeypadDispatcher::addDelegate(KeypadDelegate* delegate) {
     if (!delegate) return;
     // One removed during a delivery joins anew: last in the order, first called by the next key.
     if (hasDelegate(delegate)) return;
-    entries_.push_back({delegate, delegate->keypadOwner()});
+    entries_.push_back({delegate, RefPtr<Ref>(delegate->keypadOwner())});
 }
 
 void KeypadDispatcher::removeDelegate(KeypadDelegate* delegate) {

@@ -58,7 +58,7 @@ void NotificationCenter::postNotification(const std::string& name, Ref* object) 
         if (entry->sender && object && entry->sender != object) continue;
         // The observer is held for its own call, so one that leaves the tree inside it stays
         // alive until it returns. A count of 0 means it is being built or destroyed: not taken.
-        const RefPtr<Ref> keepAlive = entry->observer->referenceCount() > 0 ? entry->observer : nullptr;
+        const RefPtr<Ref> keepAlive = entry->observer->referenceCount() > 0 ? RefPtr<Ref>(entry->observer) : nullptr;
         entry->callback(object);
     }
 }

@@ -47,7 +47,7 @@ void Scheduler::schedule(Ref* target, const std::string& key, TimerCallback call
     if (inserted) it->second.paused = paused;
     ++it->second.timers;
     Timer t;
-    t.target = target;
+    t.target.reset(target);
     t.state = &it->second;
     t.key = key;
     t.callback = std::move(callback);

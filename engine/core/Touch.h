@@ -9,7 +9,6 @@ namespace engine {
 
 class Touch : public Ref {
 public:
-    explicit Touch(int id) : id_(id) {}
 
     [[nodiscard]] int getId() const { return id_; }
     [[nodiscard]] Vec2 getLocation() const { return location_; }
@@ -25,6 +24,10 @@ public:
 private:
     int id_;
     Vec2 location_, previous_, start_, viewLocation_;
+
+protected:
+    friend struct RefFactory;
+    explicit Touch(int id) : id_(id) {}
 };
 
 }  // namespace engine

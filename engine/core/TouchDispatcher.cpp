@@ -13,13 +13,13 @@ TouchDispatcher::~TouchDispatcher() = default;
 
 void TouchDispatcher::addTargetedDelegate(TargetedTouchDelegate* delegate, int priority, bool swallowsTouches) {
     if (!delegate) return;
-    if (dispatching_) pending_.push_back({Pending::Kind::AddTargeted, delegate, delegate->touchOwner(), priority, swallowsTouches});
+    if (dispatching_) pending_.push_back({Pending::Kind::AddTargeted, delegate, RefPtr<Ref>(delegate->touchOwner()), priority, swallowsTouches});
     else insertTargeted(delegate, priority, swallowsTouches);
 }
 
 void TouchDispatcher::addStandardDelegate(StandardTouchDelegate* delegate, int priority) {
     if (!delegate) return;
-    if (dispatching_) pending_.push_back({Pending::Kind::AddStandard, delegate, delegate->touchOwner(), priority, false});
+    if (dispatching_) pending_.push_back({Pending::Kind::AddStandard, delegate, RefPtr<Ref>(delegate->touchOwner()), priority, false});
     else insertStandard(delegate, priority);
 }
 
@@ -74,13 +74,13 @@ void TouchDispatcher::setPriority(TargetedTouchDelegate* delegate, int priority)
 void TouchDispatcher::insertTargeted(TargetedTouchDelegate* d, int priority, bool swallows) {
     eraseTargeted(d);
     auto pos = std::find_if(targeted_.begin(), targeted_.end(), [priority](const Targeted& t) { return t.priority >= priority; });
-    targeted_.insert(pos, Targeted{d, d->touchOwner(), priority, swallows, {}});
+    targeted_.insert(pos, Targeted{d, RefPtr<Ref>(d->touchOwner()), priority, swallows, {}});
 }
 
 void TouchDispatcher::insertStandard(StandardTouchDelegate* d, int priority) {
     eraseStandard(d);
     auto pos = std::find_if(standard_.begin(), standard_.end(), [priority](const Standard& s) { return s.priority >= priority; });
-    standard_.insert(pos, Standard{d, d->touchOwner(), priority});
+    standard_.insert(pos, Standard{d, RefPtr<Ref>(d->touchOwner()), priority});
 }
 
 void TouchDispatcher::eraseTargeted(TargetedTouchDelegate* d) {

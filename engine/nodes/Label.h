@@ -26,6 +26,10 @@ private:
     std::string text_;
     std::string fontName_;
     float fontSize_ = 0.f;
+
+protected:
+    friend struct RefFactory;
+    Label() = default;
 };
 
 }  // namespace engine

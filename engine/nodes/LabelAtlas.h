@@ -37,6 +37,10 @@ private:
     int cellWidth_ = 0;
     int cellHeight_ = 0;
     std::array<int, 256> cells_{};  // cell index per byte, -1 for none
+
+protected:
+    friend struct RefFactory;
+    LabelAtlas() = default;
 };
 
 }  // namespace engine

@@ -57,6 +57,10 @@ private:
     bool swallowsTouches_ = true;
     TouchMode touchMode_ = TouchMode::AllAtOnce;
     int touchPriority_ = 0;
+
+protected:
+    friend struct RefFactory;
+    Layer() = default;
 };
 
 }  // namespace engine

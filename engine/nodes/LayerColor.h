@@ -17,6 +17,10 @@ public:
     bool initWithColor(Color4B color, float width, float height);
 
     void draw(Canvas& canvas, const AffineTransform& transform, uint8_t opacity) override;
+
+protected:
+    friend struct RefFactory;
+    LayerColor() = default;
 };
 
 }  // namespace engine

@@ -93,7 +93,7 @@ MenuItem* Menu::itemForTouch(const Touch* touch) const {
 void Menu::select(MenuItem* item) {
     if (item == selectedItem_.get()) return;
     if (selectedItem_) selectedItem_->unselected();
-    selectedItem_ = item;
+    selectedItem_.reset(item);
     if (selectedItem_) selectedItem_->selected();
 }
 

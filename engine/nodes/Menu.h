@@ -60,6 +60,10 @@ private:
     RefPtr<MenuItem> selectedItem_;
     bool enabled_ = true;
     bool tracking_ = false;
+
+protected:
+    friend struct RefFactory;
+    Menu() = default;
 };
 
 }  // namespace engine

@@ -42,6 +42,10 @@ private:
     Callback callback_;
     bool enabled_ = true;
     bool selected_ = false;
+
+protected:
+    friend struct RefFactory;
+    MenuItem() = default;
 };
 
 class MenuItemSprite : public MenuItem {
@@ -74,6 +78,10 @@ private:
     RefPtr<Node> normalImage_;
     RefPtr<Node> selectedImage_;
     RefPtr<Node> disabledImage_;
+
+protected:
+    friend struct RefFactory;
+    MenuItemSprite() = default;
 };
 
 class MenuItemImage : public MenuItemSprite {
@@ -84,6 +92,10 @@ public:
                                         Callback callback);
     static RefPtr<MenuItemImage> create(const std::string& normalPicture, const std::string& selectedPicture,
                                         const std::string& disabledPicture, Callback callback);
+
+protected:
+    friend struct RefFactory;
+    MenuItemImage() = default;
 };
 
 }  // namespace engine

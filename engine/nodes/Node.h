@@ -29,7 +29,6 @@ public:
     static constexpr int kInvalidTag = -1;
 
     static RefPtr<Node> create();
-    Node();
     ~Node() override;
 
     // Second construction phase; subclasses build their children here.
@@ -200,6 +199,10 @@ private:
     bool ignoreAnchorForPosition_ = false;
     void* userData_ = nullptr;
     RefPtr<Ref> userObject_;
+
+protected:
+    friend struct RefFactory;
+    Node();
 };
 
 }  // namespace engine

@@ -81,6 +81,10 @@ private:
     bool active_ = true;
     bool autoRemoveOnFinish_ = false;
     uint64_t random_ = 0;
+
+protected:
+    friend struct RefFactory;
+    ParticleSystem() = default;
 };
 
 // The standard burst: every particle leaves the centre within a tenth of a second in all
@@ -91,6 +95,10 @@ public:
 
     static RefPtr<ParticleExplosion> create();
     bool init() override;
+
+protected:
+    friend struct RefFactory;
+    ParticleExplosion() = default;
 };
 
 }  // namespace engine

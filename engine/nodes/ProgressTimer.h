@@ -46,6 +46,10 @@ private:
     Vec2 midpoint_{0.5f, 0.5f};
     Vec2 changeRate_{1.f, 1.f};
     float percentage_ = 0.f;
+
+protected:
+    friend struct RefFactory;
+    ProgressTimer() = default;
 };
 
 }  // namespace engine

@@ -9,6 +9,10 @@ class Scene : public Node {
 public:
     static RefPtr<Scene> create();
     bool init() override;
+
+protected:
+    friend struct RefFactory;
+    Scene() = default;
 };
 
 }  // namespace engine

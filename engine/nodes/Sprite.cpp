@@ -42,7 +42,7 @@ RefPtr<Sprite> Sprite::createWithTexture(const RefPtr<Texture>& texture, const R
 
 RefPtr<Sprite> Sprite::createWithSpriteFrame(const RefPtr<SpriteFrame>& frame) {
     if (!frame) return nullptr;
-    return createWithTexture(frame->getTexture(), frame->getRect());
+    return createWithTexture(RefPtr<Texture>(frame->getTexture()), frame->getRect());
 }
 
 bool Sprite::init() { return initWithTexture(nullptr, {}); }
@@ -63,7 +63,7 @@ void Sprite::setTextureRect(const Rect& rect) {
 
 void Sprite::setDisplayFrame(const RefPtr<SpriteFrame>& frame) {
     if (!frame) return;
-    texture_ = frame->getTexture();
+    texture_.reset(frame->getTexture());
     setTextureRect(frame->getRect());
 }
 

@@ -48,6 +48,10 @@ private:
     bool flipX_ = false;
     bool flipY_ = false;
     BlendMode blend_ = BlendMode::Alpha;
+
+protected:
+    friend struct RefFactory;
+    Sprite() = default;
 };
 
 }  // namespace engine

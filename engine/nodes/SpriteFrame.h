@@ -19,6 +19,10 @@ public:
 private:
     RefPtr<Texture> texture_;
     Rect rect_;
+
+protected:
+    friend struct RefFactory;
+    SpriteFrame() = default;
 };
 
 }  // namespace engine

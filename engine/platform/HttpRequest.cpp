@@ -8,7 +8,7 @@ void HttpRequest::setRequestData(const char* data, size_t size) {
 }
 
 void HttpRequest::setResponseCallback(Ref* target, HttpResponseCallback callback) {
-    target_ = target;
+    target_.reset(target);
     callback_ = std::move(callback);
 }
 

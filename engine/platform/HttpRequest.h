@@ -50,6 +50,10 @@ private:
     void* userData_ = nullptr;
     RefPtr<Ref> target_;
     HttpResponseCallback callback_;
+
+protected:
+    friend struct RefFactory;
+    HttpRequest() = default;
 };
 
 }  // namespace engine

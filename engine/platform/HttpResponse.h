@@ -14,13 +14,6 @@ namespace engine {
 
 class HttpResponse : public Ref {
 public:
-    HttpResponse(RefPtr<HttpRequest> request, bool succeeded, long responseCode,
-                 std::string errorText, std::vector<char> data)
-        : request_(std::move(request)),
-          succeeded_(succeeded),
-          responseCode_(responseCode),
-          errorText_(std::move(errorText)),
-          data_(std::move(data)) {}
 
     [[nodiscard]] HttpRequest* getHttpRequest() const { return request_.get(); }
     [[nodiscard]] bool isSucceed() const { return succeeded_; }
@@ -37,6 +30,16 @@ private:
     long responseCode_;
     std::string errorText_;
     std::vector<char> data_;
+
+protected:
+    friend struct RefFactory;
+    HttpResponse(RefPtr<HttpRequest> request, bool succeeded, long responseCode,
+                 std::string errorText, std::vector<char> data)
+        : request_(std::move(request)),
+          succeeded_(succeeded),
+          responseCode_(responseCode),
+          errorText_(std::move(errorText)),
+          data_(std::move(data)) {}
 };
 
 }  // namespace engine

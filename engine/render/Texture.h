@@ -44,12 +44,15 @@ public:
 
 private:
     Texture() = default;
-    template <class T, class... Args> friend RefPtr<T> makeRef(Args&&...);
+    friend struct RefFactory;
 
     Image image_;
     std::string name_;
     uint64_t revision_ = 1;
     DeviceCopy deviceCopy_;
+
+protected:
+    friend struct RefFactory;
 };
 
 }  // namespace engine

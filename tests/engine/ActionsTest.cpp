@@ -279,6 +279,10 @@ public:
 
 private:
     float percent_ = 0.f;
+
+protected:
+    friend struct engine::RefFactory;
+    Gauge() = default;
 };
 
 TEST_F(ActionsTest, ProgressActionsDriveThePercentage) {
@@ -375,11 +379,14 @@ TEST_F(ActionsTest, RunningAnActionThatAlreadyRunsIsRefused) {
 // A custom interval action: records the t values it is given.
 class Recorder : public ActionInterval {
 public:
-    explicit Recorder(std::vector<float>& ts) : ActionInterval(0.5f), ts_(ts) {}
     void update(float t) override { ts_.push_back(t); }
 
 private:
     std::vector<float>& ts_;
+
+protected:
+    friend struct engine::RefFactory;
+    explicit Recorder(std::vector<float>& ts) : ActionInterval(0.5f), ts_(ts) {}
 };
 
 TEST_F(ActionsTest, CustomIntervalActionGetsRisingTimeEndingAtOne) {

@@ -25,9 +25,6 @@ protected:
 // A scene that writes its lifecycle to a journal.
 class JournalScene : public Scene {
 public:
-    JournalScene(std::string name, std::vector<std::string>& journal) : name_(std::move(name)), journal_(journal) {
-        init();
-    }
     ~JournalScene() override { journal_.push_back(name_ + " freed"); }
     void onEnter() override {
         journal_.push_back(name_ + " enter");
@@ -41,6 +38,12 @@ public:
 private:
     std::string name_;
     std::vector<std::string>& journal_;
+
+protected:
+    friend struct engine::RefFactory;
+    JournalScene(std::string name, std::vector<std::string>& journal) : name_(std::move(name)), journal_(journal) {
+        init();
+    }
 };
 
 TEST_F(DirectorTest, ReplaceSceneTakesEffectAtTheStartOfTheNextFrame) {

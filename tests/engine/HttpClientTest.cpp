@@ -49,9 +49,12 @@ struct Delivery {
 // A response target that counts the live instances of its class.
 class CountingTarget : public engine::Ref {
 public:
-    CountingTarget() { ++alive; }
     ~CountingTarget() override { --alive; }
     static inline int alive = 0;
+
+protected:
+    friend struct engine::RefFactory;
+    CountingTarget() { ++alive; }
 };
 
 class HttpClientTest : public ::testing::Test {
@@ -252,7 +255,7 @@ TEST_F(HttpClientTest, RequestSentAgainFromItsCallbackKeepsItsTargetUntilTheSeco
                 aliveAtRetryAnswer = CountingTarget::alive;
                 delivered.emplace_back();
             });
-            from->send(again);
+            from->send(RefPtr<HttpRequest>(again));
             delivered.emplace_back();
         });
         client.send(r);
@@ -328,8 +331,8 @@ TEST_F(HttpClientTest, ShutdownAbortsTheTransferInFlightAndDropsTheQueue) {
     CountingTarget::alive = 0;
     {
         RefPtr<CountingTarget> target = makeRef<CountingTarget>();
-        client.send(request(HttpRequest::Type::Get, server.url("/in-flight"), "in-flight", target));
-        client.send(request(HttpRequest::Type::Get, server.url("/queued"), "queued", target));
+        client.send(request(HttpRequest::Type::Get, server.url("/in-flight"), "in-flight", target.get()));
+        client.send(request(HttpRequest::Type::Get, server.url("/queued"), "queued", target.get()));
     }
     ASSERT_TRUE(server.waitForRequests(1));
     client.shutdown();

@@ -20,7 +20,6 @@ public:
         layer->setKeypadEnabled(keypad);
         return layer;
     }
-    BackLayer(std::string name, Journal& journal) : name_(std::move(name)), journal_(journal) {}
     ~BackLayer() override { if (destroyed) *destroyed = true; }
 
     void keyBackClicked() override {
@@ -35,6 +34,10 @@ public:
 private:
     std::string name_;
     Journal& journal_;
+
+protected:
+    friend struct engine::RefFactory;
+    BackLayer(std::string name, Journal& journal) : name_(std::move(name)), journal_(journal) {}
 };
 
 class BackKey : public inputtest::InputTest {

@@ -24,7 +24,6 @@ public:
         auto layer = makeRef<RecordingLayer>(std::move(name), journal);
         return layer->init() ? layer : nullptr;
     }
-    RecordingLayer(std::string name, Journal& journal) : name_(std::move(name)), journal_(journal) {}
 
     bool onTouchBegan(Touch*) override { journal_.add(name_, "began"); return true; }
     void onTouchEnded(Touch*) override { journal_.add(name_, "ended"); }
@@ -34,6 +33,10 @@ public:
 private:
     std::string name_;
     Journal& journal_;
+
+protected:
+    friend struct engine::RefFactory;
+    RecordingLayer(std::string name, Journal& journal) : name_(std::move(name)), journal_(journal) {}
 };
 
 class LayerTouches : public inputtest::InputTest {

@@ -30,6 +30,10 @@ public:
     Ref* touchOwner() override { return this; }
     bool onTouchBegan(Touch*) override { ++began; return true; }
     int began = 0;
+
+protected:
+    friend struct engine::RefFactory;
+    Catcher() = default;
 };
 
 RefPtr<Node> image(float w, float h) {
@@ -155,7 +159,12 @@ TEST_F(MenuTouches, AMenuFollowsOneFingerAtATime) {
 
 TEST_F(MenuTouches, CallbackMayRemoveTheMenuAndTheMenuLeavingUnselects) {
     bool gone = false;
-    struct Probe : Ref { bool* flag; explicit Probe(bool* f) : flag(f) {} ~Probe() override { *flag = true; } };
+    struct Probe : Ref { bool* flag; explicit Probe(bool* f) : flag(f) {} ~Probe() override { *flag = true; }
+
+    protected:
+        friend struct engine::RefFactory;
+        Probe() = default;
+    };
     a->setUserObject(makeRef<Probe>(&gone));
     a->setCallback([&](Ref* sender) {
         senders.push_back(sender);

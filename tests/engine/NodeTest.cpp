@@ -46,13 +46,16 @@ public:
 
 class Marker : public Node {
 public:
-    explicit Marker(uint8_t id) : id_(id) {}
     void draw(Canvas& canvas, const AffineTransform& t, uint8_t opacity) override {
         canvas.fillRect({0, 0, 1, 1}, t, {id_, 0, 0, 255}, opacity);
     }
 
 private:
     uint8_t id_;
+
+protected:
+    friend struct engine::RefFactory;
+    explicit Marker(uint8_t id) : id_(id) {}
 };
 
 RefPtr<Marker> marker(uint8_t id) { return makeRef<Marker>(id); }
@@ -179,10 +182,10 @@ TEST_F(NodeTest, ConvertToNodeSpaceUndoesConvertToWorldSpace) {
     }
     expectNear(inner->convertToNodeSpaceAR(inner->convertToWorldSpace({10, 5})), {0, 0});
 
-    Touch touch(1);
-    touch.begin({123, 45}, {123, 435});
-    expectNear(inner->convertTouchToNodeSpace(&touch), inner->convertToNodeSpace({123, 45}));
-    expectNear(inner->convertTouchToNodeSpaceAR(&touch), inner->convertToNodeSpaceAR({123, 45}));
+    auto touch = engine::makeRef<Touch>(1);
+    touch->begin({123, 45}, {123, 435});
+    expectNear(inner->convertTouchToNodeSpace(touch.get()), inner->convertToNodeSpace({123, 45}));
+    expectNear(inner->convertTouchToNodeSpaceAR(touch.get()), inner->convertToNodeSpaceAR({123, 45}));
 }
 
 TEST_F(NodeTest, ChildrenByTag) {

@@ -31,7 +31,10 @@ protected:
         bool operator==(const Call& o) const { return who == o.who && object == o.object; }
     };
     std::vector<Call> calls;
-    engine::RefPtr<engine::Node> a = engine::Node::create(), b = engine::Node::create(), c = engine::Node::create();
+    const engine::RefPtr<engine::Node> nodes[3] = {engine::Node::create(), engine::Node::create(), engine::Node::create()};
+    engine::Node* const a = nodes[0].get();
+    engine::Node* const b = nodes[1].get();
+    engine::Node* const c = nodes[2].get();
 };
 
 TEST_F(Notifications, PostReachesTheObserversOfThatNameWithTheObjectInRegistrationOrder) {
@@ -46,7 +49,7 @@ TEST_F(Notifications, PostReachesTheObserversOfThatNameWithTheObjectInRegistrati
 }
 
 TEST_F(Notifications, AnObserverForOneSenderHearsThatSenderAndPostsWithoutObject) {
-    observe(a, "a", "n", b.get());
+    observe(a, "a", "n", b);
     struct Case { Ref* object; size_t heard; };
     for (Case k : {Case{b, 1}, Case{c, 0}, Case{nullptr, 1}}) {
         calls.clear();

@@ -172,7 +172,7 @@ TEST_F(ParticleSystemTest, SameSeedSameParticlesAndLrand48Untouched) {
         advance(0.2f);
         std::vector<Vec2> positions;
         for (const auto& p : system->particles()) positions.push_back(p.position);
-        scene()->removeChild(system);
+        scene()->removeChild(system.get());
         return positions;
     };
     srand48(42);

@@ -29,13 +29,16 @@ protected:
 // A node that fills its content rectangle with one colour.
 class ColorBox : public Node {
 public:
-    explicit ColorBox(Color4B color) : color_(color) {}
     void draw(Canvas& canvas, const AffineTransform& transform, uint8_t opacity) override {
         canvas.fillRect({0, 0, getContentSize().width, getContentSize().height}, transform, color_, opacity);
     }
 
 private:
     Color4B color_;
+
+protected:
+    friend struct engine::RefFactory;
+    explicit ColorBox(Color4B color) : color_(color) {}
 };
 
 TEST_F(RenderTest, SpriteCoversItsBoxAroundTheAnchorAndNothingElse) {

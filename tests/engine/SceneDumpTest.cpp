@@ -32,6 +32,10 @@ public:
         layer->setTouchEnabled(true);
         return layer;
     }
+
+protected:
+    friend struct engine::RefFactory;
+    TouchLayer() = default;
 };
 
 }  // namespace

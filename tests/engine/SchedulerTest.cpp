@@ -147,6 +147,10 @@ class Ticker : public Node {
 public:
     void tick(float) { ++ticks; }
     int ticks = 0;
+
+protected:
+    friend struct engine::RefFactory;
+    Ticker() = default;
 };
 
 TEST_F(SchedulerTest, MemberFunctionTimersScheduleAndUnscheduleBySelector) {

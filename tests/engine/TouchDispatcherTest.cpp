@@ -17,7 +17,6 @@ namespace {
 
 class TargetedRecorder : public engine::Ref, public engine::TargetedTouchDelegate {
 public:
-    TargetedRecorder(std::string name, Journal& journal, bool claims) : name_(std::move(name)), journal_(journal), claims_(claims) {}
     ~TargetedRecorder() override { if (destroyed) *destroyed = true; }
 
     engine::Ref* touchOwner() override { return this; }
@@ -46,11 +45,14 @@ private:
     std::string name_;
     Journal& journal_;
     bool claims_;
+
+protected:
+    friend struct engine::RefFactory;
+    TargetedRecorder(std::string name, Journal& journal, bool claims) : name_(std::move(name)), journal_(journal), claims_(claims) {}
 };
 
 class StandardRecorder : public engine::Ref, public engine::StandardTouchDelegate {
 public:
-    StandardRecorder(std::string name, Journal& journal) : name_(std::move(name)), journal_(journal) {}
     engine::Ref* touchOwner() override { return this; }
     void onTouchesBegan(const std::vector<Touch*>& t) override { record("began", t); }
     void onTouchesMoved(const std::vector<Touch*>& t) override { record("moved", t); }
@@ -65,6 +67,10 @@ private:
     }
     std::string name_;
     Journal& journal_;
+
+protected:
+    friend struct engine::RefFactory;
+    StandardRecorder(std::string name, Journal& journal) : name_(std::move(name)), journal_(journal) {}
 };
 
 class TouchDispatch : public inputtest::InputTest {

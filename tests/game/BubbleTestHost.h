@@ -54,6 +54,10 @@ public:
     int highestHitId = 0;
     std::vector<NoteReport> reports;
     std::vector<NoteDismissal> dismissals;
+
+protected:
+    friend struct engine::RefFactory;
+    RecordingHost() = default;
 };
 
 // Claims every touch that reaches it; registered after the notes' priority, so it only sees
@@ -66,6 +70,10 @@ public:
         return true;
     }
     int began = 0;
+
+protected:
+    friend struct engine::RefFactory;
+    TouchProbe() = default;
 };
 
 class NoteTest : public GameTestFixture {

@@ -77,6 +77,16 @@ TEST_F(GameSceneTest, CreationBuildsTheFurnitureAndTheTimeline) {
     EXPECT_NEAR(screen->getBloodBar()->getShownRatio(), 0.8f, 1e-6);
 }
 
+TEST_F(GameSceneTest, AHealthBarKeptPastItsScreenNoLongerCallsIntoIt) {
+    GameScene* screen = enterWith(dataText(1, "0|1000|1|1|0|0"));
+    ASSERT_NE(screen, nullptr);
+    const engine::RefPtr<BloodBar> kept(screen->getBloodBar());
+    GameApp::ChangeScene(SceneId::kChooseSong, StringTable{});
+    frames(2);  // the play screen is cleaned up and freed; only the bar is left
+    kept->setBloodDelta(-kept->getMaxHealth());
+    EXPECT_FALSE(logContains("GameScene: result")) << "the empty bar reached a screen that is gone";
+}
+
 TEST_F(GameSceneTest, CountDownShowsFourPicturesThenStartsTheMusicAndTheLoop) {
     GameScene* screen = enter(songRow("night_train.dat", "5", "night_train.mp3"));
     ASSERT_NE(screen, nullptr);

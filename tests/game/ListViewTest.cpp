@@ -37,6 +37,10 @@ public:
 
     std::vector<int> clicked;
     int loadMores = 0;
+
+protected:
+    friend struct engine::RefFactory;
+    ListScreen() = default;
 };
 
 StringTable rankRows(int count) {

@@ -26,4 +26,8 @@ public:
     std::vector<int> buttonTags;
     std::vector<std::pair<int, int>> dialogAnswers;
     int downloads = 0;
+
+protected:
+    friend struct engine::RefFactory;
+    RecordingLayer() = default;
 };

@@ -42,6 +42,10 @@ public:
     void songChooseCallback(int index) override { chosen.push_back(index); }
     std::vector<int> standouts;
     std::vector<int> chosen;
+
+protected:
+    friend struct engine::RefFactory;
+    RecordingChooser() = default;
 };
 
 }  // namespace

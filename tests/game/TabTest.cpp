@@ -24,6 +24,10 @@ public:
     using BaseLayer::tabCallback;
     void tabCallback(int index) override { tabs.push_back(index); }
     std::vector<int> tabs;
+
+protected:
+    friend struct engine::RefFactory;
+    TabScreen() = default;
 };
 
 // Tab pictures are 110 x 140; the tab stands at (700, 190) with its items 60 points away.

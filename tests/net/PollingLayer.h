@@ -22,4 +22,8 @@ public:
     int refreshes = 0;
     int retValueSeen = 1;  // no refresh yet
     std::function<void()> onRefresh;
+
+protected:
+    friend struct engine::RefFactory;
+    PollingLayer() = default;
 };

@@ -56,6 +56,10 @@ public:
         return true;
     }
     int claimed = 0;
+
+protected:
+    friend struct engine::RefFactory;
+    TouchCatcher() = default;
 };
 
 }  // namespace

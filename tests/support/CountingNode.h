@@ -7,11 +7,14 @@
 class CountingNode : public engine::Node {
 public:
     static engine::RefPtr<CountingNode> create() { return engine::makeRef<CountingNode>(); }
-    CountingNode() { ++live(); }
     ~CountingNode() override { --live(); }
 
     static int& live() {
         static int count = 0;
         return count;
     }
+
+protected:
+    friend struct engine::RefFactory;
+    CountingNode() { ++live(); }
 };
