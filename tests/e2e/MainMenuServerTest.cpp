@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <httplib.h>
+
+#include <atomic>
 #include <fstream>
 #include <functional>
 #include <memory>
@@ -17,6 +20,7 @@
 #include "HeadlessProcess.h"
 #include "ServerProcess.h"
 #include "SongFiles.h"
+#include "support/LocalHttpServer.h"
 #include "support/TempFolder.h"
 
 namespace e2e {
@@ -133,6 +137,50 @@ TEST_F(MainMenuServerTest, ReturningFromTheChooserSendsNoRequestAndButtonsWaitFo
         << "the user row is shown from the table";
     EXPECT_EQ(answersIn(host), 5u) << "the four of the chain and the songs, nothing after the return\n"
                                    << host.transcript();
+}
+
+// Stands in front of the real server and passes every request on, except the first display
+// texts request: for that one the server seems stopped (the connection closes unanswered).
+class StoppingOnceProxy {
+public:
+    explicit StoppingOnceProxy(const std::string& serverBase)
+        : port_(std::stoi(serverBase.substr(serverBase.rfind(':') + 1))) {}
+    [[nodiscard]] std::string url() const { return proxy_.url(""); }
+
+private:
+    testsupport::Reply forward(const testsupport::RecordedRequest& request) {
+        if (request.body.find("HTTP_GET_SYS_DATA") != std::string::npos && !stopped_.exchange(true))
+            return testsupport::Reply::drop();
+        httplib::Client client("127.0.0.1", port_);
+        client.set_read_timeout(60, 0);
+        const auto answer = client.Post(request.target, request.body, "application/x-www-form-urlencoded");
+        if (!answer) return testsupport::Reply::drop();
+        return testsupport::Reply::answer(answer->status, answer->body);
+    }
+
+    int port_;
+    std::atomic<bool> stopped_{false};
+    testsupport::LocalHttpServer proxy_{[this](const testsupport::RecordedRequest& r) { return forward(r); }};
+};
+
+TEST_F(MainMenuServerTest, TheServerGoneDuringTheChainShowsTheDialogAndRetryFinishesTheChain) {
+    StoppingOnceProxy proxy(server->base());
+    // Retry, the dialog's left button, at design (300, 200), once the server is back.
+    std::ofstream(file("retry.txt")) << "3.0 began 0 300 200\n3.05 ended 0 300 200\n";
+    std::vector<std::string> args{"--touches", file("retry.txt"), "--seconds", "6", "--dump", "2.5:" + file("failed.json"),
+                                  "--dump", "5.5:" + file("done.json"), "--server", proxy.url()};
+    const HostRun host = run(args);
+    ASSERT_EQ(host.exitCode, 0) << host.transcript();
+    const json failed = readJson(file("failed.json"));
+    EXPECT_TRUE(hasClass(failed["scene"], "MyDialog")) << host.transcript();
+    EXPECT_EQ(failed["values"]["NetDatas::retValue"], -1);
+    EXPECT_TRUE(userRow(failed).empty());
+    const json done = readJson(file("done.json"));
+    EXPECT_FALSE(hasClass(done["scene"], "MyDialog"));
+    const std::vector<std::string> row = userRow(done);
+    ASSERT_GT(row.size(), 2u) << host.transcript();
+    EXPECT_FALSE(findNode(done["scene"], [&](const json& n) { return n.value("text", "") == row[2]; }).is_null())
+        << "the chain ran again from the probe and the user row is shown";
 }
 
 TEST_F(MainMenuServerTest, PlayEntersTheSongAfterRegistrationAndTheGradeIsThatPlayers) {
