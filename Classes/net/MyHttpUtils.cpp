@@ -83,12 +83,12 @@ std::vector<std::string> MyHttpUtils::split(const std::string& text, const std::
         fields.push_back(text);
         return fields;
     }
-    // Walking text + separator: every occurrence closes one field.
-    const std::string walked = text + separator;
+    // Every occurrence closes one field; what follows the last one is the final field.
     size_t start = 0;
-    for (size_t at = walked.find(separator); at != std::string::npos; at = walked.find(separator, start)) {
-        fields.push_back(walked.substr(start, at - start));
+    for (size_t at = text.find(separator); at != std::string::npos; at = text.find(separator, start)) {
+        fields.push_back(text.substr(start, at - start));
         start = at + separator.size();
     }
+    fields.push_back(text.substr(start));
     return fields;
 }
