@@ -1,11 +1,13 @@
 #include "play/GameData.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <climits>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 
-#include "net/MyHttpUtils.h"
+#include "engine/platform/FileUtils.h"
 
 namespace {
 
@@ -24,19 +26,77 @@ bool allFinite(const std::vector<float>& record, size_t count) {
 // Note times a section generates before any limit, as Timeline::build counts them.
 double sectionBeats(const std::vector<float>& record) {
     const float beats = record[3];
-    if (GameData::truncate(record[4]) == GameData::kKindGroups) return beats / record[5];
-    return beats;
+    if (GameData::truncate(record[4]) == GameData::kKindGroups) return static_cast<double>(beats / record[5]);
+    return static_cast<double>(beats);
 }
+
+// The note times section `record` adds to the song: only note sections have any.
+double sectionNoteTimes(const std::vector<float>& record) {
+    const int kind = GameData::truncate(record[4]);
+    if (kind != GameData::kKindSingles && kind != GameData::kKindGroups) return 0;
+    return std::max(0.0, std::ceil(sectionBeats(record)));
+}
+
+// strtod's result as a float; past the float range it is an infinity (the conversion
+// itself would be undefined there).
+float toFloat(double value) {
+    if (value > static_cast<double>(FLT_MAX)) return INFINITY;
+    if (value < -static_cast<double>(FLT_MAX)) return -INFINITY;
+    return static_cast<float>(value);
+}
+
+// Sections the play screen reads: while i < count (compared as a float), and the first one
+// always. Clamped to [1, limit] before it becomes an integer.
+size_t sectionsRead(float count, size_t limit) {
+    const double clamped = std::clamp(std::ceil(static_cast<double>(count)), 1.0, static_cast<double>(limit));
+    return std::isnan(clamped) ? 1 : static_cast<size_t>(clamped);
+}
+
+std::string sectionName(size_t record) { return "section record " + std::to_string(record); }
 
 }  // namespace
 
+bool GameData::readFile(const std::string& path, GameDataTable& table, std::string& reason) {
+    const engine::FileUtils& files = engine::FileUtils::instance();
+    const std::string quoted = "game data file \"" + path + "\"";
+    const long long size = files.getFileSize(path);
+    if (size > kMaxFileBytes) {
+        reason = quoted + " has " + std::to_string(size) + " bytes, more than the limit of " +
+                 std::to_string(kMaxFileBytes);
+        return false;
+    }
+    auto bytes = size < 0 ? std::nullopt : files.getFileData(path);
+    if (!bytes) {
+        reason = quoted + " cannot be read";
+        return false;
+    }
+    // A file that grew after its size was asked is refused all the same.
+    if (bytes->size() > static_cast<size_t>(kMaxFileBytes)) {
+        reason = quoted + " has more than the limit of " + std::to_string(kMaxFileBytes) + " bytes";
+        return false;
+    }
+    GameDataTable parsed = parse(std::string(bytes->begin(), bytes->end()));
+    std::string why;
+    if (!validate(parsed, why)) {
+        reason = quoted + " is malformed: " + why;
+        return false;
+    }
+    table = std::move(parsed);
+    return true;
+}
+
 GameDataTable GameData::parse(const std::string& text) {
-    GameDataTable table;
-    for (const std::string& recordText : MyHttpUtils::split(text, "#")) {
-        std::vector<float> record;
-        for (const std::string& field : MyHttpUtils::split(recordText, "|"))
-            record.push_back(static_cast<float>(std::strtod(field.c_str(), nullptr)));
-        table.push_back(std::move(record));
+    GameDataTable table(1);
+    const char* field = text.c_str();
+    const char* const end = field + text.size();
+    for (;;) {
+        // strtod never reads a separator, so it stops inside the field.
+        table.back().push_back(toFloat(std::strtod(field, nullptr)));
+        const char* next = field;
+        while (next < end && *next != '#' && *next != '|') ++next;
+        if (next == end) break;
+        if (*next == '#') table.emplace_back();
+        field = next + 1;
     }
     return table;
 }
@@ -48,12 +108,13 @@ bool GameData::validate(const GameDataTable& table, std::string& reason) {
     }
     for (int r = 0; r < kFixedRecords; ++r) {
         const size_t need = static_cast<size_t>(kFixedFieldCounts[r]);
-        if (table[r].size() < need) {
-            reason = "record " + std::to_string(r) + " has " + std::to_string(table[r].size()) +
-                     " fields, needs " + std::to_string(need);
+        const auto& record = table[static_cast<size_t>(r)];
+        if (record.size() < need) {
+            reason = "record " + std::to_string(r) + " has " + std::to_string(record.size()) + " fields, needs " +
+                     std::to_string(need);
             return false;
         }
-        if (!allFinite(table[r], need)) {
+        if (!allFinite(record, need)) {
             reason = "record " + std::to_string(r) + " holds a number that is not finite";
             return false;
         }
@@ -67,32 +128,40 @@ bool GameData::validate(const GameDataTable& table, std::string& reason) {
         reason = "start health must be above 0";
         return false;
     }
-    // Sections are read while i < count (compared as a float) and the first one always.
     const float count = table[4][5];
-    const long sections = std::max(1L, static_cast<long>(std::ceil(std::min(count, 1e9f))));
-    if (table.size() < static_cast<size_t>(kFirstSection + sections)) {
-        reason = "section count " + std::to_string(truncate(count)) + " but only " +
-                 std::to_string(table.size() - kFirstSection) + " section records";
+    const size_t available = table.size() - kFirstSection;
+    const size_t sections = sectionsRead(count, available + 1);
+    if (sections > available) {
+        reason = "section count " + std::to_string(truncate(count)) + " but only " + std::to_string(available) +
+                 " section records";
         return false;
     }
-    for (long i = 0; i < sections; ++i) {
-        const auto& record = table[static_cast<size_t>(kFirstSection + i)];
-        const std::string name = "section record " + std::to_string(kFirstSection + i);
+    double noteTimes = 0;
+    for (size_t i = 0; i < sections; ++i) {
+        const size_t index = kFirstSection + i;
+        const auto& record = table[index];
         const size_t need = static_cast<size_t>(sectionFieldsNeeded(record));
         if (record.size() < need) {
-            reason = name + " has " + std::to_string(record.size()) + " fields, needs " + std::to_string(need);
+            reason = sectionName(index) + " has " + std::to_string(record.size()) + " fields, needs " +
+                     std::to_string(need);
             return false;
         }
         if (!allFinite(record, need)) {
-            reason = name + " holds a number that is not finite";
+            reason = sectionName(index) + " holds a number that is not finite";
             return false;
         }
         if (need == static_cast<size_t>(kGroupSectionFields) && !(record[5] > 0)) {
-            reason = name + " is a group section with group size " + std::to_string(record[5]);
+            reason = sectionName(index) + " is a group section with group size " + std::to_string(record[5]);
             return false;
         }
         if (sectionBeats(record) > kMaxSectionBeats) {
-            reason = name + " asks for more than " + std::to_string(kMaxSectionBeats) + " note times";
+            reason = sectionName(index) + " asks for more than " + std::to_string(kMaxSectionBeats) + " note times";
+            return false;
+        }
+        noteTimes += sectionNoteTimes(record);
+        if (noteTimes > kMaxNoteTimes) {
+            reason = "the sections up to " + sectionName(index) + " ask for more than the limit of " +
+                     std::to_string(kMaxNoteTimes) + " note times";
             return false;
         }
     }

@@ -20,14 +20,24 @@ public:
     static constexpr int kGroupSectionFields = 6;
     // Note times one section may ask for; more is refused as malformed.
     static constexpr int kMaxSectionBeats = 10000;
+    // Note times all sections together may ask for (a long song needs a few thousand).
+    static constexpr int kMaxNoteTimes = 20000;
+    // Largest file read: real ones are a few hundred bytes. A larger one is refused unread.
+    static constexpr long long kMaxFileBytes = 64 * 1024;
 
     // Section kinds (field 4 of a section record).
     static constexpr int kKindSingles = 1;
     static constexpr int kKindGroups = 2;
     static constexpr int kKindSpinner = 3;
 
+    // Reads the file at `path` (a path or a resource name), parses and validates it. False
+    // with a one-line reason naming the file when it cannot be read, is larger than
+    // kMaxFileBytes or does not validate.
+    static bool readFile(const std::string& path, GameDataTable& table, std::string& reason);
+
     // Splits at "#" and "|" and converts every field with strtod (leading blanks and line
-    // breaks skipped, longest valid prefix, 0 when nothing is valid), rounded to float.
+    // breaks skipped, longest valid prefix, 0 when nothing is valid), rounded to float (a
+    // number past the float range reads as infinity).
     static GameDataTable parse(const std::string& text);
 
     // True when every record and field the play screen reads exists and every number is

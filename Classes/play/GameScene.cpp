@@ -33,6 +33,7 @@ GameDataTable GameScene::datas;
 std::string GameScene::musicPath;
 std::string GameScene::dataPath;
 std::optional<PlayResult> GameScene::lastResult_;
+std::string GameScene::lastRefusal_;
 
 namespace {
 
@@ -53,18 +54,19 @@ constexpr size_t kSongIdField = 0;
 
 engine::Vec2 screenCentre() { return {SCREEN_WIDTH / 2, SCREEN_HEIGHT / 2}; }
 
-// Logs why the song cannot be played and goes back to the song chooser.
-engine::RefPtr<engine::Scene> refuseSong(const std::string& reason) {
+}  // namespace
+
+engine::RefPtr<engine::Scene> GameScene::refuseSong(const std::string& reason) {
+    lastRefusal_ = reason;
     engine::log("GameScene: song refused, back to the song chooser: %s", reason.c_str());
     GameApp::ChangeScene(SceneId::kChooseSong, StringTable());
     return nullptr;
 }
 
-}  // namespace
-
 // --- entry and creation -------------------------------------------------------------------
 
 engine::RefPtr<engine::Scene> GameScene::scene(const StringTable& rows) {
+    lastRefusal_.clear();
     auto scene = engine::Scene::create();
     if (!scene) return nullptr;
     if (rows.empty() || rows[0].size() < kSongRowFields)
@@ -80,7 +82,9 @@ engine::RefPtr<engine::Scene> GameScene::scene(const StringTable& rows) {
     songData = rows;
 
     auto layer = GameScene::create();
-    if (!layer) return refuseSong("the play screen could not be built for \"" + dataPath + "\"");
+    if (!layer)
+        return refuseSong(lastRefusal_.empty() ? "the play screen could not be built for \"" + dataPath + "\""
+                                               : lastRefusal_);
     scene->addChild(layer, kSceneZ);
     return scene;
 }
@@ -117,19 +121,7 @@ void GameScene::cleanup() {
 
 bool GameScene::loadGameData(const std::string& path) {
     datas.clear();
-    auto bytes = engine::FileUtils::instance().getFileData(path);
-    if (!bytes) {
-        engine::log("GameScene: game data file \"%s\" cannot be read", path.c_str());
-        return false;
-    }
-    GameDataTable table = GameData::parse(std::string(bytes->begin(), bytes->end()));
-    std::string reason;
-    if (!GameData::validate(table, reason)) {
-        engine::log("GameScene: game data file \"%s\" is malformed: %s", path.c_str(), reason.c_str());
-        return false;
-    }
-    datas = std::move(table);
-    return true;
+    return GameData::readFile(path, datas, lastRefusal_);
 }
 
 void GameScene::resetPlayValues() {

@@ -66,10 +66,12 @@ public:
     // The last result made by showResult in this process (the headless host prints it).
     static const std::optional<PlayResult>& lastResult() { return lastResult_; }
     static void clearLastResult() { lastResult_.reset(); }
+    // Why the last scene(rows) refused its song (logged then too); empty when it was played.
+    static const std::string& lastRefusal() { return lastRefusal_; }
 
     // --- game data and sections -----------------------------------------------------------
-    // Reads and parses the file into `datas`; false (logged, `datas` empty) when it is missing
-    // or malformed.
+    // Reads and parses the file into `datas`; false (the reason in lastRefusal_, `datas`
+    // empty) when it is missing, too large or malformed.
     bool loadGameData(const std::string& path);
     void initDatas();
     void initSpanData(int index);
@@ -185,7 +187,11 @@ private:
     // The same for a slider's three areas, turning it for every new position.
     bool placeSlider(SliderBubble& slider, engine::Vec2 first);
 
+    // Logs why the song cannot be played, keeps the reason and goes back to the song chooser.
+    static engine::RefPtr<engine::Scene> refuseSong(const std::string& reason);
+
     static std::optional<PlayResult> lastResult_;
+    static std::string lastRefusal_;
 
     GameRules rules;
     SectionClock clock;

@@ -15,15 +15,10 @@ constexpr size_t kDataField = 3;
 }  // namespace
 
 int PlayRunner::printTimeline(const std::string& path, std::FILE* out) {
-    auto bytes = engine::FileUtils::instance().getFileData(path);
-    if (!bytes) {
-        engine::log("timeline: game data file \"%s\" cannot be read", path.c_str());
-        return 1;
-    }
-    const GameDataTable table = GameData::parse(std::string(bytes->begin(), bytes->end()));
+    GameDataTable table;
     std::string reason;
-    if (!GameData::validate(table, reason)) {
-        engine::log("timeline: game data file \"%s\" is malformed: %s", path.c_str(), reason.c_str());
+    if (!GameData::readFile(path, table, reason)) {
+        engine::log("timeline: %s", reason.c_str());
         return 1;
     }
     for (const auto& event : Timeline::build(table, SectionClock::kLeadTime))
@@ -55,13 +50,17 @@ std::optional<std::vector<std::string>> PlayRunner::findPackagedSong(const std::
     return std::nullopt;
 }
 
-bool PlayRunner::enterPackagedSong(const std::string& dataFile) {
+bool PlayRunner::enterPackagedSong(const std::string& dataFile, std::string& reason) {
     auto row = findPackagedSong(dataFile);
     if (!row) {
-        engine::log("PlayRunner: no packaged song has the game data file \"%s\"", dataFile.c_str());
+        reason = "no packaged song \"" + dataFile + "\" (see " + kPackagedSongs + ")";
         return false;
     }
     GameApp::ChangeScene(SceneId::kGame, StringTable{*row});
+    if (!GameScene::lastRefusal().empty()) {
+        reason = "the play screen refused \"" + dataFile + "\": " + GameScene::lastRefusal();
+        return false;
+    }
     return true;
 }
 

@@ -22,8 +22,9 @@ public:
     static std::vector<std::vector<std::string>> packagedSongs();
     // The packaged song whose game data file is named `dataFile` (field 3), or none.
     static std::optional<std::vector<std::string>> findPackagedSong(const std::string& dataFile);
-    // Switches to the play screen with that song's row; false (logged) when there is none.
-    static bool enterPackagedSong(const std::string& dataFile);
+    // Switches to the play screen with that song's row; false with `reason` when there is no
+    // such song or the play screen refuses it (it then shows the song chooser).
+    static bool enterPackagedSong(const std::string& dataFile, std::string& reason);
 
     // "result: score=N max_combo=N misses=N medals=G,C,H win=0|1 notes=N" for the last result
     // made in this process, or "result: none".

@@ -88,7 +88,8 @@ int runGame(const HeadlessOptions& options, TouchScript& script) {
     const bool waitForPlayer =
         options.playSong && engine::Settings::instance().serverBase() != engine::Settings::kDefaultServerBase;
     bool songEntered = false;
-    if (options.playSong && !waitForPlayer) songEntered = PlayRunner::enterPackagedSong(*options.playSong);
+    std::string refusal;  // why the play screen refused the song
+    if (options.playSong && !waitForPlayer) songEntered = PlayRunner::enterPackagedSong(*options.playSong, refusal);
 
     TimedFileWriter screenshots(
         "screenshot", [&renderer](const std::string& file, double) { return renderer->saveScreenshot(file); },
@@ -101,8 +102,9 @@ int runGame(const HeadlessOptions& options, TouchScript& script) {
         if (now >= limit - 1e-9) break;
         // Without a time limit the run ends with the first result.
         if (options.playSong && !options.seconds && GameScene::lastResult()) break;
+        if (!refusal.empty()) break;
         if (options.playSong && !songEntered && MainMenuScene::isPlayerRegistered())
-            songEntered = PlayRunner::enterPackagedSong(*options.playSong);
+            songEntered = PlayRunner::enterPackagedSong(*options.playSong, refusal);
         script.dispatchDue(now);
         GameHost::frame(static_cast<float>(kFrameSeconds));
         // Server answers take no game time: each is ready by the next frame on every run.
@@ -111,6 +113,11 @@ int runGame(const HeadlessOptions& options, TouchScript& script) {
         if (options.autoplay) AutoPlayer::attachToRunningScene();
         if (renderer) screenshots.takeDue(now + kFrameSeconds);
         dumps.takeDue(now + kFrameSeconds);
+    }
+    if (!refusal.empty()) {
+        engine::Director::getInstance()->setRenderer(nullptr);
+        GameHost::shutdown();
+        return fail(refusal);
     }
     screenshots.reportMissed(now);
     dumps.reportMissed(now);

@@ -184,6 +184,34 @@ TEST_F(HeadlessHostTest, TouchesFileWithAMalformedLineIsRefusedNamingTheLine) {
     }
 }
 
+TEST_F(HeadlessHostTest, TouchesFilePastItsLimitsIsRefusedNamingTheLimit) {
+    std::string manyLines;
+    for (int i = 0; i <= 200000; ++i) manyLines += "#\n";
+    const struct {
+        const char* what;
+        std::string text;
+        const char* message;
+    } cases[] = {
+        {"a line of 100 kB", "0.5 began 1 400 240\n" + std::string(100000, '7') + "\n", ":2: line longer than the limit of 1024 bytes"},
+        {"a line just too long", std::string(1025, ' ') + "\n", ":1: line longer than the limit of 1024 bytes"},
+        {"too many lines", manyLines, ": more than the limit of 200000 lines"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string file = temp_ / "touches.txt";
+        std::ofstream(file, std::ios::binary) << c.text;
+        const HostRun host = run({"--touches", file, "--seconds", "1", "--no-render"});
+        EXPECT_EQ(host.exitCode, kUsageExit) << host.transcript();
+        EXPECT_NE(host.err.find(file + c.message), std::string::npos) << host.err.substr(0, 500);
+        EXPECT_LT(host.err.size(), 2000u) << "the line is not copied into the message";
+    }
+    // At the limits a file still loads.
+    const std::string file = temp_ / "touches.txt";
+    std::ofstream(file, std::ios::binary) << "0.5 began 1 400 240" << std::string(1024 - 19, ' ') << "\n0.6 ended 1 400 240";
+    const HostRun host = run({"--touches", file, "--seconds", "1", "--no-render"});
+    EXPECT_EQ(host.exitCode, 0) << host.transcript();
+}
+
 TEST_F(HeadlessHostTest, ScreenshotPastTheEndOfTheRunFailsNamingIt) {
     const std::string shot = temp_ / "late.png";
     const HostRun host = run({"--seconds", "1", "--screenshot", "5:" + shot});
@@ -192,9 +220,9 @@ TEST_F(HeadlessHostTest, ScreenshotPastTheEndOfTheRunFailsNamingIt) {
     EXPECT_FALSE(std::filesystem::exists(shot));
 }
 
-// A resources folder like the real one, with a songs table naming one song whose game data
-// file is the first packaged song's, cut to its first `keep` bytes.
-std::string resourcesWithCutSong(const TempFolder& temp, size_t keep) {
+// A resources folder like the real one, with a songs table naming one song, the first
+// packaged song's music with the game data file cut.dat holding `data`.
+std::string resourcesWithSongData(const TempFolder& temp, const std::string& data) {
     namespace fs = std::filesystem;
     const fs::path root = fs::path(temp / "resources");
     fs::create_directories(root / "songs");
@@ -202,7 +230,7 @@ std::string resourcesWithCutSong(const TempFolder& temp, size_t keep) {
         if (entry.path().filename() != "songs") fs::create_symlink(entry.path(), root / entry.path().filename());
     const PackagedSong song = packagedSongs().front();
     fs::create_symlink(resourcesDir() + "songs/" + song.musicFile, root / "songs" / song.musicFile);
-    std::ofstream(root / "songs" / "cut.dat", std::ios::binary) << readFile(song.dataPath()).substr(0, keep);
+    std::ofstream(root / "songs" / "cut.dat", std::ios::binary) << data;
     std::vector<std::string> row = song.fields;
     row[3] = "cut.dat";
     std::ofstream table(root / "songs" / "songs.txt", std::ios::binary);
@@ -218,8 +246,8 @@ size_t middleOfRecord(const std::string& text, int record) {
     return start + (end - start) / 2;
 }
 
-// The play screen refuses the song and goes back to the song chooser; --timeline refuses the
-// file with exit 1 and prints no event.
+// The play screen refuses the song and the run ends with the reason and the usage exit;
+// --timeline refuses the file with exit 1 and prints no event.
 TEST_F(HeadlessHostTest, GameDataCutInARecordIsRefusedByThePlayScreenAndTheTimeline) {
     const std::string text = readFile(packagedSongs().front().dataPath());
     const int lastRecord = static_cast<int>(readGameData(packagedSongs().front().dataPath()).size()) - 1;
@@ -233,19 +261,54 @@ TEST_F(HeadlessHostTest, GameDataCutInARecordIsRefusedByThePlayScreenAndTheTimel
     for (const Case& c : cases) {
         SCOPED_TRACE(c.where);
         TempFolder folder;
-        const std::string resources = resourcesWithCutSong(folder, middleOfRecord(text, c.record));
+        const std::string resources = resourcesWithSongData(folder, text.substr(0, middleOfRecord(text, c.record)));
         const HostRun host = run({"--play", "cut.dat", "--seconds", "1", "--no-render"}, resources);
-        EXPECT_EQ(host.exitCode, 0) << host.transcript();
-        EXPECT_NE(host.err.find("cut.dat\" is malformed"), std::string::npos) << host.transcript();
+        EXPECT_EQ(host.exitCode, kUsageExit) << host.transcript();
+        EXPECT_NE(host.err.find("vonaro-headless: the play screen refused \"cut.dat\": game data file \"songs/cut.dat\" is malformed"),
+                  std::string::npos)
+            << host.transcript();
         EXPECT_NE(host.err.find(kRefusedLine), std::string::npos) << host.transcript();
         EXPECT_EQ(host.err.find("ChangeScene: screen 2 could not be built"), std::string::npos) << host.transcript();
         EXPECT_EQ(host.err.find("GameScene: result"), std::string::npos) << host.transcript();
-        EXPECT_EQ(host.resultLine(), "result: none") << host.transcript();
+        EXPECT_EQ(host.resultLine(), "") << host.transcript();
 
         const HostRun timeline = run({"--timeline", resources + "/songs/cut.dat"}, resources);
         EXPECT_EQ(timeline.exitCode, 1) << timeline.transcript();
         EXPECT_EQ(timeline.out, "") << timeline.transcript();
         EXPECT_NE(timeline.err.find("cut.dat\" is malformed"), std::string::npos) << timeline.transcript();
+    }
+}
+
+// Files made to cost memory or time are refused before they do, by the play screen and by
+// --timeline alike, with the file and the limit named.
+TEST_F(HeadlessHostTest, GameDataPastALimitIsRefusedNamingTheFileAndTheLimit) {
+    const std::string song = readFile(packagedSongs().front().dataPath());
+    const std::string fixed = "100|50|2|5|10#1|1|1#1|1|1#1|1|1#2|100|10|8|30|";
+    std::string manyNotes = fixed + "3";
+    for (int i = 0; i < 3; ++i) manyNotes += "#" + std::to_string(i) + "|" + std::to_string(i + 1) + "|1|8000|1|0";
+    const struct {
+        const char* what;
+        std::string data;
+        const char* reason;
+    } cases[] = {
+        {"a file past the size limit", song + std::string(64 * 1024, '#'), "bytes, more than the limit of 65536"},
+        {"sections asking for too many notes together", manyNotes, "more than the limit of 20000 note times"},
+        {"a section count far below zero", "1|8|||#||#||#||#|||||-1e38", "section count"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempFolder folder;
+        const std::string resources = resourcesWithSongData(folder, c.data);
+        const HostRun host = run({"--play", "cut.dat", "--seconds", "1", "--no-render"}, resources);
+        EXPECT_EQ(host.exitCode, kUsageExit) << host.transcript();
+        EXPECT_NE(host.err.find("refused \"cut.dat\": game data file \"songs/cut.dat\""), std::string::npos)
+            << host.transcript();
+        EXPECT_NE(host.err.find(c.reason), std::string::npos) << host.transcript();
+
+        const HostRun timeline = run({"--timeline", resources + "/songs/cut.dat"}, resources);
+        EXPECT_EQ(timeline.exitCode, 1) << timeline.transcript();
+        EXPECT_EQ(timeline.out, "") << timeline.transcript();
+        EXPECT_NE(timeline.err.find(c.reason), std::string::npos) << timeline.transcript();
     }
 }
 

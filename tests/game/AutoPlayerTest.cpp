@@ -95,7 +95,8 @@ class AutoPlayerSongTest : public GameSceneFixture {
 protected:
     // Plays the song until its result is made (at most 10 minutes of frames).
     const PlayResult* play(const std::string& dataFile, bool autoplay) {
-        EXPECT_TRUE(PlayRunner::enterPackagedSong(dataFile));
+        std::string reason;
+        EXPECT_TRUE(PlayRunner::enterPackagedSong(dataFile, reason)) << reason;
         frames(1);
         screen = dynamic_cast<GameScene*>(runningLayer());
         EXPECT_NE(screen, nullptr);

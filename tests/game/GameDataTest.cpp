@@ -5,10 +5,12 @@
 
 #include <climits>
 #include <cmath>
+#include <fstream>
 
 #include "net/MyHttpUtils.h"
 #include "play/GameData.h"
 #include "play/GameRules.h"
+#include "support/TempFolder.h"
 
 namespace {
 
@@ -24,6 +26,19 @@ TEST(MyHttpUtilsSplit, KeepsEmptyFieldsAndTrailingSeparator) {
         {"1|2|3", {"1|2|3"}},  // only the given separator cuts
     };
     for (const auto& c : cases) EXPECT_EQ(MyHttpUtils::split(c.text, "#"), c.fields) << '"' << c.text << '"';
+}
+
+TEST(MyHttpUtilsSplit, LongerSeparatorsKeepEveryByte) {
+    const struct { const char* text; const char* separator; Fields fields; } cases[] = {
+        {"a#", "##", {"a#"}},
+        {"a##", "##", {"a", ""}},
+        {"a###b", "##", {"a", "#b"}},
+        {"x<>y<", "<>", {"x", "y<"}},
+        {"abc", "abcd", {"abc"}},
+        {"k=v", "", {"k=v"}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(MyHttpUtils::split(c.text, c.separator), c.fields) << '"' << c.text << "\" by \"" << c.separator << '"';
 }
 
 TEST(GameDataParse, ConvertsFieldsLikeStrtod) {
@@ -73,12 +88,29 @@ TEST(GameDataValidate, RefusesWhatCannotBeRead) {
         {"no health capacity", "0|50|2|5|10#1|1|1#1|1|1#1|1|1#2|100|10|8|30|1#1|2|3|4|1", "maximum health"},
         {"no start health", "100|0|2|5|10#1|1|1#1|1|1#1|1|1#2|100|10|8|30|1#1|2|3|4|1", "start health"},
         {"start health unreadable", "100||2|5|10#1|1|1#1|1|1#1|1|1#2|100|10|8|30|1#1|2|3|4|1", "start health"},
+        {"count far below zero", "1|8|||#||#||#||#|||||-1e38", "section count"},
+        {"count far above any file", "100|50|2|5|10#1|1|1#1|1|1#1|1|1#2|100|10|8|30|1e38#1|2|3|4|1", "section count"},
+        {"number past the float range", "100|50|2|5|10#1|1|1#1|1|1#1|1|1#2|100|10|8|30|1#1|2|3|1e300|1", "not finite"},
+        {"sections together past the note limit",
+         "100|50|2|5|10#1|1|1#1|1|1#1|1|1#2|100|10|8|30|3#0|1|1|9000|1|0#1|2|1|9000|2|1#2|3|1|2001|1|0",
+         "section record 7 ask for more than the limit of 20000 note times"},
     };
     for (const auto& c : cases) {
         std::string reason;
         EXPECT_FALSE(GameData::validate(GameData::parse(c.text), reason)) << c.what;
         EXPECT_NE(reason.find(c.reasonPart), std::string::npos) << c.what << ": " << reason;
     }
+}
+
+TEST(GameDataValidate, TheNoteLimitCountsOnlyNoteSectionsAndRoundsGroupsUp) {
+    const std::string fixed = "100|50|2|5|10#1|1|1#1|1|1#1|1|1#2|100|10|8|30|3";
+    std::string reason;
+    // 9000 + ceil(10001 / 10) + 9999 spinner beats: 10001 note times.
+    EXPECT_TRUE(GameData::validate(GameData::parse(fixed + "#0|1|1|9000|1|0#1|2|1|10001|2|10#2|3|1|9999|3|0"), reason))
+        << reason;
+    // 9000 + 9000 + ceil(2000.5): one past the limit.
+    EXPECT_FALSE(GameData::validate(GameData::parse(fixed + "#0|1|1|9000|1|0#1|2|1|9000|1|0#2|3|1|2000.5|1|0"), reason));
+    EXPECT_NE(reason.find("20000 note times"), std::string::npos) << reason;
 }
 
 TEST(GameDataValidate, ExtraFieldsAndRecordsAreIgnored) {
@@ -90,6 +122,30 @@ TEST(GameDataValidate, ExtraFieldsAndRecordsAreIgnored) {
     EXPECT_TRUE(GameData::validate(GameData::parse("100|50|2|5|10#1|1|1#1|1|1#1|1|1#2|100|10|8|30|0#1|2|3|4|0"),
                                    reason))
         << reason;
+}
+
+TEST(GameDataReadFile, RefusesAFileItCannotOrMustNotReadNamingIt) {
+    TempFolder temp;
+    const std::string good = temp / "good.dat";
+    const std::string large = temp / "large.dat";
+    std::ofstream(good, std::ios::binary) << kGoodFile;
+    std::ofstream(large, std::ios::binary) << kGoodFile << std::string(GameData::kMaxFileBytes, '\n');
+    GameDataTable table;
+    std::string reason;
+    EXPECT_TRUE(GameData::readFile(good, table, reason)) << reason;
+    EXPECT_EQ(table.size(), 8u);
+    const struct { std::string path; std::string reason; } cases[] = {
+        {large, "game data file \"" + large + "\" has " + std::to_string(std::string(kGoodFile).size() + 65536) +
+                    " bytes, more than the limit of 65536"},
+        {temp / "missing.dat", "game data file \"" + temp / "missing.dat" + "\" cannot be read"},
+        {temp.path(), "game data file \"" + temp.path() + "\" cannot be read"},
+    };
+    for (const auto& c : cases) {
+        GameDataTable refused;
+        EXPECT_FALSE(GameData::readFile(c.path, refused, reason));
+        EXPECT_EQ(reason, c.reason);
+        EXPECT_TRUE(refused.empty());
+    }
 }
 
 TEST(GameDataTruncate, TowardZeroAndClamped) {
