@@ -7,6 +7,7 @@
 #include <cstring>
 // jpeglib.h needs size_t and FILE declared first.
 #include <jpeglib.h>
+#include <jerror.h>
 
 #include "engine/base/Log.h"
 #include "engine/platform/FileUtils.h"
@@ -18,9 +19,22 @@ namespace {
 // decoder allocate to 64 MiB; the game's pictures are far smaller, and many phones cannot
 // hold a larger texture anyway.
 constexpr unsigned kMaxPictureSide = 4096;
+// Memory the JPEG decoder may take beside the pixels: a progressive picture keeps all its
+// coefficients (2 bytes a sample) until the last scan, so this refuses the largest ones.
+constexpr long kMaxJpegDecoderBytes = 32L * 1024 * 1024;
+// Scans a progressive JPEG may have: real encoders write about ten, and each one costs a
+// pass over the whole picture.
+constexpr int kMaxJpegScans = 100;
+// Largest picture file read.
+constexpr long long kMaxPictureFileBytes = 16LL * 1024 * 1024;
 
 bool acceptedSize(unsigned width, unsigned height) {
     return width > 0 && height > 0 && width <= kMaxPictureSide && height <= kMaxPictureSide;
+}
+
+std::string sizeRefusal(unsigned width, unsigned height) {
+    return "unsupported picture size " + std::to_string(width) + "x" + std::to_string(height) + " (at most " +
+           std::to_string(kMaxPictureSide) + " on each side)";
 }
 
 constexpr uint8_t kPngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
@@ -54,7 +68,23 @@ struct JpegErrorManager {
 
 void jpegErrorExit(j_common_ptr info) {
     auto* manager = reinterpret_cast<JpegErrorManager*>(info->err);
-    (*info->err->format_message)(info, manager->message);
+    const int code = info->err->msg_code;
+    // Past max_memory_to_use the decoder asks for a backing store, which this build lacks.
+    if (code == JERR_NO_BACKING_STORE || code == JERR_OUT_OF_MEMORY)
+        std::snprintf(manager->message, sizeof manager->message, "the decoder needs more than its limit of %ld bytes",
+                      kMaxJpegDecoderBytes);
+    else
+        (*info->err->format_message)(info, manager->message);
+    std::longjmp(manager->jump, 1);
+}
+
+// Stops a progressive picture with more scans than any real encoder writes.
+void jpegCountScans(j_common_ptr common) {
+    if (common->is_decompressor == 0) return;
+    auto* info = reinterpret_cast<j_decompress_ptr>(common);
+    if (info->input_scan_number <= kMaxJpegScans) return;
+    auto* manager = reinterpret_cast<JpegErrorManager*>(info->err);
+    std::snprintf(manager->message, sizeof manager->message, "more than %d scans", kMaxJpegScans);
     std::longjmp(manager->jump, 1);
 }
 
@@ -88,6 +118,13 @@ bool Image::initWithData(const uint8_t* data, size_t size, ImageFormat format, s
 
 bool Image::initWithFile(const std::string& path, ImageFormat format, std::string* error) {
     const std::string full = FileUtils::instance().fullPathForFilename(path);
+    const long long size = FileUtils::instance().getFileSize(full);
+    if (size > kMaxPictureFileBytes) {
+        if (error)
+            *error = path + " has " + std::to_string(size) + " bytes, more than the limit of " +
+                     std::to_string(kMaxPictureFileBytes);
+        return false;
+    }
     auto bytes = FileUtils::instance().getFileData(full);
     if (!bytes) {
         if (error) *error = "cannot read " + path;
@@ -123,7 +160,11 @@ bool Image::decodePng(const uint8_t* data, size_t size, std::string& error) {
     png_read_update_info(png, info);
     const png_uint_32 w = png_get_image_width(png, info);
     const png_uint_32 h = png_get_image_height(png, info);
-    if (!acceptedSize(w, h)) png_error(png, "unsupported picture size");
+    if (!acceptedSize(w, h)) {
+        png_destroy_read_struct(&png, &info, nullptr);
+        error = sizeRefusal(w, h);
+        return false;
+    }
     pixels_.assign(static_cast<size_t>(w) * h * 4, 0);
     rows.resize(h);
     for (png_uint_32 y = 0; y < h; ++y) rows[y] = pixels_.data() + static_cast<size_t>(y) * w * 4;
@@ -138,24 +179,30 @@ bool Image::decodePng(const uint8_t* data, size_t size, std::string& error) {
 bool Image::decodeJpeg(const uint8_t* data, size_t size, std::string& error) {
     jpeg_decompress_struct info;
     JpegErrorManager manager;
+    jpeg_progress_mgr progress;
     info.err = jpeg_std_error(&manager.base);
     manager.base.error_exit = jpegErrorExit;
+    progress.progress_monitor = jpegCountScans;
     if (setjmp(manager.jump)) {
         error = manager.message;
         jpeg_destroy_decompress(&info);
         return false;
     }
     jpeg_create_decompress(&info);
+    info.mem->max_memory_to_use = kMaxJpegDecoderBytes;
+    info.progress = &progress;
     jpeg_mem_src(&info, data, static_cast<unsigned long>(size));
     jpeg_read_header(&info, TRUE);
+    // Refused before jpeg_start_decompress, which for a progressive picture allocates every
+    // coefficient and reads the whole file.
+    if (!acceptedSize(info.image_width, info.image_height)) {
+        error = sizeRefusal(info.image_width, info.image_height);
+        jpeg_destroy_decompress(&info);
+        return false;
+    }
     info.out_color_space = JCS_EXT_RGBA;
     jpeg_start_decompress(&info);
     const unsigned w = info.output_width, h = info.output_height;
-    if (!acceptedSize(w, h)) {
-        jpeg_destroy_decompress(&info);
-        error = "unsupported picture size";
-        return false;
-    }
     pixels_.assign(static_cast<size_t>(w) * h * 4, 0);
     while (info.output_scanline < h) {
         JSAMPROW row = pixels_.data() + static_cast<size_t>(info.output_scanline) * w * 4;

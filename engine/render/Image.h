@@ -2,7 +2,9 @@
 // A decoded picture: 8-bit RGBA pixels, rows top to bottom. Decoding takes PNG or JPEG;
 // the caller may name the one format it accepts, and is told (false + reason) when the
 // data is not a valid picture of that format. Pictures wider or taller than 4096 pixels are
-// refused ("unsupported picture size") before their pixels are allocated.
+// refused ("unsupported picture size WxH ...") right after their header, before any pixel or
+// decoder memory is taken; the JPEG decoder's own memory and its count of scans are capped,
+// and a picture file over 16 MiB is refused unread.
 
 #include <cstdint>
 #include <string>

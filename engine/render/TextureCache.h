@@ -1,6 +1,7 @@
 #pragma once
-// Pictures by resource name, decoded once and shared. Failed loads are not cached, so a
-// picture downloaded later loads on the next request.
+// Pictures by resource name, decoded once and shared. A picture that failed to load is
+// remembered with its file's size and time of change: asked again unchanged it fails at once
+// without being read or decoded again, while a file downloaded or replaced later loads.
 
 #include <string>
 #include <unordered_map>
@@ -23,7 +24,16 @@ public:
     [[nodiscard]] size_t size() const { return textures_.size(); }
 
 private:
+    // What identifies one version of a file without reading it.
+    struct FileStamp {
+        long long size = -1;
+        long long changed = 0;
+        bool operator==(const FileStamp& other) const { return size == other.size && changed == other.changed; }
+    };
+    static FileStamp stampOf(const std::string& path);
+
     std::unordered_map<std::string, RefPtr<Texture>> textures_;
+    std::unordered_map<std::string, FileStamp> failed_;
 };
 
 }  // namespace engine

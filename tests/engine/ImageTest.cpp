@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include "engine/platform/FileUtils.h"
 #include "engine/render/Image.h"
 #include "engine/render/Texture.h"
+#include "engine/render/TextureCache.h"
 
 using namespace engine;
 using namespace rendertest;
@@ -140,9 +142,59 @@ TEST(ImageTest, HeadersClaimingHugePicturesAreRefused) {
         Image image;
         std::string error;
         EXPECT_FALSE(image.initWithData(data->data(), data->size(), ImageFormat::Auto, &error));
-        EXPECT_EQ(error, "unsupported picture size");
+        EXPECT_EQ(error, "unsupported picture size 8192x8192 (at most 4096 on each side)");
         EXPECT_TRUE(image.empty());
     }
+}
+
+// Decodes base64 text (no line breaks).
+std::vector<uint8_t> fromBase64(const std::string& text) {
+    const std::string alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::vector<uint8_t> bytes;
+    unsigned bits = 0;
+    int count = 0;
+    for (char c : text) {
+        const size_t value = alphabet.find(c);
+        if (value == std::string::npos) break;
+        bits = (bits << 6) | static_cast<unsigned>(value);
+        if ((count += 6) >= 8) bytes.push_back(static_cast<uint8_t>(bits >> (count -= 8)));
+    }
+    return bytes;
+}
+
+// A 117-byte progressive JPEG claiming 63504 x 16717: the decoder would take gigabytes for
+// its coefficients before the first row if the size were checked after starting.
+const char* kHugeProgressiveJpeg =
+    "/9j/2wBDAAIBAQEBAQIBAQECAgICAgQDAgICAgUEBAMEBgUGBgYFBgYGBw0IBgcAAAAAAAAAYwoKCgoKBggLDAsKDAkKCgr/wgALCEFN+"
+    "BABAREA/8QAFQABAQAAAAAAAAAAAAAAAAAABwj/2gAIAQEAAAAG";
+
+TEST(ImageTest, ProgressiveJpegClaimingAHugePictureIsRefusedAtItsHeader) {
+    const std::vector<uint8_t> jpeg = fromBase64(kHugeProgressiveJpeg);
+    ASSERT_EQ(jpeg.size(), 117u);
+    Image image;
+    std::string error;
+    EXPECT_FALSE(image.initWithData(jpeg.data(), jpeg.size(), ImageFormat::Jpeg, &error));
+    EXPECT_EQ(error, "unsupported picture size 63504x16717 (at most 4096 on each side)");
+    EXPECT_TRUE(image.empty());
+}
+
+// A progressive picture inside the side limit whose coefficients need more than the
+// decoder may take (4096 x 4096, one sample a pixel: 32 MiB) is refused by the decoder.
+TEST(ImageTest, ProgressiveJpegPastTheDecoderMemoryIsRefused) {
+    std::vector<uint8_t> jpeg = fromBase64(kHugeProgressiveJpeg);
+    ASSERT_EQ(jpeg.size(), 117u);
+    // The start-of-frame marker FF C2: length, precision, height, width.
+    const uint8_t marker[] = {0xFF, 0xC2};
+    const auto frame = std::search(jpeg.begin(), jpeg.end(), std::begin(marker), std::end(marker));
+    ASSERT_NE(frame, jpeg.end());
+    const size_t at = static_cast<size_t>(frame - jpeg.begin());
+    putBigEndian(jpeg, at + 5, 4096, 2);
+    putBigEndian(jpeg, at + 7, 4096, 2);
+    Image image;
+    std::string error;
+    EXPECT_FALSE(image.initWithData(jpeg.data(), jpeg.size(), ImageFormat::Jpeg, &error));
+    EXPECT_EQ(error, "the decoder needs more than its limit of 33554432 bytes");
+    EXPECT_TRUE(image.empty());
 }
 
 class TextureFileTest : public EngineTestFixture {};
@@ -153,6 +205,40 @@ TEST_F(TextureFileTest, TruncatedPngMakesNoTextureAndSaysWhy) {
     ASSERT_TRUE(FileUtils::instance().writeFileAtomically(path, png.data(), png.size() / 2));
     EXPECT_EQ(Texture::createWithFile(path), nullptr);
     EXPECT_TRUE(logContains("truncated.png"));
+}
+
+TEST_F(TextureFileTest, APictureFileOverTheLimitIsRefusedUnread) {
+    const std::string path = uniqueTempPath("large.png");
+    std::vector<uint8_t> bytes = pngBytes();
+    bytes.resize(16 * 1024 * 1024 + 1);
+    ASSERT_TRUE(FileUtils::instance().writeFileAtomically(path, bytes.data(), bytes.size()));
+    Image image;
+    std::string error;
+    EXPECT_FALSE(image.initWithFile(path, ImageFormat::Auto, &error));
+    EXPECT_EQ(error, path + " has 16777217 bytes, more than the limit of 16777216");
+}
+
+// A picture that failed is not read and decoded again while its file stays the same; once
+// the file is replaced it loads.
+TEST_F(TextureFileTest, AFailedPictureIsDecodedOnceUntilItsFileChanges) {
+    TextureCache& cache = TextureCache::instance();
+    cache.removeAllTextures();
+    const std::vector<uint8_t> png = pngBytes();
+    const std::string path = uniqueTempPath("later.png");
+    ASSERT_TRUE(FileUtils::instance().writeFileAtomically(path, png.data(), png.size() / 2));
+    const auto failures = [this] {
+        const auto lines = logLines();
+        return std::count_if(lines.begin(), lines.end(),
+                             [](const std::string& line) { return line.find("later.png") != std::string::npos; });
+    };
+    EXPECT_EQ(cache.addImage(path), nullptr);
+    EXPECT_EQ(cache.addImage(path), nullptr);
+    EXPECT_EQ(failures(), 1);
+    ASSERT_TRUE(FileUtils::instance().writeFileAtomically(path, png.data(), png.size()));
+    const RefPtr<Texture> texture = cache.addImage(path);
+    ASSERT_NE(texture, nullptr);
+    EXPECT_EQ(texture->image().width(), 6);
+    cache.removeAllTextures();
 }
 
 }  // namespace
