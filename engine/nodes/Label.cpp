@@ -3,6 +3,37 @@
 #include "engine/render/FontCache.h"
 
 namespace engine {
+namespace {
+
+constexpr const char* kEllipsis = "\u2026";
+
+bool startsCharacter(char byte) { return (static_cast<unsigned char>(byte) & 0xC0) != 0x80; }
+
+}  // namespace
+
+std::string Label::boundedText(const std::string& text) {
+    std::string shown;
+    size_t lineCharacters = 0;
+    size_t lines = 1;
+    size_t characters = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char byte = text[i];
+        if (byte == '\n') {
+            if (++lines > kMaxLines) return shown + kEllipsis;
+            lineCharacters = 0;
+        } else if (startsCharacter(byte)) {
+            if (++characters > kMaxCharacters) return shown + kEllipsis;
+            if (++lineCharacters > kMaxLineCharacters) {
+                // The rest of this line is dropped.
+                shown += kEllipsis;
+                while (i + 1 < text.size() && text[i + 1] != '\n') ++i;
+                continue;
+            }
+        }
+        shown += byte;
+    }
+    return shown;
+}
 
 RefPtr<Label> Label::create(const std::string& text, const std::string& fontName, float fontSize) {
     auto label = makeRef<Label>();
@@ -26,7 +57,7 @@ void Label::setString(const std::string& text) {
 
 void Label::render() {
     FontCache& fonts = FontCache::instance();
-    RefPtr<Texture> texture = fonts.renderText(text_, fontName_, fontSize_);
+    RefPtr<Texture> texture = fonts.renderText(boundedText(text_), fontName_, fontSize_);
     setTexture(texture);
     const float height = texture && !texture->image().empty() ? texture->getContentSize().height
                                                               : fonts.lineHeight(fontName_, fontSize_);

@@ -107,6 +107,39 @@ TEST_F(LabelTest, TextureRectShowsAWindowOntoTheText) {
     EXPECT_EQ(outside, 0);
 }
 
+TEST(LabelBounds, LongTextsAreCutToWholeCharactersWithAnEllipsis) {
+    const std::string e = "\u2026";
+    const auto times = [](const std::string& piece, size_t n) {
+        std::string text;
+        for (size_t i = 0; i < n; ++i) text += piece;
+        return text;
+    };
+    const size_t line = Label::kMaxLineCharacters;
+    const struct { const char* what; std::string text; std::string shown; } cases[] = {
+        {"a line at the limit", times("a", line), times("a", line)},
+        {"a line past it", times("a", line + 1), times("a", line) + e},
+        {"characters of three bytes", times("星", 100000), times("星", line) + e},
+        {"only the long line is cut", "ab\n" + times("b", line + 5) + "\ncd", "ab\n" + times("b", line) + e + "\ncd"},
+        {"too many lines", times("x\n", Label::kMaxLines + 3), times("x\n", Label::kMaxLines - 1) + "x" + e},
+        {"too many characters", times(times("y", 100) + "\n", 25),
+         times(times("y", 100) + "\n", 20) + e},
+        {"an empty text", "", ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(Label::boundedText(c.text), c.shown) << c.what;
+}
+
+TEST_F(LabelTest, AHundredThousandCharacterTitleRendersABoundedPicture) {
+    std::string title;
+    for (int i = 0; i < 100000; ++i) title += "星";
+    auto label = Label::create(title, kCjk, 24);
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->getString(), title);
+    const auto shorter = Label::create(Label::boundedText(title), kCjk, 24);
+    ASSERT_NE(shorter, nullptr);
+    EXPECT_EQ(label->getContentSize().width, shorter->getContentSize().width);
+    EXPECT_LT(label->getContentSize().width, 24.f * (Label::kMaxLineCharacters + 2));
+}
+
 TEST_F(LabelTest, MissingFontsFallBackToTheDefaultWithALogLine) {
     Settings::instance().setFont("Broken", "/nonexistent/font.ttf");
     RefPtr<Label> unknown = Label::create("fallback", "No Such Font", 20);
