@@ -25,8 +25,18 @@ bool TouchScript::load(const std::string& path, std::string& error) {
         error = "cannot read touches file \"" + path + "\"";
         return false;
     }
-    std::string line;
-    for (int number = 1; std::getline(in, line); ++number) {
+    char buffer[kMaxLineBytes + 1];
+    for (int number = 1; in.getline(buffer, sizeof buffer) || in.gcount() > 0; ++number) {
+        if (in.fail() && !in.eof()) {
+            error = path + ":" + std::to_string(number) + ": line longer than the limit of " +
+                    std::to_string(kMaxLineBytes) + " bytes";
+            return false;
+        }
+        if (number > kMaxLines) {
+            error = path + ": more than the limit of " + std::to_string(kMaxLines) + " lines";
+            return false;
+        }
+        const std::string line(buffer);
         std::istringstream fields(line);
         std::string first;
         if (!(fields >> first) || first[0] == '#') continue;

@@ -1,7 +1,8 @@
 #pragma once
 // Touches replayed from a file, one event a line: `TIME began|moved|ended ID X Y`, time in
 // seconds from launch and the location in design points. Blank lines and lines starting
-// with '#' are skipped.
+// with '#' are skipped. A file with a line longer than kMaxLineBytes or more than kMaxLines
+// lines is refused, so a hostile file costs neither much memory nor much time.
 
 #include <string>
 #include <vector>
@@ -16,6 +17,9 @@ struct ScriptedTouch {
 
 class TouchScript {
 public:
+    static constexpr size_t kMaxLineBytes = 1024;
+    static constexpr int kMaxLines = 200000;
+
     // False with `error` naming the first bad line.
     bool load(const std::string& path, std::string& error);
     // Dispatches every event due by `now`, in file order.
