@@ -25,6 +25,10 @@ bool TouchScript::load(const std::string& path, std::string& error) {
         error = "cannot read touches file \"" + path + "\"";
         return false;
     }
+    return read(in, path, error);
+}
+
+bool TouchScript::read(std::istream& in, const std::string& path, std::string& error) {
     char buffer[kMaxLineBytes + 1];
     for (int number = 1; in.getline(buffer, sizeof buffer) || in.gcount() > 0; ++number) {
         if (in.fail() && !in.eof()) {

@@ -4,6 +4,7 @@
 // with '#' are skipped. A file with a line longer than kMaxLineBytes or more than kMaxLines
 // lines is refused, so a hostile file costs neither much memory nor much time.
 
+#include <istream>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,8 @@ public:
 
     // False with `error` naming the first bad line.
     bool load(const std::string& path, std::string& error);
+    // The same for a script already open; `path` names it in the messages.
+    bool read(std::istream& in, const std::string& path, std::string& error);
     // Dispatches every event due by `now`, in file order.
     void dispatchDue(double now);
     [[nodiscard]] bool finished() const { return next_ >= events_.size(); }

@@ -1,0 +1,22 @@
+// Picture decoding: any bytes decode or are refused with a reason, and a decoded picture
+// is within the side limit with exactly its pixels.
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+#include "engine/render/Image.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    engine::Image image;
+    std::string error;
+    if (!image.initWithData(data, size, engine::ImageFormat::Auto, &error)) {
+        if (error.empty() || !image.empty()) std::abort();
+        return 0;
+    }
+    const int w = image.width(), h = image.height();
+    if (w < 1 || h < 1 || w > 4096 || h > 4096) std::abort();
+    if (image.pixels().size() != static_cast<size_t>(w) * static_cast<size_t>(h) * 4) std::abort();
+    return 0;
+}
