@@ -112,8 +112,10 @@ void ChooseSongScene::buildHelpButton() {
     const engine::Size size = helpButton->getContentSize() * kPictureScale;
     helpButton->setPosition(size.width / 2 + kHelpMargin, SCREEN_HEIGHT - size.height / 2 - kHelpMargin);
     helpMenu->addChild(helpButton, 0, kHelpButtonTag);
-    if (engine::UserDefault::instance().getStringForKey(kHelpSetting, "no") == "no") {
-        helpButton->runAction(engine::RepeatForever::create(engine::Sequence::create(
+    // Until help was seen the button blinks grey; the tint goes on its picture, a menu item's own
+    // colour does not reach its children.
+    if (engine::UserDefault::instance().getStringForKey(kHelpSetting, "no") == "no" && helpButton->getNormalImage()) {
+        helpButton->getNormalImage()->runAction(engine::RepeatForever::create(engine::Sequence::create(
             {engine::TintTo::create(kBlinkSeconds, 128, 128, 128), engine::TintTo::create(kBlinkSeconds, 255, 255, 255)})));
     }
 }

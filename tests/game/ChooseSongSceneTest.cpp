@@ -423,10 +423,14 @@ TEST_F(ChooseSongSceneTest, AFailureLeftOverShowsTheRetryDialogWhoseRetryAsksFor
 
 TEST_F(ChooseSongSceneTest, TheHelpButtonBlinksUntilHelpWasSeenAndOpensHelpComingBack) {
     open({packaged.front()});
-    EXPECT_GT(chooser()->getHelpButton()->getNumberOfRunningActions(), 0u);
+    engine::Node* picture = chooser()->getHelpButton()->getNormalImage();
+    ASSERT_NE(picture, nullptr);
+    EXPECT_EQ(picture->getNumberOfRunningActions(), 1u);
+    advance(1.f);
+    EXPECT_NEAR(picture->getColor().r, 128, 4) << "the picture itself is grey after a second";
     engine::UserDefault::instance().setStringForKey("has_check_help", "yes");
     open({packaged.front()});
-    EXPECT_EQ(chooser()->getHelpButton()->getNumberOfRunningActions(), 0u);
+    EXPECT_EQ(chooser()->getHelpButton()->getNormalImage()->getNumberOfRunningActions(), 0u);
     Help::parent = Help::kFromMainMenu;
     chooser()->mainMenuCallback(chooser()->getHelpButton());
     frames(1);
