@@ -20,7 +20,7 @@ bool parseSeconds(const std::string& text, double& out);
 
 struct HeadlessOptions {
     std::optional<std::string> playSong;
-    bool autoplay = false;
+    bool autoplay = false;  // the built-in player plays every song entered, by --play or by the screens
     std::optional<double> seconds;
     bool render = true;
     std::vector<ScreenshotRequest> screenshots;

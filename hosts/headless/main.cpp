@@ -1,6 +1,7 @@
 // vonaro-headless: runs the game in fixed 1/60 s frames without a window, for demos,
 // end-to-end tests and benchmarks. See HeadlessOptions.h for the command line.
 
+#include <chrono>
 #include <cstdio>
 #include <functional>
 #include <memory>
@@ -16,6 +17,7 @@
 #include "engine/platform/HttpClient.h"
 #include "engine/platform/Settings.h"
 #include "engine/render/Renderer.h"
+#include "net/SongDownloader.h"
 #include "play/AutoPlayer.h"
 #include "play/GameScene.h"
 #include "play/PlayRunner.h"
@@ -25,6 +27,7 @@ namespace {
 
 constexpr double kFrameSeconds = 1.0 / 60;
 constexpr double kDefaultSeconds = 600;
+constexpr std::chrono::milliseconds kDownloadWait{120000};
 constexpr int kWindowWidth = 800;
 constexpr int kWindowHeight = 480;
 
@@ -109,6 +112,8 @@ int runGame(const HeadlessOptions& options, TouchScript& script) {
         GameHost::frame(static_cast<float>(kFrameSeconds));
         // Server answers take no game time: each is ready by the next frame on every run.
         engine::HttpClient::instance().waitUntilIdle();
+        // So do song downloads: a scripted tour finds the song downloaded at the same frame.
+        SongDownloader::waitUntilIdle(kDownloadWait);
         // Again every frame: a restarted game is a new screen content without the player.
         if (options.autoplay) AutoPlayer::attachToRunningScene();
         if (renderer) screenshots.takeDue(now + kFrameSeconds);
@@ -136,7 +141,6 @@ int main(int argc, char** argv) {
     std::string error;
     if (!options.parse(rest, error)) return fail(error);
     if (!options.render && !options.screenshots.empty()) return fail("--screenshot needs rendering; drop --no-render");
-    if (options.autoplay && !options.playSong) return fail("--autoplay needs --play SONG");
     if (options.timelineFile) return PlayRunner::printTimeline(*options.timelineFile, stdout);
 
     TouchScript script;

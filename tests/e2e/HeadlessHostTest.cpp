@@ -156,7 +156,6 @@ INSTANTIATE_TEST_SUITE_P(
                       BadCommandLine{"SecondsInfinite", {"--seconds", "inf"}, "--seconds needs a number of seconds, got \"inf\""},
                       BadCommandLine{"SettingsFlagWithoutValue", {"--seconds", "1", "--cache-dir"}, "--cache-dir needs a valid value"},
                       BadCommandLine{"ScreenshotWithoutColon", {"--screenshot", "shot.png"}, "--screenshot needs TIME:FILE"},
-                      BadCommandLine{"AutoplayWithoutPlay", {"--autoplay", "--no-render"}, "--autoplay needs --play SONG"},
                       BadCommandLine{"UnknownSong", {"--play", "no_such_song.dat", "--no-render"},
                                      "no packaged song \"no_such_song.dat\""}),
     [](const auto& info) { return std::string(info.param.name); });
