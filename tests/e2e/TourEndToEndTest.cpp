@@ -2,7 +2,8 @@
 // tools/tour/tour.touches (the taps of a first launch, the built-in player for the song)
 // runs in vonaro-headless, and a state dump at each of the tour's steps checks the screen
 // and the tables: the start-up chain registers the player, the chooser offers a song only
-// the server has, downloads it with its percentage shown and plays it to a saved grade.
+// the server has, downloads it with its percentage shown and plays it to a saved grade, and
+// back in the chooser the song shows its new best score and its medals.
 // The headless host waits for downloads after every frame, so the steps come at fixed times.
 
 #include <gtest/gtest.h>
@@ -152,6 +153,17 @@ TEST_F(TourEndToEndTest, FromLaunchToASavedGradeOfADownloadedSong) {
     const size_t from = line.find("score=") + 6;
     const std::string score = line.substr(from, line.find(' ', from) - from);
     EXPECT_TRUE(showsText(result, score)) << "the result panel shows the score " << score;
+
+    const json& best = at["best"];
+    EXPECT_EQ(best["screen"], 2) << "back in the chooser";
+    const std::vector<std::string> bestRow = serverSongRow(best);
+    ASSERT_GT(bestRow.size(), 5u);
+    EXPECT_EQ(bestRow[5], score) << "the song's row has the new best score";
+    EXPECT_TRUE(showsText(best, song[1])) << "the song's title is on the panel";
+    EXPECT_TRUE(showsText(best, score)) << "and its best score";
+    for (const char* medal : {"medal_scores.png", "medal_combos.png", "medal_hits.png"}) {
+        EXPECT_TRUE(shows(best, [&](const json& n) { return n.value("picture", "") == medal; })) << medal;
+    }
 
     // The grade was saved on the server: the next launch of the same player has its score.
     const std::string next = temp_ / "next.json";
