@@ -1,5 +1,6 @@
 #include "SongCatalogue.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -42,6 +43,13 @@ std::optional<double> number(const std::string& field) {
     return value;
 }
 
+// The number truncated toward zero, clamped to +-2^53 first: converting a double past the
+// int64 range is undefined.
+int64_t whole(double value) {
+    constexpr double kBound = 9007199254740992.0;
+    return static_cast<int64_t>(std::clamp(value, -kBound, kBound));
+}
+
 std::string trimmed(const std::string& text) {
     const size_t first = text.find_first_not_of(" \r\n\t");
     if (first == std::string::npos) return {};
@@ -62,9 +70,9 @@ int64_t SongCatalogue::noteCeiling(const std::string& dataText) {
             fields.push_back(*value);
         }
         if (fields.size() < 6) return -1;
-        const auto beats = static_cast<int64_t>(fields[3]);
-        const auto kind = static_cast<int64_t>(fields[4]);
-        const auto group = static_cast<int64_t>(fields[5]);
+        const int64_t beats = whole(fields[3]);
+        const int64_t kind = whole(fields[4]);
+        const int64_t group = whole(fields[5]);
         if (beats < 0 || beats > 100000 || group < 0) return -1;
         if (kind == 1) ceiling += 2 * beats + 1;
         if (kind == 2 && group > 0) ceiling += (beats / group) * group + 1;

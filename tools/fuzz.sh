@@ -30,8 +30,8 @@ seed() {
   mkdir -p "$dir" "$build/crashes/$target"
   case $target in
     game_data_fuzz|song_catalogue_fuzz|split_fuzz) cp "$root"/Resources/songs/*.dat "$root"/Resources/songs/songs.txt "$dir"/ ;;
-    picture_fuzz) find "$root/Resources" "$root/tests" -name '*.png' -size -64k -o -name '*.jpg' -size -64k | head -40 |
-                    while read -r f; do cp "$f" "$dir/"; done ;;
+    picture_fuzz) find "$root/Resources" "$root/tests" \( -name '*.png' -o -name '*.jpg' \) -size -16k -print0 |
+                    xargs -0 -r cp -t "$dir" ;;
     particle_fuzz) cp "$root"/Resources/*.plist "$dir"/ ;;
     touch_script_fuzz) printf '# tap\n0.5 began 1 400 240\n0.6 moved 1 410 240\n0.7 ended 1 410 240\n' >"$dir/tap.txt" ;;
     command_line_fuzz) printf -- '--play\0night_train.dat\0--autoplay\0--seconds\0002.5\0--no-render' >"$dir/play" ;;

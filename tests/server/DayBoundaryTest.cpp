@@ -66,6 +66,10 @@ TEST(SongCatalogueTest, NoteCeilingCountsEveryNoteAtItsLargest) {
     EXPECT_EQ(SongCatalogue::noteCeiling(data), 17 + 7 + 5);
     EXPECT_EQ(SongCatalogue::noteCeiling("not a game data file"), -1);
     EXPECT_EQ(SongCatalogue::noteCeiling("1#2#3#4#5#1|2|x|4|1|0"), -1);
+    // Numbers past the integer range are refused, not converted (found by fuzzing).
+    EXPECT_EQ(SongCatalogue::noteCeiling("1#2#3#4#5#1|2|3|1.9e87|1|0"), -1);
+    EXPECT_EQ(SongCatalogue::noteCeiling("1#2#3#4#5#1|2|3|4|-1e300|0"), 0);
+    EXPECT_EQ(SongCatalogue::noteCeiling("1#2#3#4#5#1|2|3|4|2|1e30"), 1);
 }
 
 TEST(AnswerWriterTest, FieldsCannotBreakTheGrammar) {
