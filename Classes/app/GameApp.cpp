@@ -12,6 +12,11 @@
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/Settings.h"
 #include "engine/platform/TransferLibrary.h"
+#include "friends/FriendInfoListScene.h"
+#include "friends/FriendInviteInside.h"
+#include "friends/FriendListScene.h"
+#include "friends/FriendMain.h"
+#include "friends/FriendRecommand.h"
 #include "play/GameScene.h"
 #include "screens/ChooseSongScene.h"
 #include "screens/Help.h"
@@ -36,16 +41,16 @@ struct SceneEntry {
 
 constexpr SceneEntry<PlainFactory> kPlainScenes[] = {
     {SceneId::kMainMenu, &MainMenuScene::scene},
-    {SceneId::kFriendMain, nullptr},
+    {SceneId::kFriendMain, &FriendMain::scene},
     {SceneId::kHelp, &Help::scene},
 };
 
 constexpr SceneEntry<RowsFactory> kRowsScenes[] = {
     {SceneId::kChooseSong, &ChooseSongScene::scene},
-    {SceneId::kFriendList, nullptr},
-    {SceneId::kFriendRecommand, nullptr},
-    {SceneId::kFriendInviteInside, nullptr},
-    {SceneId::kFriendInfoList, nullptr},
+    {SceneId::kFriendList, &FriendListScene::scene},
+    {SceneId::kFriendRecommand, &FriendRecommand::scene},
+    {SceneId::kFriendInviteInside, &FriendInviteInside::scene},
+    {SceneId::kFriendInfoList, &FriendInfoListScene::scene},
     {SceneId::kRankList, &RankListScene::scene},
     {SceneId::kGame, &GameScene::scene},
 };

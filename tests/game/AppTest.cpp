@@ -186,14 +186,18 @@ TEST_F(AppTest, ChangeSceneReplacesTheScreenAtTheNextFrameWithItsOwnCopyOfTheRow
     EXPECT_NE(dynamic_cast<MainMenuScene*>(runningLayer()), nullptr);
 }
 
-TEST_F(AppTest, ScreensMissingFromThisBuildAreLoggedAndChangeNothing) {
+TEST_F(AppTest, EveryFriendsScreenIsEnteredByItsNumber) {
     launchGame();
     GameApp::ChangeScene(SceneId::kFriendMain);
+    frames(1);
+    EXPECT_EQ(GameApp::runningSceneId(), SceneId::kFriendMain);
     const int rows[] = {SceneId::kFriendList, SceneId::kFriendRecommand, SceneId::kFriendInviteInside,
                         SceneId::kFriendInfoList};
-    for (int id : rows) GameApp::ChangeScene(id, StringTable{});
-    EXPECT_EQ(Director::getInstance()->getNextScene(), nullptr);
-    EXPECT_EQ(logCount("is not part of this build"), 5);
+    for (int id : rows) {
+        GameApp::ChangeScene(id, StringTable{});
+        frames(1);
+        EXPECT_EQ(GameApp::runningSceneId(), id);
+    }
 }
 
 TEST_F(AppTest, ARefusedSongLeadsToTheSongChooser) {

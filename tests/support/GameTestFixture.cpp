@@ -13,6 +13,10 @@
 #include "net/RequestBean.h"
 #include "net/UserInfo.h"
 #include "screens/RankListScene.h"
+#include "friends/FriendInfo.h"
+#include "friends/FriendInviteInside.h"
+#include "friends/FriendListScene.h"
+#include "friends/FriendRecommand.h"
 #include "app/ScreenMetrics.h"
 #include "engine/core/Director.h"
 #include "engine/platform/AudioEngine.h"
@@ -73,8 +77,10 @@ void GameTestFixture::resetGameState() {
                                &MyHttpUtils::songDatas, &MyHttpUtils::friendListDatas,
                                &MyHttpUtils::friendRecommandDatas, &MyHttpUtils::userSongDatas,
                                &MyHttpUtils::friendInfoDatas, &RankListScene::todayDatas,
-                               &RankListScene::totalDatas})
+                               &RankListScene::totalDatas, &FriendInfo::friendsInGame, &FriendInfo::friendsOutGame,
+                               &FriendRecommand::friendDatas, &FriendInviteInside::friendDatas})
         table->clear();
+    FriendListScene::pageNumber = 1;
     MyHttpUtils::s_pIsThreadEnd = false;
     RequestBean::shareBean()->set(HttpApi::Probe, "");
     DownloadBean* bean = DownloadBean::shareBean();
