@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "ServerProcess.h"
 #include "app/GameApp.h"
 #include "app/GlobalData.h"
 #include "app/SceneId.h"
@@ -25,7 +26,6 @@
 #include "net/RequestBean.h"
 #include "net/RequestCatalog.h"
 #include "net/UserInfo.h"
-#include "server/ServerProcess.h"
 #include "support/FriendScreens.h"
 #include "support/GameTestFixture.h"
 #include "support/TempFolder.h"
@@ -72,15 +72,16 @@ protected:
     void SetUp() override {
         GameTestFixture::SetUp();
         serverData = std::make_unique<TempFolder>();
-        server = std::make_unique<servertest::ServerProcess>(serverData->path());
-        ASSERT_TRUE(server->ready()) << "the server did not start:\n" << server->log();
-        engine::Settings::instance().setServerBase("http://127.0.0.1:" + std::to_string(server->port()));
+        server = std::make_unique<e2e::ServerProcess>(serverData->path());
+        ASSERT_TRUE(server->started()) << "the server did not start:\n" << server->output();
+        engine::Settings::instance().setServerBase(server->base());
         for (int i = 0; i <= 30; ++i) GlobalData::zh_cn.push_back({std::to_string(i), "text " + std::to_string(i)});
         launchGame();
         RequestCatalog::prepareProbe();
-        ASSERT_TRUE(send()) << server->log();
+        ASSERT_TRUE(send()) << server->output();
     }
     void TearDown() override {
+        // The game first, so that its client closes its connections before the server stops.
         GameTestFixture::TearDown();
         server.reset();
     }
@@ -156,18 +157,18 @@ protected:
     }
 
     std::unique_ptr<TempFolder> serverData;
-    std::unique_ptr<servertest::ServerProcess> server;
+    std::unique_ptr<e2e::ServerProcess> server;
 };
 
 TEST_F(FriendsServerTest, TwelveFriendsWhoPlayArePagedByFiveAndNeverListedTwice) {
     std::vector<std::string> gameIds;
     for (const std::string& id : ids(kFirstFriend, 12)) gameIds.push_back(registerPlayer(std::stoll(id), "F" + id));
-    ASSERT_TRUE(saveGrade(gameIds[0], 4321)) << server->log();
+    ASSERT_TRUE(saveGrade(gameIds[0], 4321)) << server->output();
     becomePlayer(registerPlayer(kPlayer, "me"));
     ASSERT_TRUE(friendstest::installProfile("uid = 7000\n" + friendLines(kFirstFriend, 12, true)));
 
     ASSERT_NE(tapHubButton(FriendMain::kFriendListTag), nullptr);
-    ASSERT_TRUE(waitForScreen(SceneId::kFriendList)) << server->log();
+    ASSERT_TRUE(waitForScreen(SceneId::kFriendList)) << server->output();
     const auto sent = nettest::formFields(RequestBean::shareBean()->text);
     EXPECT_EQ(sent.at("friend_ids"), joined(ids(kFirstFriend, 5)));
     EXPECT_EQ(sent.at("page"), "1");
@@ -209,7 +210,7 @@ TEST_F(FriendsServerTest, WithoutPlayingFriendsTheRecommendationsNameOnlyThePlay
     ASSERT_TRUE(friendstest::installProfile("uid = 7000\n" + friendLines(8001, 2, false)));
 
     ASSERT_NE(tapHubButton(FriendMain::kRecommandTag), nullptr);
-    ASSERT_TRUE(waitForScreen(SceneId::kFriendRecommand)) << server->log();
+    ASSERT_TRUE(waitForScreen(SceneId::kFriendRecommand)) << server->output();
     EXPECT_EQ(sentFriendIds(), "7000");
     auto* screen = dynamic_cast<FriendRecommand*>(runningLayer());
     ASSERT_NE(screen, nullptr);
@@ -237,7 +238,7 @@ TEST_F(FriendsServerTest, TheHubIgnoresBackWhileWaitingAndOffersARetryWhenTheSer
     EXPECT_EQ(GameApp::runningSceneId(), SceneId::kFriendMain) << "back while waiting";
     ASSERT_TRUE(waitForScreen(SceneId::kFriendList));
 
-    ASSERT_EQ(server->stop(), 0);
+    server.reset();
     hub = tapHubButton(FriendMain::kFriendListTag);
     ASSERT_NE(hub, nullptr);
     ASSERT_TRUE(runUntil([hub] { return hub->getDialog() != nullptr; }));
