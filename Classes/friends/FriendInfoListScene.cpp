@@ -1,8 +1,12 @@
 #include "friends/FriendInfoListScene.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "app/GameApp.h"
 #include "app/GlobalData.h"
 #include "app/SceneId.h"
+#include "app/ScreenMetrics.h"
 #include "friends/FriendScreenParts.h"
 #include "net/MyLazyImageView.h"
 #include "ui/ListType.h"
@@ -13,6 +17,7 @@
 
 namespace {
 
+constexpr const char* kPanelPicture = "bg_info.png";
 constexpr size_t kNameField = 2;
 constexpr size_t kAvatarField = 3;
 constexpr size_t kFirstNumberField = 4;
@@ -56,10 +61,16 @@ const std::string& FriendInfoListScene::field(size_t index) const {
     return index < friendInfo.size() ? friendInfo[index] : kMissing;
 }
 
+float FriendInfoListScene::panelTopRows() {
+    const float panelTop = kPanelCentre.y + pictureSize(kPanelPicture).height * kPanelScale / 2;
+    const float bandBottom = SCREEN_HEIGHT - kClipTop;
+    return std::max(kPanelTopRows, std::ceil((panelTop - bandBottom) / kPanelScale));
+}
+
 bool FriendInfoListScene::init() {
     if (!BaseLayer::init()) return false;
     clipBackground(kClipTop, kClipBottom);
-    SlicedPanel{"bg_info.png", kPanelScale, kPanelCentre, kPanelTopRows, kPanelBottomRows, kUpperBandZ, kListZ}
+    SlicedPanel{kPanelPicture, kPanelScale, kPanelCentre, panelTopRows(), kPanelBottomRows, kUpperBandZ, kListZ}
         .addTo(*this);
     addAvatarAndName();
     addDecoration();

@@ -24,6 +24,8 @@ public:
     static constexpr float kClipBottom = 20.f;
     static constexpr float kPanelScale = 0.7f;
     static constexpr engine::Vec2 kPanelCentre{400, 210};
+    // Pixel rows of the panel's top slice at least; it reaches down to the background's top
+    // band at any picture height (see panelTopRows).
     static constexpr float kPanelTopRows = 255.f;
     static constexpr float kPanelBottomRows = 55.f;
     static constexpr engine::Vec2 kAvatarPosition{264, 340};
@@ -59,6 +61,9 @@ public:
 
 private:
     [[nodiscard]] const std::string& field(size_t index) const;
+    // The top slice's rows: kPanelTopRows, or more where the slice would otherwise end above
+    // the background's top band and leave a strip of the band over the panel.
+    static float panelTopRows();
     void addAvatarAndName();
     // A black label of `text` with its left edge at its position.
     static engine::RefPtr<engine::Label> makeText(const std::string& text);

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 #include <string>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "app/GameApp.h"
 #include "app/GlobalData.h"
 #include "app/SceneId.h"
+#include "app/ScreenMetrics.h"
 #include "friends/FriendInfo.h"
 #include "friends/FriendInfoListScene.h"
 #include "friends/FriendInviteInside.h"
@@ -261,4 +263,24 @@ TEST_F(FriendScreensTest, TheBackButtonIsIgnoredWhileLoading) {
         frames(2);
         EXPECT_EQ(GameApp::runningSceneId(), c.backTo) << "back from screen " << c.screen;
     }
+}
+
+TEST_F(FriendScreensTest, AFriendsPanelLeavesNoStripOfTheBackgroundBandOverIt) {
+    launchGame();
+    auto* screen = open<FriendInfoListScene>(SceneId::kFriendInfoList, {{"7", "107", "Ivy", "", "0", "0"}});
+    ASSERT_NE(screen, nullptr);
+    // The panel's slices, from the top: each ends where the next begins, and the top one
+    // reaches down to the background's top band.
+    std::vector<engine::Rect> slices;
+    for (const auto& child : screen->getChildren()) {
+        auto* sprite = dynamic_cast<engine::Sprite*>(child.get());
+        if (sprite && sprite->getTexture() && sprite->getTexture()->name().find("bg_info") != std::string::npos)
+            slices.push_back(sprite->boundingBox());
+    }
+    ASSERT_EQ(slices.size(), 3u);
+    std::sort(slices.begin(), slices.end(),
+              [](const engine::Rect& a, const engine::Rect& b) { return a.getMaxY() > b.getMaxY(); });
+    EXPECT_LE(slices[0].getMinY(), SCREEN_HEIGHT - FriendInfoListScene::kClipTop);
+    EXPECT_NEAR(slices[0].getMinY(), slices[1].getMaxY(), 0.01);
+    EXPECT_NEAR(slices[1].getMinY(), slices[2].getMaxY(), 0.01);
 }
