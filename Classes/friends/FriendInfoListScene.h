@@ -42,7 +42,6 @@ public:
     static engine::RefPtr<engine::Scene> scene(const StringTable& rows);
     static engine::RefPtr<FriendInfoListScene> create(const StringTable& rows);
 
-    explicit FriendInfoListScene(const StringTable& rows);
     bool init() override;
 
     // Builds the song table when the friend has song rows; called once at the end of building.
@@ -78,4 +77,8 @@ private:
     engine::RefPtr<engine::Label> firstNumber;
     engine::RefPtr<engine::Label> secondNumber;
     engine::RefPtr<MyListView> table;
+
+protected:
+    friend struct engine::RefFactory;
+    explicit FriendInfoListScene(const StringTable& rows);
 };

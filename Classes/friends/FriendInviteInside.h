@@ -56,4 +56,8 @@ private:
     int pageNumber = 1;
     engine::RefPtr<MyListView> list;
     engine::RefPtr<engine::Label> nobodyLabel;
+
+protected:
+    friend struct engine::RefFactory;
+    FriendInviteInside() = default;
 };

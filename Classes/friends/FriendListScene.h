@@ -75,4 +75,8 @@ private:
     engine::RefPtr<MyListView> list;
     engine::RefPtr<engine::Label> nobodyLabel;
     engine::RefPtr<MyDialog> dialog;
+
+protected:
+    friend struct engine::RefFactory;
+    FriendListScene() = default;
 };

@@ -69,4 +69,8 @@ private:
     std::string hostFriendText;
     engine::RefPtr<engine::Menu> menu;
     engine::RefPtr<MyDialog> dialog;
+
+protected:
+    friend struct engine::RefFactory;
+    FriendMain() = default;
 };

@@ -41,4 +41,8 @@ public:
 
 private:
     engine::RefPtr<MyListView> list;
+
+protected:
+    friend struct engine::RefFactory;
+    FriendRecommand() = default;
 };
