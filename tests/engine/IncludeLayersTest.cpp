@@ -33,7 +33,7 @@ const std::map<std::string, std::set<std::string>> kLayered = {
     {"Classes/notes", {"engine/base", "engine/core", "engine/actions", "engine/nodes"}},
     {"Classes/app", {"engine/base", "engine/core", "engine/actions", "engine/nodes", "engine/platform", "engine/render",
                      // the screen table knows the screens
-                     "Classes/play", "Classes/screens", "Classes/ui", "Classes/net"}},
+                     "Classes/play", "Classes/screens", "Classes/friends", "Classes/ui", "Classes/net"}},
     {"Classes/net", {"engine/base", "engine/nodes", "engine/platform", "engine/render", "Classes/app"}},
     {"Classes/ui", {"engine/base", "engine/core", "engine/actions", "engine/nodes", "engine/render", "Classes/app",
                     "Classes/net"}},
