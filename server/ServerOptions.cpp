@@ -27,17 +27,29 @@ bool setListen(ServerOptions& options, const std::string& value) {
     return true;
 }
 
-// "sqlite:PATH", "sqlite://PATH" or a plain file path.
-std::optional<std::string> sqlitePath(const std::string& url, std::string& error) {
+bool startsWith(const std::string& text, const char* prefix) {
+    return text.compare(0, std::string(prefix).size(), prefix) == 0;
+}
+
+// "postgresql://..." or "postgres://..." goes to libpq as it is; "sqlite:PATH",
+// "sqlite://PATH" or a plain file path names the SQLite file.
+bool setDatabase(ServerOptions& options, const std::string& url, std::string& error) {
+    if (startsWith(url, "postgresql://") || startsWith(url, "postgres://")) {
+        options.postgresConnection = url;
+        return true;
+    }
     for (const char* scheme : {"sqlite://", "sqlite:"}) {
-        const std::string prefix(scheme);
-        if (url.compare(0, prefix.size(), prefix) == 0) return url.substr(prefix.size());
+        if (startsWith(url, scheme)) {
+            options.databasePath = url.substr(std::string(scheme).size());
+            return true;
+        }
     }
     if (url.find("://") != std::string::npos) {
-        error = "--db " + url + ": only sqlite databases are built in (sqlite:PATH)";
-        return std::nullopt;
+        error = "--db " + url + ": expected sqlite:PATH or postgresql://...";
+        return false;
     }
-    return url;
+    options.databasePath = url;
+    return true;
 }
 
 std::string defaultDataDir(const ServerOptions::Environment& environment) {
@@ -53,7 +65,8 @@ std::string ServerOptions::usage() {
            "  --listen HOST:PORT  address to listen on (default 127.0.0.1:8080; port 0 picks a free port)\n"
            "  --data-dir DIR      folder of the database (default $XDG_DATA_HOME/vonaro-server)\n"
            "  --content DIR       folder of the songs and their catalogue (default: the build's)\n"
-           "  --db URL            database, sqlite:PATH (default sqlite:DATA_DIR/vonaro.sqlite3)\n"
+           "  --db URL            database: sqlite:PATH (default sqlite:DATA_DIR/vonaro.sqlite3)\n"
+           "                      or postgresql://USER@HOST:PORT/NAME (shared by several servers)\n"
            "  --threads N         request threads, one per open connection (default 64)\n"
            "  --help              this text\n"
            "The same settings can come from VONARO_SERVER_LISTEN, VONARO_SERVER_DATA_DIR,\n"
@@ -95,10 +108,9 @@ ParsedOptions ServerOptions::parse(const std::vector<std::string>& args, const E
     options.dataDir = values.count("--data-dir") != 0 ? values["--data-dir"] : defaultDataDir(environment);
     options.contentDir = values.count("--content") != 0 ? values["--content"] : builtInContent;
     std::string error;
-    const auto path = sqlitePath(
-        values.count("--db") != 0 ? values["--db"] : "sqlite:" + options.dataDir + "/vonaro.sqlite3", error);
-    if (!path) return {std::nullopt, error};
-    options.databasePath = *path;
+    const std::string url =
+        values.count("--db") != 0 ? values["--db"] : "sqlite:" + options.dataDir + "/vonaro.sqlite3";
+    if (!setDatabase(options, url, error)) return {std::nullopt, error};
     return {options, {}};
 }
 

@@ -5,7 +5,8 @@
 //   --data-dir DIR       VONARO_SERVER_DATA_DIR  default $XDG_DATA_HOME/vonaro-server
 //                                                (~/.local/share/vonaro-server)
 //   --content DIR        VONARO_SERVER_CONTENT   default the content folder of the build
-//   --db URL             VONARO_SERVER_DB        default sqlite:DATA_DIR/vonaro.sqlite3
+//   --db URL             VONARO_SERVER_DB        default sqlite:DATA_DIR/vonaro.sqlite3, or
+//                                                postgresql://... (a libpq connection address)
 //   --threads N          VONARO_SERVER_THREADS   default 64 (one per open connection)
 
 #include <functional>
@@ -22,7 +23,8 @@ struct ServerOptions {
     int port = 8080;
     std::string dataDir;
     std::string contentDir;
-    std::string databasePath;  // the SQLite file named by --db or the default
+    std::string databasePath;        // the SQLite file named by --db or the default
+    std::string postgresConnection;  // set instead when --db names a PostgreSQL database
     size_t threads = 64;
     bool help = false;
 

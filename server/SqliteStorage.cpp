@@ -37,6 +37,10 @@ CREATE INDEX IF NOT EXISTS players_by_total ON players (total_score);
 CREATE INDEX IF NOT EXISTS players_by_today ON players (today_day, today_score);
 )sql";
 
+constexpr const char* kCreateVersionTable = "CREATE TABLE IF NOT EXISTS schema_version (version BIGINT NOT NULL)";
+constexpr const char* kSelectVersion = "SELECT COALESCE(MAX(version), 0) FROM schema_version";
+constexpr const char* kSetVersion = "DELETE FROM schema_version; INSERT INTO schema_version VALUES (1)";
+
 // The columns that readPlayer reads, with ?1 the day whose today score counts.
 #define VONARO_PLAYER_COLUMNS                                                \
     "SELECT id, host_id, nickname, avatar_url, coin, total_score, "          \
@@ -130,7 +134,7 @@ private:
 SqliteStorage::SqliteStorage(const std::string& path, size_t readers)
     : writer_(std::make_unique<SqliteConnection>(path)) {
     openPragmas(*writer_);
-    writer_->execute(kSchema);
+    migrate();
     for (size_t i = 0; i < std::max<size_t>(readers, 1); ++i) {
         readers_.push_back(std::make_unique<SqliteConnection>(path));
         openPragmas(*readers_.back());
@@ -139,6 +143,27 @@ SqliteStorage::SqliteStorage(const std::string& path, size_t readers)
 }
 
 SqliteStorage::~SqliteStorage() = default;
+
+void SqliteStorage::migrate() {
+    writer_->execute("BEGIN IMMEDIATE");
+    try {
+        writer_->execute(kCreateVersionTable);
+        int64_t found = 0;
+        {
+            auto select = writer_->query(kSelectVersion);
+            if (select.step()) found = select.integer(0);
+        }
+        requireKnownSchema(found);
+        if (found < kSchemaVersion) {
+            writer_->execute(kSchema);
+            writer_->execute(kSetVersion);
+        }
+        writer_->execute("COMMIT");
+    } catch (const StorageError&) {
+        writer_->execute("ROLLBACK");
+        throw;
+    }
+}
 
 int64_t SqliteStorage::registerPlayer(const Registration& registration) {
     std::lock_guard<std::mutex> lock(writerMutex_);

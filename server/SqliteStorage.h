@@ -2,7 +2,7 @@
 // Storage in one SQLite file: write-ahead log, full synchronisation (a commit is on disk
 // before the call returns, so an answered save survives a killed process or a power cut).
 // One writer connection, serialised by a mutex, and a pool of reader connections that run
-// side by side. The schema is created on first open; see docs/server.md.
+// side by side. The schema is created or brought up to date on open; see docs/server.md.
 
 #include <condition_variable>
 #include <memory>
@@ -33,6 +33,9 @@ public:
 
 private:
     class ReaderLease;
+
+    // Creates the schema or brings it up to kSchemaVersion; refuses a newer one.
+    void migrate();
 
     std::unique_ptr<SqliteConnection> writer_;
     std::mutex writerMutex_;

@@ -70,6 +70,19 @@ struct RankEntry {
 
 enum class Board { Today, Total };
 
+// The version of the tables this server reads and writes, kept in the schema_version table
+// of each database. A backend brings an older database up to it at start and refuses one
+// that is newer (written by a newer server that this one would misread).
+constexpr int64_t kSchemaVersion = 1;
+
+inline void requireKnownSchema(int64_t found) {
+    if (found > kSchemaVersion) {
+        throw StorageError("the database has schema version " + std::to_string(found) +
+                           ", newer than this server's " + std::to_string(kSchemaVersion) +
+                           "; run a newer vonaro-server against it");
+    }
+}
+
 class Storage {
 public:
     virtual ~Storage() = default;

@@ -14,6 +14,7 @@
 #include "ResourceHandler.h"
 #include "ServerOptions.h"
 #include "SongCatalogue.h"
+#include "PostgresStorage.h"
 #include "SqliteStorage.h"
 
 using namespace vonaro::server;
@@ -54,9 +55,13 @@ int serve(const ServerOptions& options) {
     if (!catalogue) return fail("content: " + error);
     const auto resources = ResourceHandler::load(*catalogue, error);
     if (!resources) return fail("content: " + error);
-    std::unique_ptr<SqliteStorage> storage;
+    std::unique_ptr<Storage> storage;
     try {
-        storage = std::make_unique<SqliteStorage>(options.databasePath, options.threads);
+        if (options.postgresConnection.empty()) {
+            storage = std::make_unique<SqliteStorage>(options.databasePath, options.threads);
+        } else {
+            storage = std::make_unique<PostgresStorage>(options.postgresConnection, options.threads);
+        }
     } catch (const StorageError& e) {
         return fail(e.what());
     }

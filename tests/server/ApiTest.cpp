@@ -25,9 +25,10 @@ Rows expectedCatalogue() {
     return rows;
 }
 
-using ApiTest = ServerFixture;
+using ApiTest = BackendServerFixture;
+INSTANTIATE_TEST_SUITE_P(, ApiTest, allBackends(), backendName);
 
-TEST_F(ApiTest, StartUpChainProbeTextsRegistrationAndUserInfo) {
+TEST_P(ApiTest, StartUpChainProbeTextsRegistrationAndUserInfo) {
     const Reply probe = api().post({{"api", "A"}});
     ASSERT_EQ(probe.status, 200);
     ASSERT_GT(probe.body.size(), 3u + 14u);
@@ -70,7 +71,7 @@ TEST_F(ApiTest, StartUpChainProbeTextsRegistrationAndUserInfo) {
     EXPECT_NE(api().registerPlayer(7002, "other"), uid);
 }
 
-TEST_F(ApiTest, SeparatorsInANicknameAreReplacedSoTheyCannotBreakTheGrammar) {
+TEST_P(ApiTest, SeparatorsInANicknameAreReplacedSoTheyCannotBreakTheGrammar) {
     const std::string uid = api().registerPlayer(7100, "a#b|c\nd");
     const Rows info = userInfo(uid);
     ASSERT_EQ(info.size(), 1u);
@@ -79,7 +80,7 @@ TEST_F(ApiTest, SeparatorsInANicknameAreReplacedSoTheyCannotBreakTheGrammar) {
     EXPECT_EQ(info[0][8], "0");
 }
 
-TEST_F(ApiTest, SongsBeforeAndAfterSavedGrades) {
+TEST_P(ApiTest, SongsBeforeAndAfterSavedGrades) {
     const Rows catalogue = expectedCatalogue();
     const std::string uid = api().registerPlayer(7200, "player");
     const Rows before = songs(uid);
@@ -110,7 +111,7 @@ TEST_F(ApiTest, SongsBeforeAndAfterSavedGrades) {
     EXPECT_EQ(info[0][8], "1600") << "the total adds every game's score";
 }
 
-TEST_F(ApiTest, RankingsRankEqualScoresAlike) {
+TEST_P(ApiTest, RankingsRankEqualScoresAlike) {
     const std::vector<std::pair<int, int>> players = {{8001, 500}, {8002, 300}, {8003, 300}, {8004, 100}};
     std::vector<std::string> uids;
     for (const auto& [hostId, score] : players) {
@@ -131,14 +132,14 @@ TEST_F(ApiTest, RankingsRankEqualScoresAlike) {
     }
 }
 
-TEST_F(ApiTest, EmptyRankingsAnswerNoRows) {
+TEST_P(ApiTest, EmptyRankingsAnswerNoRows) {
     api().registerPlayer(8100, "idle");
     const Reply reply = api().post({{"api", "HTTP_GET_RANK"}, {"colName", "today_score"}});
     EXPECT_EQ(reply.status, 200);
     EXPECT_EQ(ApiClient::data(reply.body), "");
 }
 
-TEST_F(ApiTest, FriendListAnswersEveryRegisteredIdWhateverThePageSize) {
+TEST_P(ApiTest, FriendListAnswersEveryRegisteredIdWhateverThePageSize) {
     std::vector<std::string> uids;
     for (int host = 9001; host <= 9005; ++host) uids.push_back(api().registerPlayer(host, "f" + std::to_string(host)));
     ASSERT_EQ(api().saveGrade(uids[2], "1", 420, 1, 0, 3, 3, 3), 200);
@@ -164,7 +165,7 @@ TEST_F(ApiTest, FriendListAnswersEveryRegisteredIdWhateverThePageSize) {
     EXPECT_EQ(ApiClient::data(none.body), "") << "an empty id list answers no rows";
 }
 
-TEST_F(ApiTest, RecommendationsLeaveOutTheGivenIdsAndThePlayer) {
+TEST_P(ApiTest, RecommendationsLeaveOutTheGivenIdsAndThePlayer) {
     for (int host = 9101; host <= 9106; ++host) api().registerPlayer(host, "r" + std::to_string(host));
     // The hub sends the friends who play, then the player's own host id.
     const Rows rows = api().rows({{"api", "HTTP_GET_RECOMMAND_LIST"}, {"friend_ids", "9101|9103|9106"}});
@@ -182,7 +183,7 @@ TEST_F(ApiTest, RecommendationsLeaveOutTheGivenIdsAndThePlayer) {
     EXPECT_EQ(fewer.size(), 5u);
 }
 
-TEST_F(ApiTest, FriendSongsGiveTitleBestScoreAndRank) {
+TEST_P(ApiTest, FriendSongsGiveTitleBestScoreAndRank) {
     const Rows catalogue = expectedCatalogue();
     const std::string friendUid = api().registerPlayer(9201, "friend");
     const std::string better = api().registerPlayer(9202, "better");
@@ -198,7 +199,7 @@ TEST_F(ApiTest, FriendSongsGiveTitleBestScoreAndRank) {
     EXPECT_EQ(rows[1], (std::vector<std::string>{catalogue[1][1], "-1", "-1"}));
 }
 
-TEST_F(ApiTest, EveryRequestHasALogLine) {
+TEST_P(ApiTest, EveryRequestHasALogLine) {
     api().post({{"api", "HTTP_GET_RANK"}, {"colName", "total_score"}});
     api().post({{"api", "NO_SUCH_CALL"}});
     EXPECT_TRUE(server().waitForLog("POST /vonaro/vonaro_api.php api=HTTP_GET_RANK status=200 us=")) << server().log();

@@ -10,9 +10,10 @@
 namespace servertest {
 namespace {
 
-using DurabilityTest = ServerFixture;
+using DurabilityTest = BackendServerFixture;
+INSTANTIATE_TEST_SUITE_P(, DurabilityTest, allBackends(), backendName);
 
-TEST_F(DurabilityTest, RestartKeepsPlayersAndGrades) {
+TEST_P(DurabilityTest, RestartKeepsPlayersAndGrades) {
     const std::string uid = api().registerPlayer(4001, "stays");
     ASSERT_EQ(api().saveGrade(uid, "2", 777, 12, 1, 0, 1, 2), 200);
     const Rows songsBefore = songs(uid);
@@ -29,7 +30,7 @@ TEST_F(DurabilityTest, RestartKeepsPlayersAndGrades) {
 
 // Several players save grades at once; the server is killed with SIGKILL while saves are in
 // flight. Every save that was answered 200 must be there after a restart.
-TEST_F(DurabilityTest, NoAnsweredSaveIsLostWhenTheServerIsKilled) {
+TEST_P(DurabilityTest, NoAnsweredSaveIsLostWhenTheServerIsKilled) {
     constexpr int kSavers = 4;
     constexpr int kAnsweredBeforeKill = 15;
     std::vector<std::string> uids;

@@ -58,7 +58,7 @@ TEST(ServerOptionsTest, BadValuesAreRefusedWithTheirFlag) {
     const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
         {{"--listen", "127.0.0.1"}, "--listen"},     {{"--listen", "127.0.0.1:70000"}, "--listen"},
         {{"--listen", ":80"}, "--listen"},           {{"--threads", "0"}, "--threads"},
-        {{"--threads", "many"}, "--threads"},        {{"--db", "postgresql://h/db"}, "--db"},
+        {{"--threads", "many"}, "--threads"},        {{"--db", "mysql://h/db"}, "--db"},
         {{"--data-dir"}, "--data-dir needs a value"}, {{"--port", "1"}, "unknown argument --port"},
     };
     for (const auto& [args, expected] : cases) {
@@ -67,6 +67,15 @@ TEST(ServerOptionsTest, BadValuesAreRefusedWithTheirFlag) {
         EXPECT_NE(parsed.error.find(expected), std::string::npos) << parsed.error;
     }
     EXPECT_TRUE(parse({"--help"}).options->help);
+}
+
+TEST(ServerOptionsTest, APostgresqlAddressGoesToTheDatabaseLibraryAsItIs) {
+    for (const std::string url : {"postgresql://game@db.example:5433/vonaro", "postgres://h/db?sslmode=require"}) {
+        const auto parsed = parse({"--db", url});
+        ASSERT_TRUE(parsed.options) << parsed.error;
+        EXPECT_EQ(parsed.options->postgresConnection, url);
+        EXPECT_EQ(parsed.options->databasePath, "");
+    }
 }
 
 }  // namespace
