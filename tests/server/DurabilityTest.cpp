@@ -5,7 +5,10 @@
 #include <mutex>
 #include <thread>
 
+#include "PostgresConnection.h"
 #include "ServerFixture.h"
+#include "SqliteConnection.h"
+#include "Storage.h"
 
 namespace servertest {
 namespace {
@@ -79,6 +82,24 @@ TEST_P(DurabilityTest, NoAnsweredSaveIsLostWhenTheServerIsKilled) {
         const Rows rows = songs(uids[index]);
         EXPECT_GE(std::stoll(rows[0][5]), answered[index]);
     }
+}
+
+// A database written by a newer server is refused at start, with a message that says so.
+TEST_P(DurabilityTest, ANewerSchemaIsRefusedWithAClearError) {
+    ASSERT_EQ(server().stop(), 0);
+    const std::string raise =
+        "UPDATE schema_version SET version = " + std::to_string(vonaro::server::kSchemaVersion + 1);
+    if (cluster_ != nullptr) {
+        vonaro::server::PostgresConnection(cluster_->url()).execute(raise.c_str());
+    } else {
+        vonaro::server::SqliteConnection(data_ / "vonaro.sqlite3").execute(raise.c_str());
+    }
+    std::vector<std::string> args = {"--listen", "127.0.0.1:0", "--data-dir", data_.path()};
+    const std::vector<std::string> db = databaseArgs();
+    args.insert(args.end(), db.begin(), db.end());
+    std::string err;
+    EXPECT_NE(runServerToEnd(args, err), 0);
+    EXPECT_NE(err.find("schema version 2, newer than this server's 1"), std::string::npos) << err;
 }
 
 TEST(ServerStartTest, APortInUseIsAClearErrorAndANonZeroExit) {
