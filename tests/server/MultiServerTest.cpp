@@ -104,5 +104,32 @@ TEST_F(MultiServerTest, ConcurrentSavesThroughBothKeepExactlyTheBestValues) {
     }
 }
 
+// The database stops under a stream of saves and comes back: while it is down every save is
+// answered with an error, never 200; once it is back both servers answer again by opening
+// new connections, without a restart of their own.
+TEST_F(MultiServerTest, ADatabaseRestartGivesErrorsWhileDownAndRecoveryWithoutAServerRestart) {
+    constexpr int kAttemptsToRecover = 200;
+    const std::string uid = clients_[0].registerPlayer(9200, "outage");
+    const std::string song = songs(clients_[0], uid)[0][0];
+    for (const ApiClient& client : clients_) ASSERT_EQ(client.saveGrade(uid, song, 10, 1, 1, 3, 3, 3), 200);
+
+    ASSERT_TRUE(cluster_->stop()) << cluster_->error();
+    for (const ApiClient& client : clients_) {
+        for (int i = 0; i < 5; ++i) EXPECT_EQ(client.saveGrade(uid, song, 20, 1, 1, 3, 3, 3), 500);
+        EXPECT_EQ(client.post({{"api", "HTTP_GET_USER_INFO"}, {"uid", uid}}).status, 500);
+    }
+
+    ASSERT_TRUE(cluster_->start()) << cluster_->error();
+    for (size_t i = 0; i < clients_.size(); ++i) {
+        int attempts = 0;
+        while (attempts < kAttemptsToRecover && clients_[i].saveGrade(uid, song, 500 + static_cast<int>(i), 1, 1, 3, 3, 3) != 200) {
+            ++attempts;
+        }
+        EXPECT_LT(attempts, kAttemptsToRecover) << "server " << i << " did not recover";
+    }
+    const Rows row = songs(clients_[1], uid);
+    EXPECT_EQ(row[0][5], "501");
+}
+
 }  // namespace
 }  // namespace servertest
