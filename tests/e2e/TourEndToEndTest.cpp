@@ -3,7 +3,8 @@
 // runs in vonaro-headless, and a state dump at each of the tour's steps checks the screen
 // and the tables: the start-up chain registers the player, the chooser offers a song only
 // the server has, downloads it with its percentage shown and plays it to a saved grade, and
-// back in the chooser the song shows its new best score and its medals.
+// back in the chooser the song shows its new best score and its medals; the rank list has
+// the player's row highlighted.
 // The headless host waits for downloads after every frame, so the steps come at fixed times.
 
 #include <gtest/gtest.h>
@@ -164,6 +165,18 @@ TEST_F(TourEndToEndTest, FromLaunchToASavedGradeOfADownloadedSong) {
     for (const char* medal : {"medal_scores.png", "medal_combos.png", "medal_hits.png"}) {
         EXPECT_TRUE(shows(best, [&](const json& n) { return n.value("picture", "") == medal; })) << medal;
     }
+
+    const json& rank = at["rank"];
+    EXPECT_EQ(rank["screen"], 13);
+    const json own = findNode(rank["scene"], [&](const json& n) {
+        return n.value("class", "") == "MyListAdapter2" && n.value("shown", false) &&
+               !findNode(n, [](const json& p) { return p.value("picture", "") == "mengban.png"; }).is_null();
+    });
+    ASSERT_FALSE(own.is_null()) << "a highlighted row in the rank list";
+    EXPECT_FALSE(findNode(own, [&](const json& n) { return n.value("text", "") == player[2]; }).is_null())
+        << "the highlighted row is the player's";
+    EXPECT_FALSE(findNode(own, [&](const json& n) { return n.value("text", "") == score; }).is_null())
+        << "with the score just played";
 
     // The grade was saved on the server: the next launch of the same player has its score.
     const std::string next = temp_ / "next.json";
