@@ -4,7 +4,7 @@
 // and the tables: the start-up chain registers the player, the chooser offers a song only
 // the server has, downloads it with its percentage shown and plays it to a saved grade, and
 // back in the chooser the song shows its new best score and its medals; the rank list has
-// the player's row highlighted.
+// the player's row highlighted; the friends hub and list and the help tutorial follow.
 // The headless host waits for downloads after every frame, so the steps come at fixed times.
 
 #include <gtest/gtest.h>
@@ -177,6 +177,13 @@ TEST_F(TourEndToEndTest, FromLaunchToASavedGradeOfADownloadedSong) {
         << "the highlighted row is the player's";
     EXPECT_FALSE(findNode(own, [&](const json& n) { return n.value("text", "") == score; }).is_null())
         << "with the score just played";
+
+    EXPECT_EQ(at["friends"]["screen"], 4) << "the friends hub";
+    const json& friendList = at["friendlist"];
+    EXPECT_EQ(friendList["screen"], 5) << "the friend list";
+    EXPECT_TRUE(friendList["tables"]["MyHttpUtils::friendListDatas"].empty()) << "a new player has no friend yet";
+    EXPECT_EQ(at["help"]["screen"], 18) << "the help tutorial";
+    EXPECT_TRUE(showsClass(at["help"], "Help"));
 
     // The grade was saved on the server: the next launch of the same player has its score.
     const std::string next = temp_ / "next.json";
