@@ -24,6 +24,7 @@
 #include "play/BloodBar.h"
 #include "play/PauseMenu.h"
 #include "play/PauseMenuSDK.h"
+#include "play/ReplayStore.h"
 #include "play/ResultPanel.h"
 #include "play/ResultPanelSDK.h"
 #include "ui/Loading.h"
@@ -34,6 +35,9 @@ std::string GameScene::musicPath;
 std::string GameScene::dataPath;
 std::optional<PlayResult> GameScene::lastResult_;
 std::string GameScene::lastRefusal_;
+std::optional<Replay> GameScene::lastReplay_;
+bool GameScene::watching_ = false;
+uint64_t GameScene::dataHash = 0;
 
 namespace {
 
@@ -98,6 +102,8 @@ GameScene::GameScene() = default;
 GameScene::~GameScene() = default;
 
 bool GameScene::init() {
+    // Taken before anything draws from the generator: placement does.
+    const auto randomState = Replay::randomGeneratorState();
     if (!BaseLayer::init()) return false;
     if (!loadGameData(dataPath)) return false;
     backMenu->setVisible(false);
@@ -110,9 +116,36 @@ bool GameScene::init() {
     setKeypadEnabled(true);
     maskSprite->setVisible(false);
     if (!buildFurniture()) return false;
+    beginRecording(randomState);
     schedule(&GameScene::countDown, 1.0f);
     return true;
 }
+
+void GameScene::onEnter() {
+    BaseLayer::onEnter();
+    observeTouches();
+}
+
+// Only while the screen is running, so no dispatcher ever holds a screen that is gone.
+void GameScene::observeTouches() {
+    engine::Director::getInstance()->getTouchDispatcher()->setObserver(
+        this, [this](engine::TouchPhase phase, const std::vector<engine::Touch*>& touches) {
+            recorder.touch(phase, touches);
+        });
+}
+
+void GameScene::onExit() {
+    engine::Director::getInstance()->getTouchDispatcher()->clearObserver(this);
+    BaseLayer::onExit();
+}
+
+void GameScene::beginRecording(const std::array<uint16_t, 3>& randomState) {
+    recorder.begin(songData.empty() ? std::vector<std::string>{} : songData[0], dataHash, randomState);
+    if (isRunning()) observeTouches();
+    schedule(&GameScene::recordFrame, 0.f);
+}
+
+void GameScene::recordFrame(float) { recorder.tick(); }
 
 void GameScene::cleanup() {
     display.detach();
@@ -121,7 +154,11 @@ void GameScene::cleanup() {
 
 bool GameScene::loadGameData(const std::string& path) {
     datas.clear();
-    return GameData::readFile(path, datas, lastRefusal_);
+    if (!GameData::readFile(path, datas, lastRefusal_)) return false;
+    // The bytes just read and checked, hashed for the replay.
+    auto bytes = engine::FileUtils::instance().getFileData(path);
+    dataHash = bytes ? Replay::hashData(std::string(bytes->begin(), bytes->end())) : 0;
+    return true;
 }
 
 void GameScene::resetPlayValues() {
@@ -433,6 +470,10 @@ void GameScene::showResult(bool win) {
     resultShown = true;
     PlayResult result{computeResult(), win, spawner.getNoteIdCounter()};
     lastResult_ = result;
+    if (recorder.isRecording()) {
+        lastReplay_ = recorder.finish();
+        if (!watching_) ReplayStore::save(*lastReplay_);
+    }
     engine::log("GameScene: result %s", result.describe().c_str());
     engine::RefPtr<ResultPanel> panel;
     if (GlobalData::useSDK == 0) panel = ResultPanel::create(result.record, win);
@@ -441,7 +482,7 @@ void GameScene::showResult(bool win) {
         panel->setPosition(screenCentre());
         addChild(panel, kResultPanelZ);
     }
-    if (GlobalData::useSDK == 0) saveGrade(result.record);
+    if (GlobalData::useSDK == 0 && !watching_) saveGrade(result.record);
 }
 
 void GameScene::saveGrade(const ResultRecord& record) {

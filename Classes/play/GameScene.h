@@ -28,6 +28,8 @@
 #include "play/PanelHost.h"
 #include "play/PlayDisplay.h"
 #include "play/PlayResult.h"
+#include "play/Replay.h"
+#include "play/ReplayRecorder.h"
 #include "play/ScoreBoard.h"
 #include "play/ScoreView.h"
 #include "play/SectionClock.h"
@@ -55,6 +57,8 @@ public:
     // The creation step: loads the game data, resets every value, builds the furniture,
     // the timeline and the count-down. False when the game data is refused.
     bool init() override;
+    void onEnter() override;
+    void onExit() override;
     // Leaving the tree for good: the furniture's callbacks into the screen are cut first.
     void cleanup() override;
 
@@ -63,11 +67,17 @@ public:
     static GameDataTable datas;       // the parsed game data file
     static std::string musicPath;     // as handed to the sound service
     static std::string dataPath;      // as handed to the file utilities
+    static uint64_t dataHash;         // Replay::hashData of the game data file read
     // The last result made by showResult in this process (the headless host prints it).
     static const std::optional<PlayResult>& lastResult() { return lastResult_; }
     static void clearLastResult() { lastResult_.reset(); }
     // Why the last scene(rows) refused its song (logged then too); empty when it was played.
     static const std::string& lastRefusal() { return lastRefusal_; }
+    // The replay of the last game that made a result in this process.
+    static const std::optional<Replay>& lastReplay() { return lastReplay_; }
+    // While a replay is watched the screen saves neither a grade nor a replay.
+    static void setWatching(bool watching) { watching_ = watching; }
+    [[nodiscard]] static bool isWatching() { return watching_; }
 
     // --- game data and sections -----------------------------------------------------------
     // Reads and parses the file into `datas`; false (the reason in lastRefusal_, `datas`
@@ -170,6 +180,10 @@ public:
 
 private:
     void resetPlayValues();
+    // Starts a new recording (the creation step) and files each frame's time step in it.
+    void beginRecording(const std::array<uint16_t, 3>& randomState);
+    void recordFrame(float dt);
+    void observeTouches();
     // Adds the pause panel of the variant in use (none for an unknown one).
     void showPausePanel();
     // The grade of a finished game for the player's game server id (api 20).
@@ -192,6 +206,8 @@ private:
 
     static std::optional<PlayResult> lastResult_;
     static std::string lastRefusal_;
+    static std::optional<Replay> lastReplay_;
+    static bool watching_;
 
     GameRules rules;
     SectionClock clock;
@@ -199,6 +215,7 @@ private:
     ScoreBoard board{*this};
     PlayDisplay display;
     NotePlacement placement;
+    ReplayRecorder recorder;
     engine::Size winSize;
 
     int countDownStep = 0;

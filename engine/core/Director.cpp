@@ -84,6 +84,7 @@ void Director::mainLoop(float dt) {
         return;
     }
     if (!animating_) return;
+    frameSeconds_ = dt;
     switchToPendingScene();
     // Indexed, and each hook copied before it runs: a hook may add hooks.
     for (size_t i = 0; i < frameHooks_.size(); ++i) {

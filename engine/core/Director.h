@@ -81,6 +81,8 @@ public:
 
     [[nodiscard]] unsigned long getTotalFrames() const { return totalFrames_; }
     [[nodiscard]] double getTotalTime() const { return totalTime_; }
+    // The time step of the frame being run (or of the last one run).
+    [[nodiscard]] float getFrameSeconds() const { return frameSeconds_; }
 
     Director(const Director&) = delete;
     Director& operator=(const Director&) = delete;
@@ -96,6 +98,7 @@ private:
     std::unique_ptr<TouchDispatcher> touchDispatcher_;
     std::unique_ptr<KeypadDispatcher> keypadDispatcher_;
     std::vector<std::function<void()>> frameHooks_;
+    float frameSeconds_ = 0.f;
     RefPtr<Scene> runningScene_;
     RefPtr<Scene> nextScene_;
     FrameRenderer* renderer_ = nullptr;

@@ -60,6 +60,8 @@ public:
     // Non-owning; the Director owns both.
     void setActionManager(ActionManager* manager) { actionManager_ = manager; }
     void setTimeScale(float scale) { timeScale_ = scale; }
+    // True while update() runs (actions and timers): what happens now is part of a frame.
+    [[nodiscard]] bool isUpdating() const { return updating_; }
 
 private:
     struct TargetState {

@@ -146,11 +146,23 @@ void TouchDispatcher::handleTouchesInDesign(TouchPhase phase, const std::vector<
     handle(phase, points, true);
 }
 
+void TouchDispatcher::setObserver(const void* owner, Observer observer) {
+    observerOwner_ = owner;
+    observer_ = std::move(observer);
+}
+
+void TouchDispatcher::clearObserver(const void* owner) {
+    if (owner != observerOwner_) return;
+    observerOwner_ = nullptr;
+    observer_ = nullptr;
+}
+
 void TouchDispatcher::handle(TouchPhase phase, const std::vector<TouchPoint>& points, bool inDesign) {
     std::vector<Touch*> touches = collectTouches(phase, points, inDesign);
     if (touches.empty()) return;
     // The touches stay referenced until the end of this dispatch, even once they have ended.
     std::vector<RefPtr<Touch>> hold(touches.begin(), touches.end());
+    if (observer_) observer_(phase, touches);
     if (phase == TouchPhase::Ended || phase == TouchPhase::Cancelled)
         for (Touch* t : touches) touches_.erase(t->getId());
     if (enabled_) dispatch(phase, touches);

@@ -6,6 +6,7 @@
 // Registering or removing during a dispatch takes effect after it (a removed handler is
 // skipped at once). The dispatcher holds every registered handler's owner.
 
+#include <functional>
 #include <map>
 #include <set>
 #include <vector>
@@ -42,6 +43,13 @@ public:
     [[nodiscard]] bool hasDelegate(const TargetedTouchDelegate* delegate) const;
     [[nodiscard]] bool hasDelegate(const StandardTouchDelegate* delegate) const;
     void setPriority(TargetedTouchDelegate* delegate, int priority);
+
+    // One observer sees every touch batch the dispatcher accepts (design points), before the
+    // handlers do, whether or not events are dispatched. Set and cleared by its owner only, so
+    // a leaving owner never clears a newer one's.
+    using Observer = std::function<void(TouchPhase phase, const std::vector<Touch*>& touches)>;
+    void setObserver(const void* owner, Observer observer);
+    void clearObserver(const void* owner);
 
     void setDispatchEvents(bool on) { enabled_ = on; }
     [[nodiscard]] bool isDispatchEvents() const { return enabled_; }
@@ -92,6 +100,8 @@ private:
     std::vector<Standard> standard_;
     std::vector<Pending> pending_;
     std::map<int, RefPtr<Touch>> touches_;  // live touches by host id
+    Observer observer_;
+    const void* observerOwner_ = nullptr;
     bool dispatching_ = false;
     bool enabled_ = true;
 };

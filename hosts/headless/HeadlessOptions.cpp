@@ -47,6 +47,9 @@ bool HeadlessOptions::parse(const std::vector<std::string>& args, std::string& e
         } else if (arg == "--touches") {
             if (!value(v)) return false;
             touchesFile = v;
+        } else if (arg == "--replay") {
+            if (!value(v)) return false;
+            replayFile = v;
         } else if (arg == "--timeline") {
             if (!value(v)) return false;
             timelineFile = v;

@@ -2,6 +2,7 @@
 // Command line of vonaro-headless:
 //   vonaro-headless [--play SONG] [--autoplay] [--seconds S] [--no-render]
 //                   [--screenshot T:FILE]... [--dump T:FILE]... [--touches FILE] [--timeline DATAFILE]
+//                   [--replay FILE]
 // plus the settings flags every host accepts (see engine/platform/Settings.h).
 
 #include <optional>
@@ -27,6 +28,7 @@ struct HeadlessOptions {
     std::vector<DumpRequest> dumps;
     std::optional<std::string> touchesFile;
     std::optional<std::string> timelineFile;
+    std::optional<std::string> replayFile;  // a recorded game to run again
 
     // Parses the arguments that remain after the settings flags; false with `error` set
     // when an argument is unknown or malformed.

@@ -14,6 +14,7 @@
 #include "app/StateDump.h"
 #include "engine/core/Director.h"
 #include "engine/platform/ProfileHostBridge.h"
+#include "engine/platform/FileUtils.h"
 #include "engine/platform/HttpClient.h"
 #include "engine/platform/Settings.h"
 #include "engine/render/Renderer.h"
@@ -21,6 +22,8 @@
 #include "play/AutoPlayer.h"
 #include "play/GameScene.h"
 #include "play/PlayRunner.h"
+#include "play/Replay.h"
+#include "play/ReplayPlayback.h"
 #include "screens/MainMenuScene.h"
 
 namespace {
@@ -36,7 +39,7 @@ int fail(const std::string& message) {
     std::fprintf(stderr,
                  "usage: vonaro-headless [--play SONG] [--autoplay] [--seconds S] [--no-render]\n"
                  "                       [--screenshot T:FILE]... [--dump T:FILE]... [--touches FILE]\n"
-                 "                       [--timeline DATAFILE]\n");
+                 "                       [--timeline DATAFILE] [--replay FILE]\n");
     return 2;
 }
 
@@ -132,6 +135,25 @@ int runGame(const HeadlessOptions& options, TouchScript& script) {
     return screenshots.failures() + dumps.failures() == 0 ? 0 : 1;
 }
 
+// Runs the recorded game of the replay file without drawing and prints its result line.
+int watchReplay(const std::string& file) {
+    std::string error;
+    auto bytes = engine::FileUtils::instance().getFileData(file);
+    if (!bytes) return fail("cannot read the replay file \"" + file + "\"");
+    auto replay = Replay::decode(std::string(bytes->begin(), bytes->end()), error);
+    if (!replay) return fail("replay \"" + file + "\" refused: " + error);
+    GameHost::rendererInit(kWindowWidth, kWindowHeight);
+    ReplayPlayback playback(std::move(*replay));
+    if (!playback.begin(error)) {
+        GameHost::shutdown();
+        return fail("replay \"" + file + "\" cannot be watched: " + error);
+    }
+    while (!GameHost::isEnded() && playback.step()) engine::HttpClient::instance().waitUntilIdle();
+    std::printf("%s\n", PlayRunner::resultLine().c_str());
+    GameHost::shutdown();
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -146,5 +168,6 @@ int main(int argc, char** argv) {
     TouchScript script;
     if (options.touchesFile && !script.load(*options.touchesFile, error)) return fail(error);
     if (!engine::ProfileHostBridge::installFromSettings(error)) return fail(error);
+    if (options.replayFile) return watchReplay(*options.replayFile);
     return runGame(options, script);
 }

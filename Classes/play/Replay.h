@@ -1,0 +1,55 @@
+#pragma once
+// A recorded game: everything that decides the outcome of one game on the play screen, so
+// that running the screen again with it gives the same result. The song row it was entered
+// with, a hash of its game data file, the random generator's state when the screen was
+// created, every frame's time step and every touch batch with the frame it arrived in.
+// `encode` writes the versioned binary form of docs/replay.md; `decode` reads it back and
+// refuses (with a message) anything malformed or past the bounds below. Plain values.
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/core/TouchDispatcher.h"
+
+struct ReplayTouch {
+    uint32_t frame = 0;     // index of the frame it belongs to
+    bool inFrame = false;   // arrived during that frame's update (else just before it)
+    engine::TouchPhase phase = engine::TouchPhase::Began;
+    std::vector<engine::TouchPoint> points;  // ids and design points
+
+    bool operator==(const ReplayTouch& other) const;
+};
+
+struct Replay {
+    static constexpr uint16_t kVersion = 1;
+    // Bounds a decoded replay must keep (a hostile one is refused, never run without end).
+    static constexpr size_t kMaxBytes = 4u << 20;
+    static constexpr uint32_t kMaxFrames = 60u * 60u * 60u;  // one hour at 60 frames a second
+    static constexpr uint32_t kMaxTouches = 1u << 20;
+    static constexpr uint32_t kMaxPointsPerTouch = 16;
+    static constexpr uint32_t kMaxRowFields = 64;
+    static constexpr uint32_t kMaxFieldBytes = 1024;
+    static constexpr float kMaxFrameSeconds = 10.f;
+
+    std::vector<std::string> songRow;
+    uint64_t dataHash = 0;
+    std::array<uint16_t, 3> randomState{};
+    std::vector<float> frames;  // each frame's time step, in seconds
+    std::vector<ReplayTouch> touches;  // in arrival order
+
+    [[nodiscard]] const std::string& songId() const;
+    [[nodiscard]] std::string encode() const;
+    // The replay in `bytes`, or none with `error` saying what is wrong.
+    static std::optional<Replay> decode(const std::string& bytes, std::string& error);
+
+    // The hash recorded for a game data file (64-bit FNV-1a of its bytes).
+    static uint64_t hashData(const std::string& bytes);
+    // The 48-bit state of lrand48 without changing it, and setting it.
+    static std::array<uint16_t, 3> randomGeneratorState();
+    static void setRandomGeneratorState(const std::array<uint16_t, 3>& state);
+
+    bool operator==(const Replay& other) const;
+};

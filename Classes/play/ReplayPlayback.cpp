@@ -1,0 +1,79 @@
+#include "play/ReplayPlayback.h"
+
+#include "app/GameApp.h"
+#include "app/GameHost.h"
+#include "app/SceneId.h"
+#include "engine/core/Director.h"
+#include "engine/nodes/Scene.h"
+#include "play/GameScene.h"
+#include "play/ReplayFinger.h"
+
+namespace {
+constexpr int kFingerZOrder = 1000;
+
+GameScene* playScreenOf(engine::Scene* scene) {
+    if (!scene) return nullptr;
+    for (const auto& child : scene->getChildren())
+        if (auto* screen = dynamic_cast<GameScene*>(child.get())) return screen;
+    return nullptr;
+}
+}  // namespace
+
+ReplayPlayback::ReplayPlayback(Replay replay) : replay_(std::move(replay)) {}
+
+ReplayPlayback::~ReplayPlayback() {
+    if (finger_) finger_->disarm();
+    GameScene::setWatching(false);
+}
+
+bool ReplayPlayback::begin(std::string& error) {
+    if (replay_.songRow.empty()) {
+        error = "the replay names no song";
+        return false;
+    }
+    GameScene::setWatching(true);
+    Replay::setRandomGeneratorState(replay_.randomState);
+    GameApp::ChangeScene(SceneId::kGame, StringTable{replay_.songRow});
+    const engine::Director* director = engine::Director::getInstance();
+    GameScene* screen = playScreenOf(director->getNextScene() ? director->getNextScene() : director->getRunningScene());
+    if (!screen) {
+        error = "the song of the replay (" + replay_.songId() + ") cannot be played here";
+        return false;
+    }
+    if (GameScene::dataHash != replay_.dataHash) {
+        error = "the game data file of song " + replay_.songId() + " differs from the recorded one";
+        return false;
+    }
+    finger_ = ReplayFinger::create([this] { dispatchUntil(nextFrame_, true); });
+    screen->addChild(finger_, kFingerZOrder);
+    return true;
+}
+
+// Sends, in recorded order, the touches filed before frame `frame` (between frames) or, with
+// `inFrame`, also those filed during it. A touch left over from an earlier frame goes first.
+void ReplayPlayback::dispatchUntil(size_t frame, bool inFrame) {
+    engine::TouchDispatcher* dispatcher = engine::Director::getInstance()->getTouchDispatcher();
+    while (nextTouch_ < replay_.touches.size()) {
+        const ReplayTouch& touch = replay_.touches[nextTouch_];
+        if (touch.frame > frame || (touch.frame == frame && touch.inFrame && !inFrame)) break;
+        ++nextTouch_;
+        lastPoints_.insert(lastPoints_.end(), touch.points.begin(), touch.points.end());
+        dispatcher->handleTouchesInDesign(touch.phase, touch.points);
+    }
+}
+
+bool ReplayPlayback::step() {
+    if (finished()) return false;
+    lastPoints_.clear();
+    dispatchUntil(nextFrame_, false);
+    GameHost::frame(replay_.frames[nextFrame_]);
+    ++nextFrame_;
+    return true;
+}
+
+bool ReplayPlayback::run(std::string& error) {
+    if (!begin(error)) return false;
+    while (step()) {
+    }
+    return true;
+}

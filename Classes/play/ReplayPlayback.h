@@ -1,0 +1,43 @@
+#pragma once
+// Plays a recorded game again on the play screen: sets the random generator to its recorded
+// state, enters the screen with the recorded song row (as the song chooser would), checks
+// that the game data file is the recorded one, then runs the recorded frames one by one with
+// their touches. The screen is in watching mode meanwhile: it saves no grade and no replay.
+// The caller drives `step` (a host once a frame, the verifier in a loop).
+
+#include <string>
+
+#include "engine/base/Ref.h"
+#include "play/Replay.h"
+
+class ReplayFinger;
+
+class ReplayPlayback {
+public:
+    explicit ReplayPlayback(Replay replay);
+    ~ReplayPlayback();
+    ReplayPlayback(const ReplayPlayback&) = delete;
+    ReplayPlayback& operator=(const ReplayPlayback&) = delete;
+
+    // Enters the play screen; false with `error` when the song is refused or its game data
+    // file differs from the recorded one.
+    bool begin(std::string& error);
+    // Runs the next recorded frame; false once every frame has run.
+    bool step();
+    [[nodiscard]] bool finished() const { return nextFrame_ >= replay_.frames.size(); }
+    // begin, then every frame.
+    bool run(std::string& error);
+
+    [[nodiscard]] const Replay& replay() const { return replay_; }
+    // The touches of the frame being run, for a host that draws them.
+    [[nodiscard]] const std::vector<engine::TouchPoint>& lastPoints() const { return lastPoints_; }
+
+private:
+    void dispatchUntil(size_t frame, bool inFrame);
+
+    Replay replay_;
+    size_t nextFrame_ = 0;
+    size_t nextTouch_ = 0;
+    engine::RefPtr<ReplayFinger> finger_;
+    std::vector<engine::TouchPoint> lastPoints_;
+};

@@ -1,0 +1,45 @@
+#include "play/ReplayRecorder.h"
+
+#include "engine/core/Director.h"
+#include "engine/core/Scheduler.h"
+
+void ReplayRecorder::begin(std::vector<std::string> songRow, uint64_t dataHash,
+                           const std::array<uint16_t, 3>& randomState) {
+    replay_ = Replay{};
+    replay_.songRow = std::move(songRow);
+    replay_.dataHash = dataHash;
+    replay_.randomState = randomState;
+    replay_.frames.reserve(kReservedFrames);
+    recording_ = true;
+    ticked_ = false;
+}
+
+bool ReplayRecorder::tickedThisFrame() const {
+    return ticked_ && tickedFrame_ == engine::Director::getInstance()->getTotalFrames();
+}
+
+void ReplayRecorder::tick() {
+    if (!recording_ || tickedThisFrame()) return;
+    const engine::Director* director = engine::Director::getInstance();
+    replay_.frames.push_back(director->getFrameSeconds());
+    tickedFrame_ = director->getTotalFrames();
+    ticked_ = true;
+}
+
+void ReplayRecorder::touch(engine::TouchPhase phase, const std::vector<engine::Touch*>& touches) {
+    if (!recording_ || touches.empty()) return;
+    ReplayTouch record;
+    record.inFrame = engine::Director::getInstance()->getScheduler()->isUpdating();
+    const size_t frames = replay_.frames.size();
+    record.frame = static_cast<uint32_t>(record.inFrame && tickedThisFrame() ? frames - 1 : frames);
+    record.phase = phase;
+    record.points.reserve(touches.size());
+    for (const engine::Touch* t : touches) record.points.push_back({t->getId(), t->getLocation()});
+    replay_.touches.push_back(std::move(record));
+}
+
+Replay ReplayRecorder::finish() {
+    if (recording_ && engine::Director::getInstance()->getScheduler()->isUpdating()) tick();
+    recording_ = false;
+    return replay_;
+}

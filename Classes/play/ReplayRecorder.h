@@ -1,0 +1,33 @@
+#pragma once
+// Records one game of the play screen as a Replay: the screen starts it at its creation
+// step, calls `tick` once a frame from its own timer and `touch` for every touch batch the
+// dispatcher accepts, and `finish` when the result is made. A touch is filed under the frame
+// it arrived during, or under the next frame when it came between frames. Per frame it only
+// appends a number to a reserved vector.
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/core/TouchDispatcher.h"
+#include "play/Replay.h"
+
+class ReplayRecorder {
+public:
+    void begin(std::vector<std::string> songRow, uint64_t dataHash, const std::array<uint16_t, 3>& randomState);
+    void tick();
+    void touch(engine::TouchPhase phase, const std::vector<engine::Touch*>& touches);
+    // Stops recording and returns the replay, the frame in progress included.
+    Replay finish();
+    [[nodiscard]] bool isRecording() const { return recording_; }
+
+private:
+    [[nodiscard]] bool tickedThisFrame() const;
+
+    static constexpr size_t kReservedFrames = 60 * 60 * 4;
+    Replay replay_;
+    bool recording_ = false;
+    bool ticked_ = false;
+    unsigned long tickedFrame_ = 0;  // the director's frame number of the last tick
+};

@@ -1,0 +1,61 @@
+#include "play/ReplayStore.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <system_error>
+
+#include "engine/base/Log.h"
+#include "engine/platform/Settings.h"
+#include "engine/platform/UserDefault.h"
+
+namespace {
+
+constexpr const char* kExtension = ".replay";
+constexpr size_t kNumberDigits = 10;
+
+std::string folder() { return engine::Settings::instance().dataDir() + ReplayStore::kFolder; }
+
+// The number of a kept file's name, or 0 for a name that is not one of ours.
+unsigned long numberOf(const std::filesystem::path& file) {
+    const std::string stem = file.stem().string();
+    if (file.extension() != kExtension || stem.size() != kNumberDigits ||
+        stem.find_first_not_of("0123456789") != std::string::npos)
+        return 0;
+    return std::stoul(stem);
+}
+
+}  // namespace
+
+std::vector<std::string> ReplayStore::files() {
+    std::vector<std::pair<unsigned long, std::string>> found;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(folder(), error))
+        if (const unsigned long number = numberOf(entry.path())) found.emplace_back(number, entry.path().string());
+    std::sort(found.begin(), found.end());
+    std::vector<std::string> paths;
+    for (auto& [number, path] : found) paths.push_back(std::move(path));
+    return paths;
+}
+
+std::string ReplayStore::save(const Replay& replay) {
+    const int kept = std::clamp(engine::UserDefault::instance().getIntegerForKey(kKeptKey, kDefaultKept), 0, kMaxKept);
+    if (kept == 0) return {};
+    std::error_code error;
+    std::filesystem::create_directories(folder(), error);
+    std::vector<std::string> existing = files();
+    const unsigned long next = existing.empty() ? 1 : numberOf(existing.back()) + 1;
+    char name[32];
+    std::snprintf(name, sizeof name, "%010lu%s", next, kExtension);
+    const std::string path = folder() + name;
+    const std::string bytes = replay.encode();
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    if (!out.write(bytes.data(), static_cast<std::streamsize>(bytes.size())) || !out.flush()) {
+        engine::log("ReplayStore: the replay cannot be written to \"%s\"", path.c_str());
+        return {};
+    }
+    existing.push_back(path);
+    for (size_t i = 0; i + static_cast<size_t>(kept) < existing.size(); ++i) std::filesystem::remove(existing[i], error);
+    return path;
+}
