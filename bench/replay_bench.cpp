@@ -56,7 +56,8 @@ public:
     // Plays the song with the built-in player; false when no result came.
     bool record() {
         GameScene::clearLastResult();
-        if (!PlayRunner::enterPackagedSong(kSong)) return false;
+        std::string reason;
+        if (!PlayRunner::enterPackagedSong(kSong, reason)) return false;
         for (int i = 0; i < kMaxFrames && !GameScene::lastResult(); ++i) {
             Director::getInstance()->mainLoop(kFrame);
             AutoPlayer::attachToRunningScene();
