@@ -18,7 +18,7 @@ int PlayRunner::printTimeline(const std::string& path, std::FILE* out) {
     GameDataTable table;
     std::string reason;
     if (!GameData::readFile(path, table, reason)) {
-        engine::log("timeline: %s", reason.c_str());
+        engine::logError("timeline: %s", reason.c_str());
         return 1;
     }
     for (const auto& event : Timeline::build(table, SectionClock::kLeadTime))
@@ -31,7 +31,7 @@ std::vector<std::vector<std::string>> PlayRunner::packagedSongs() {
     std::vector<std::vector<std::string>> rows;
     const std::string text = engine::FileUtils::instance().getStringFromFile(kPackagedSongs);
     if (text.empty()) {
-        engine::log("PlayRunner: the packaged songs table \"%s\" is empty or missing", kPackagedSongs);
+        engine::logError("PlayRunner: the packaged songs table \"%s\" is empty or missing", kPackagedSongs);
         return rows;
     }
     for (std::string record : MyHttpUtils::split(text, "#")) {

@@ -116,12 +116,12 @@ std::optional<std::vector<uint8_t>> FileUtils::getFileData(const std::string& pa
     const std::string full = fullPathForFilename(path);
     const auto info = statOf(full);
     if (!info || !S_ISREG(info->st_mode)) {
-        log("FileUtils: cannot read '%s': not a file", printable(path).c_str());
+        logWarning("FileUtils: cannot read '%s': not a file", printable(path).c_str());
         return std::nullopt;
     }
     std::FILE* file = std::fopen(full.c_str(), "rb");
     if (file == nullptr) {
-        log("FileUtils: cannot open '%s': %s", printable(full).c_str(), std::strerror(errno));
+        logError("FileUtils: cannot open '%s': %s", printable(full).c_str(), std::strerror(errno));
         return std::nullopt;
     }
     std::vector<uint8_t> data;
@@ -133,7 +133,7 @@ std::optional<std::vector<uint8_t>> FileUtils::getFileData(const std::string& pa
     const bool failed = std::ferror(file) != 0;
     std::fclose(file);
     if (failed) {
-        log("FileUtils: read error in '%s'", printable(full).c_str());
+        logError("FileUtils: read error in '%s'", printable(full).c_str());
         return std::nullopt;
     }
     return data;
@@ -150,7 +150,7 @@ bool FileUtils::writeFileAtomically(const std::string& path, const void* bytes,
     std::string temp = path + ".XXXXXX";
     const int fd = ::mkstemp(temp.data());
     if (fd < 0) {
-        log("FileUtils: cannot create a temporary file for '%s': %s", printable(path).c_str(),
+        logError("FileUtils: cannot create a temporary file for '%s': %s", printable(path).c_str(),
             std::strerror(errno));
         return false;
     }
@@ -159,7 +159,7 @@ bool FileUtils::writeFileAtomically(const std::string& path, const void* bytes,
     const int savedErrno = errno;
     ::close(fd);
     if (!written || ::rename(temp.c_str(), path.c_str()) != 0) {
-        log("FileUtils: cannot write '%s': %s", printable(path).c_str(),
+        logError("FileUtils: cannot write '%s': %s", printable(path).c_str(),
             std::strerror(written ? errno : savedErrno));
         ::unlink(temp.c_str());
         return false;
@@ -181,14 +181,14 @@ bool FileUtils::createDirectories(const std::string& path) const {
         const size_t slash = std::min(path.find('/', start), path.size());
         const std::string partial = path.substr(0, slash);
         if (!partial.empty() && ::mkdir(partial.c_str(), 0755) != 0 && errno != EEXIST) {
-            log("FileUtils: cannot create folder '%s': %s", printable(partial).c_str(),
+            logError("FileUtils: cannot create folder '%s': %s", printable(partial).c_str(),
                 std::strerror(errno));
             return false;
         }
         start = slash + 1;
     }
     if (!isDirectoryExist(path)) {
-        log("FileUtils: '%s' exists and is not a folder", printable(path).c_str());
+        logError("FileUtils: '%s' exists and is not a folder", printable(path).c_str());
         return false;
     }
     return true;
@@ -197,7 +197,7 @@ bool FileUtils::createDirectories(const std::string& path) const {
 bool FileUtils::isSafeFileName(const std::string& name) {
     const bool safe = !name.empty() && name != "." && name != ".." &&
                       name.find_first_of(std::string("/\\\0", 3)) == std::string::npos;
-    if (!safe) log("FileUtils: unsafe file name '%s' refused", printable(name).c_str());
+    if (!safe) logWarning("FileUtils: unsafe file name '%s' refused", printable(name).c_str());
     return safe;
 }
 

@@ -18,7 +18,7 @@ constexpr int kChunkBytes = 1024;
 // Checked before the mixer opens a file, for a clear log line.
 bool exists(const std::string& path, const char* kind) {
     if (FileUtils::instance().isFileExist(path)) return true;
-    log("AudioEngine: cannot load %s '%s': no such file", kind, path.c_str());
+    logWarning("AudioEngine: cannot load %s '%s': no such file", kind, path.c_str());
     return false;
 }
 
@@ -38,7 +38,7 @@ struct SdlAudioBackend::Loaded {
         if (!exists(path, "music")) return nullptr;
         Mix_Music* loadedMusic = Mix_LoadMUS(path.c_str());
         if (loadedMusic == nullptr) {
-            log("AudioEngine: cannot load music '%s': %s", path.c_str(), Mix_GetError());
+            logWarning("AudioEngine: cannot load music '%s': %s", path.c_str(), Mix_GetError());
             return nullptr;
         }
         music[path] = loadedMusic;
@@ -53,7 +53,7 @@ struct SdlAudioBackend::Loaded {
         Mix_Chunk* chunk = file != nullptr ? Mix_LoadWAV_RW(file, 0) : nullptr;
         if (file != nullptr) SDL_RWclose(file);
         if (chunk == nullptr) {
-            log("AudioEngine: cannot load effect '%s': %s", path.c_str(), Mix_GetError());
+            logWarning("AudioEngine: cannot load effect '%s': %s", path.c_str(), Mix_GetError());
             return nullptr;
         }
         effects[path] = chunk;
@@ -63,14 +63,14 @@ struct SdlAudioBackend::Loaded {
 
 std::unique_ptr<SdlAudioBackend> SdlAudioBackend::open() {
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-        log("AudioEngine: SDL audio unavailable: %s", SDL_GetError());
+        logWarning("AudioEngine: SDL audio unavailable: %s", SDL_GetError());
         return nullptr;
     }
     if ((Mix_Init(MIX_INIT_MP3) & MIX_INIT_MP3) == 0) {
-        log("AudioEngine: mp3 decoding unavailable: %s", Mix_GetError());
+        logWarning("AudioEngine: mp3 decoding unavailable: %s", Mix_GetError());
     }
     if (Mix_OpenAudio(kFrequency, MIX_DEFAULT_FORMAT, kOutputChannels, kChunkBytes) != 0) {
-        log("AudioEngine: cannot open an audio device: %s", Mix_GetError());
+        logWarning("AudioEngine: cannot open an audio device: %s", Mix_GetError());
         Mix_Quit();
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return nullptr;
@@ -98,7 +98,7 @@ void SdlAudioBackend::playMusic(const std::string& path, bool loop) {
     Mix_Music* music = loaded_->musicFor(path);
     if (music == nullptr) return;
     if (Mix_PlayMusic(music, loop ? -1 : 1) != 0) {
-        log("AudioEngine: cannot play music '%s': %s", path.c_str(), Mix_GetError());
+        logWarning("AudioEngine: cannot play music '%s': %s", path.c_str(), Mix_GetError());
         return;
     }
     currentMusic_ = path;
@@ -141,7 +141,7 @@ unsigned SdlAudioBackend::playEffect(const std::string& path, bool loop) {
     if (chunk == nullptr) return 0;
     const int channel = Mix_PlayChannel(-1, chunk, loop ? -1 : 0);
     if (channel < 0 || channel >= kChannels) {
-        log("AudioEngine: cannot play effect '%s': %s", path.c_str(), Mix_GetError());
+        logWarning("AudioEngine: cannot play effect '%s': %s", path.c_str(), Mix_GetError());
         return 0;
     }
     Mix_Volume(channel, mixerVolume(effectsVolume_));

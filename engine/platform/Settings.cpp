@@ -66,7 +66,7 @@ double secondsFromEnvironment(const char* name, double fallback) {
     const auto text = environment(name);
     if (!text) return fallback;
     if (auto seconds = parseSeconds(*text)) return *seconds;
-    log("Settings: %s='%s' is not a positive number of seconds; using %g", name, text->c_str(),
+    logWarning("Settings: %s='%s' is not a positive number of seconds; using %g", name, text->c_str(),
         fallback);
     return fallback;
 }
@@ -141,7 +141,7 @@ std::vector<std::string> Settings::applyArguments(int argc, const char* const* a
             continue;
         }
         if (i + 1 >= argc) {
-            log("Settings: flag %s needs a value", flag.c_str());
+            logWarning("Settings: flag %s needs a value", flag.c_str());
             rest.push_back(arg);
             continue;
         }
@@ -156,7 +156,7 @@ std::vector<std::string> Settings::applyArguments(int argc, const char* const* a
 
 bool Settings::applyFlag(const std::string& flag, const std::string& value) {
     if (value.empty()) {
-        log("Settings: flag %s needs a non-empty value", flag.c_str());
+        logWarning("Settings: flag %s needs a non-empty value", flag.c_str());
         return false;
     }
     if (flag == "--server") setServerBase(value);
@@ -165,7 +165,7 @@ bool Settings::applyFlag(const std::string& flag, const std::string& value) {
     else if (flag == "--data-dir") setDataDir(value);
     else if (flag == "--font") {
         if (value.find('=') == std::string::npos || value.front() == '=') {
-            log("Settings: --font wants NAME=PATH, got '%s'", value.c_str());
+            logWarning("Settings: --font wants NAME=PATH, got '%s'", value.c_str());
             return false;
         }
         addFontEntry(value);
@@ -186,7 +186,7 @@ bool Settings::applyFlag(const std::string& flag, const std::string& value) {
 void Settings::addFontEntry(const std::string& entry) {
     const size_t equals = entry.find('=');
     if (equals == std::string::npos || equals == 0 || equals + 1 == entry.size()) {
-        log("Settings: font entry '%s' is not NAME=PATH; ignored", entry.c_str());
+        logWarning("Settings: font entry '%s' is not NAME=PATH; ignored", entry.c_str());
         return;
     }
     setFont(entry.substr(0, equals), entry.substr(equals + 1));
@@ -202,7 +202,7 @@ void Settings::setServerBase(const std::string& url) {
     std::string base = url;
     while (!base.empty() && base.back() == '/') base.pop_back();
     if (base.empty()) {
-        log("Settings: server base '%s' refused", url.c_str());
+        logWarning("Settings: server base '%s' refused", url.c_str());
         return;
     }
     serverBase_ = base;
@@ -224,7 +224,7 @@ void Settings::setFont(const std::string& name, const std::string& path) { fonts
 
 void Settings::setHttpConnectTimeout(double seconds) {
     if (!validSeconds(seconds)) {
-        log("Settings: connect time-out %g refused", seconds);
+        logWarning("Settings: connect time-out %g refused", seconds);
         return;
     }
     connectTimeout_ = seconds;
@@ -232,7 +232,7 @@ void Settings::setHttpConnectTimeout(double seconds) {
 
 void Settings::setHttpReadTimeout(double seconds) {
     if (!validSeconds(seconds)) {
-        log("Settings: read time-out %g refused", seconds);
+        logWarning("Settings: read time-out %g refused", seconds);
         return;
     }
     readTimeout_ = seconds;
@@ -256,7 +256,7 @@ std::optional<int> Settings::parseUseSdk(const std::string& text) {
 std::optional<AudioBackendKind> Settings::parseAudioBackend(const std::string& text) {
     if (text == "sdl") return AudioBackendKind::Sdl;
     if (text == "null") return AudioBackendKind::Null;
-    log("Settings: audio backend '%s' unknown (want sdl or null)", text.c_str());
+    logWarning("Settings: audio backend '%s' unknown (want sdl or null)", text.c_str());
     return std::nullopt;
 }
 

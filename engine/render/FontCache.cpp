@@ -43,7 +43,7 @@ Image toImage(SDL_Surface* rendered) {
     Image image;
     SDL_Surface* rgba = SDL_ConvertSurfaceFormat(rendered, SDL_PIXELFORMAT_RGBA32, 0);
     if (!rgba) {
-        log("FontCache: cannot convert rendered text: %s", SDL_GetError());
+        logWarning("FontCache: cannot convert rendered text: %s", SDL_GetError());
         return image;
     }
     const int w = rgba->w, h = rgba->h;
@@ -83,7 +83,7 @@ const std::string& FontCache::defaultFontPath() {
     if (!defaultSearched_) {
         defaultSearched_ = true;
         defaultPath_ = findDefaultFont();
-        if (defaultPath_.empty()) log("FontCache: fontconfig finds no font for \"%s\"", kDefaultFontPattern);
+        if (defaultPath_.empty()) logWarning("FontCache: fontconfig finds no font for \"%s\"", kDefaultFontPattern);
     }
     return defaultPath_;
 }
@@ -100,13 +100,13 @@ TTF_Font* FontCache::open(const std::string& path, int points) {
     if (auto it = fonts_.find(key); it != fonts_.end()) return it->second;
     if (!ttfReady_) {
         if (TTF_Init() != 0) {
-            log("FontCache: SDL_ttf does not start: %s", TTF_GetError());
+            logWarning("FontCache: SDL_ttf does not start: %s", TTF_GetError());
             return nullptr;
         }
         ttfReady_ = true;
     }
     TTF_Font* font = path.empty() ? nullptr : TTF_OpenFont(path.c_str(), points);
-    if (!font && !path.empty()) log("FontCache: cannot open font file %s: %s", path.c_str(), TTF_GetError());
+    if (!font && !path.empty()) logWarning("FontCache: cannot open font file %s: %s", path.c_str(), TTF_GetError());
     fonts_[key] = font;
     return font;
 }
@@ -118,7 +118,7 @@ TTF_Font* FontCache::font(const std::string& fontName, int points) {
     TTF_Font* found = open(path, points);
     if (!found) {
         const std::string& fallback = defaultFontPath();
-        log("FontCache: font \"%s\" is missing; using the default font %s", fontName.c_str(),
+        logWarning("FontCache: font \"%s\" is missing; using the default font %s", fontName.c_str(),
             fallback.empty() ? "(none)" : fallback.c_str());
         if (fallback != path) found = open(fallback, points);
     }
@@ -144,7 +144,7 @@ RefPtr<Texture> FontCache::renderText(const std::string& text, const std::string
                                     ? TTF_RenderUTF8_Blended(f, text.c_str(), kWhite)
                                     : TTF_RenderUTF8_Blended_Wrapped(f, text.c_str(), kWhite, 0);
         if (!rendered) {
-            log("FontCache: cannot render \"%s\": %s", text.c_str(), TTF_GetError());
+            logWarning("FontCache: cannot render \"%s\": %s", text.c_str(), TTF_GetError());
         } else {
             image = toImage(rendered);
             SDL_FreeSurface(rendered);

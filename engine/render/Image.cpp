@@ -227,7 +227,7 @@ bool Image::saveToPng(const std::string& path) const {
     out.height = static_cast<png_uint_32>(height_);
     out.format = PNG_FORMAT_RGBA;
     if (!png_image_write_to_file(&out, path.c_str(), 0, pixels_.data(), 0, nullptr)) {
-        log("Image::saveToPng: cannot write %s: %s", path.c_str(), out.message);
+        logError("Image::saveToPng: cannot write %s: %s", path.c_str(), out.message);
         return false;
     }
     return true;

@@ -44,7 +44,7 @@ void Renderer::renderFrame(Scene& scene) {
 bool Renderer::saveScreenshot(const std::string& path) {
     const Image frame = captureFrame();
     if (frame.empty()) {
-        log("Renderer: no frame to save to %s", path.c_str());
+        logError("Renderer: no frame to save to %s", path.c_str());
         return false;
     }
     return frame.saveToPng(path);

@@ -45,17 +45,17 @@ void quadCorners(const Rect& r, const AffineTransform& t, SDL_Vertex* out) {
 
 std::unique_ptr<WindowTarget> WindowTarget::create(SDL_Window* window) {
     if (!window) {
-        log("WindowTarget: no window");
+        logError("WindowTarget: no window");
         return nullptr;
     }
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
     SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED);
     if (!renderer) {
-        log("WindowTarget: no accelerated renderer (%s); using SDL's software renderer", SDL_GetError());
+        logWarning("WindowTarget: no accelerated renderer (%s); using SDL's software renderer", SDL_GetError());
         renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
     }
     if (!renderer) {
-        log("WindowTarget: cannot create a renderer: %s", SDL_GetError());
+        logError("WindowTarget: cannot create a renderer: %s", SDL_GetError());
         return nullptr;
     }
     SDL_RendererInfo info;
@@ -93,7 +93,7 @@ Image WindowTarget::capture() {
     if (w <= 0 || h <= 0) return image;
     std::vector<uint8_t> rgba(static_cast<size_t>(w) * h * 4);
     if (SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGBA32, rgba.data(), w * 4) != 0) {
-        log("WindowTarget: cannot read the frame back: %s", SDL_GetError());
+        logError("WindowTarget: cannot read the frame back: %s", SDL_GetError());
         return image;
     }
     for (size_t i = 3; i < rgba.size(); i += 4) rgba[i] = 255;  // the window itself is opaque
@@ -113,7 +113,7 @@ SDL_Texture* WindowTarget::deviceTexture(Texture& texture) {
     SDL_Texture* made = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC,
                                           image.width(), image.height());
     if (!made) {
-        log("WindowTarget: cannot make a %dx%d texture for \"%s\": %s", image.width(), image.height(),
+        logError("WindowTarget: cannot make a %dx%d texture for \"%s\": %s", image.width(), image.height(),
             texture.name().c_str(), SDL_GetError());
         return nullptr;
     }
