@@ -48,7 +48,7 @@ bool DesktopHost::open() {
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
     SDL_SetHint(SDL_HINT_ANDROID_TRAP_BACK_BUTTON, "1");
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-        say("cannot start SDL video: %s", SDL_GetError());
+        say("cannot start SDL video: %s (without a display, vonaro-headless runs the game)", SDL_GetError());
         return false;
     }
     window_ = SDL_CreateWindow(kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, options_.width, options_.height,
@@ -96,7 +96,7 @@ int DesktopHost::run() {
                             seconds(SDL_GetPerformanceCounter() - now);
         if (rest > 0) SDL_Delay(Uint32(rest * 1000));
     }
-    for (const DesktopScreenshot& shot : options_.screenshots) {
+    for (const TimedFile& shot : options_.screenshots) {
         say("screenshot %s was not taken: the window closed first", shot.file.c_str());
         ++failures_;
     }
@@ -174,8 +174,8 @@ void DesktopHost::handleFinger(engine::TouchPhase phase, const SDL_TouchFingerEv
 void DesktopHost::sendTouch(engine::TouchPhase phase, int id, engine::Vec2 view) {
     if (options_.logInput) {
         const engine::Vec2 design = engine::Director::getInstance()->convertToGL(view);
-        std::fprintf(stderr, "vonaro: touch %s %d at %.0f,%.0f (design %.1f,%.1f)\n", phaseName(phase), id, view.x,
-                     view.y, design.x, design.y);
+        std::fprintf(stderr, "vonaro: touch %s %d at %.0f,%.0f (design %.1f,%.1f)\n", phaseName(phase), id,
+                     double(view.x), double(view.y), double(design.x), double(design.y));
     }
     GameHost::touches(phase, {{id, view}});
 }

@@ -1,18 +1,13 @@
 #include "DesktopOptions.h"
 
 #include <cstdio>
-#include <cstdlib>
+
+#include "CommandLine.h"
 
 namespace {
 
 constexpr int kMinimumSide = 16;
 constexpr int kMaximumSide = 16384;
-
-bool parseSeconds(const std::string& text, double& out) {
-    char* end = nullptr;
-    out = std::strtod(text.c_str(), &end);
-    return !text.empty() && end && *end == '\0' && out >= 0;
-}
 
 bool parseSize(const std::string& text, int& width, int& height) {
     int w = 0, h = 0;
@@ -26,43 +21,15 @@ bool parseSize(const std::string& text, int& width, int& height) {
 
 }  // namespace
 
-bool DesktopOptions::parse(const std::vector<std::string>& args, std::string& error) {
-    for (size_t i = 0; i < args.size(); ++i) {
-        const std::string& arg = args[i];
-        if (arg == "--log-input") {
-            logInput = true;
-            continue;
-        }
-        if (arg != "--size" && arg != "--seconds" && arg != "--screenshot") {
-            error = "unknown argument \"" + arg + "\"";
-            return false;
-        }
-        if (i + 1 >= args.size()) {
-            error = arg + " needs a value";
-            return false;
-        }
-        const std::string& value = args[++i];
-        if (arg == "--size") {
-            if (!parseSize(value, width, height)) {
-                error = "--size needs WIDTHxHEIGHT, got \"" + value + "\"";
-                return false;
-            }
-        } else if (arg == "--seconds") {
-            double s = 0;
-            if (!parseSeconds(value, s)) {
-                error = "--seconds needs a number of seconds, got \"" + value + "\"";
-                return false;
-            }
-            seconds = s;
-        } else {
-            const size_t colon = value.find(':');
-            double t = 0;
-            if (colon == std::string::npos || colon + 1 >= value.size() || !parseSeconds(value.substr(0, colon), t)) {
-                error = "--screenshot needs TIME:FILE, got \"" + value + "\"";
-                return false;
-            }
-            screenshots.push_back({t, value.substr(colon + 1)});
-        }
-    }
-    return true;
+void DesktopOptions::addFlags(CommandLine& line) {
+    line.add({"--size", "WxH", "the window's size in pixels (default 800x480, each side 16 to 16384)",
+              [this](const std::string& value, std::string& error) {
+                  if (parseSize(value, width, height)) return true;
+                  error = "--size needs WIDTHxHEIGHT, got \"" + value + "\"";
+                  return false;
+              }});
+    line.add({"--seconds", "S", "close the window after S seconds", storeSeconds("--seconds", seconds)});
+    line.add({"--screenshot", "T:FILE", "save the window T seconds after it opened as a PNG file",
+              appendTimedFile("--screenshot", screenshots), true});
+    line.add({"--log-input", "", "print a line for every input the game gets", setSwitch(logInput, true)});
 }

@@ -1,18 +1,15 @@
 #pragma once
-// Command line of vonaro (the desktop window):
+// Command line of vonaro, the desktop window (`vonaro --help` prints it):
 //   vonaro [--size WxH] [--seconds S] [--screenshot T:FILE]... [--log-input]
-// plus the settings flags every host accepts (see engine/platform/Settings.h).
+// plus the settings flags every host takes (hosts/common/SettingsFlags.h).
 // Times are real seconds since the window opened. --log-input prints one line per input the
-// game receives (touches with their design points, Back, background and foreground).
+// game receives (touches with their design points, Back, background and foreground, size).
 
 #include <optional>
 #include <string>
 #include <vector>
 
-struct DesktopScreenshot {
-    double time = 0;
-    std::string file;
-};
+#include "FlagValues.h"
 
 struct DesktopOptions {
     static constexpr int kDefaultWidth = 800;
@@ -21,10 +18,9 @@ struct DesktopOptions {
     int width = kDefaultWidth;
     int height = kDefaultHeight;
     std::optional<double> seconds;  // close the window after this long
-    std::vector<DesktopScreenshot> screenshots;
+    std::vector<TimedFile> screenshots;
     bool logInput = false;
 
-    // Parses the arguments left after the settings flags; false with `error` set when one
-    // is unknown or malformed.
-    bool parse(const std::vector<std::string>& args, std::string& error);
+    // Adds this host's flags, each writing into this object (which must outlive `line`).
+    void addFlags(CommandLine& line);
 };

@@ -1,28 +1,55 @@
-// vonaro: the game in a desktop window. See DesktopOptions.h for the command line.
+// vonaro: the game in a desktop window. `vonaro --help` prints the command line.
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
-#include <vector>
 
+#include "CommandLine.h"
 #include "DesktopHost.h"
+#include "SettingsFlags.h"
 #include "app/GameHost.h"
 #include "engine/platform/ProfileHostBridge.h"
-#include "engine/platform/Settings.h"
+
+namespace {
+
+constexpr const char* kProgram = "vonaro";
+constexpr const char* kSummary =
+    "Opens the game in a resizable window. The mouse is a finger; Escape or Backspace is the\n"
+    "Back key; F12 saves the window as vonaro-N.png in the working folder.";
+constexpr const char* kDisplayNote =
+    "It needs a display (DISPLAY or WAYLAND_DISPLAY); SDL_VIDEODRIVER chooses a video driver\n"
+    "explicitly. Without a display, vonaro-headless runs the game (vonaro-headless --help).";
+
+bool set(const char* variable) {
+    const char* value = std::getenv(variable);
+    return value && *value;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
-    std::vector<std::string> rest = engine::Settings::instance().applyArguments(argc, argv);
-    if (!rest.empty()) rest.erase(rest.begin());  // the program name
+    SettingsFlags::setQuietLog();
     DesktopOptions options;
-    std::string error;
-    if (!options.parse(rest, error)) {
-        std::fprintf(stderr, "vonaro: %s\nusage: vonaro [--size WxH] [--seconds S] [--screenshot T:FILE]... [--log-input]\n",
-                     error.c_str());
-        return 2;
+    CommandLine line(kProgram, kSummary);
+    options.addFlags(line);
+    SettingsFlags::addTo(line);
+    line.addNote(kDisplayNote);
+    switch (line.parse(argc, argv)) {
+        case CommandLine::Outcome::Help: return 0;
+        case CommandLine::Outcome::Refused: return CommandLine::kUsageExit;
+        case CommandLine::Outcome::Run: break;
     }
     // The profile's account plays; after a host-driven game the main menu comes back.
+    std::string error;
     if (!engine::ProfileHostBridge::installFromSettings(error, GameHost::returnToMainMenuAfterHost)) {
-        std::fprintf(stderr, "vonaro: %s\n", error.c_str());
-        return 2;
+        return line.refuse(error);
+    }
+    if (!set("DISPLAY") && !set("WAYLAND_DISPLAY") && !set("SDL_VIDEODRIVER")) {
+        std::fprintf(stderr,
+                     "%s: no display: neither DISPLAY nor WAYLAND_DISPLAY is set. vonaro-headless runs the game "
+                     "without a window; SDL_VIDEODRIVER chooses a video driver for %s explicitly.\n",
+                     kProgram, kProgram);
+        return 1;
     }
     DesktopHost host(std::move(options));
     if (!host.open()) return 1;

@@ -1,36 +1,30 @@
 #pragma once
-// Command line of vonaro-headless:
+// Command line of vonaro-headless (`vonaro-headless --help` prints it):
 //   vonaro-headless [--play SONG] [--autoplay] [--seconds S] [--no-render]
-//                   [--screenshot T:FILE]... [--dump T:FILE]... [--touches FILE] [--timeline DATAFILE]
+//                   [--screenshot T:FILE]... [--dump T:FILE]... [--touches FILE] [--timeline SONG]
 //                   [--replay FILE]
-// plus the settings flags every host accepts (see engine/platform/Settings.h).
+// plus the settings flags every host takes (hosts/common/SettingsFlags.h). SONG is a packaged
+// song's game data file name (night_train.dat) or a path to a game data file.
 
 #include <optional>
 #include <string>
 #include <vector>
 
-struct ScreenshotRequest {
-    double time = 0;
-    std::string file;
-};
-// A state dump (JSON, see docs/dump.md) to write at a time.
-using DumpRequest = ScreenshotRequest;
-
-// A finite, non-negative number of seconds written wholly as a number ("1.5", not "1.5s").
-bool parseSeconds(const std::string& text, double& out);
+#include "FlagValues.h"
 
 struct HeadlessOptions {
     std::optional<std::string> playSong;
     bool autoplay = false;  // the built-in player plays every song entered, by --play or by the screens
     std::optional<double> seconds;
     bool render = true;
-    std::vector<ScreenshotRequest> screenshots;
-    std::vector<DumpRequest> dumps;
+    std::vector<TimedFile> screenshots;
+    std::vector<TimedFile> dumps;  // state dumps (JSON, see docs/dump.md)
     std::optional<std::string> touchesFile;
-    std::optional<std::string> timelineFile;
+    std::optional<std::string> timelineSong;
     std::optional<std::string> replayFile;  // a recorded game to run again
 
-    // Parses the arguments that remain after the settings flags; false with `error` set
-    // when an argument is unknown or malformed.
-    bool parse(const std::vector<std::string>& args, std::string& error);
+    // Adds this host's flags, each writing into this object (which must outlive `line`).
+    void addFlags(CommandLine& line);
+    // Checks the flags against each other once all are read; false with `error` set.
+    [[nodiscard]] bool consistent(std::string& error) const;
 };

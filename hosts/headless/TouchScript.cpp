@@ -3,7 +3,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "HeadlessOptions.h"
+#include "FlagValues.h"
 #include "engine/core/Director.h"
 
 namespace {

@@ -1,14 +1,18 @@
 // vonaro-headless: runs the game in fixed 1/60 s frames without a window, for demos,
-// end-to-end tests and benchmarks. See HeadlessOptions.h for the command line.
+// end-to-end tests and benchmarks. `vonaro-headless --help` prints the command line.
 
 #include <chrono>
 #include <cstdio>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "CommandLine.h"
 #include "HeadlessOptions.h"
+#include "SettingsFlags.h"
+#include "SongArgument.h"
 #include "TouchScript.h"
 #include "app/GameHost.h"
 #include "app/StateDump.h"
@@ -34,21 +38,20 @@ constexpr std::chrono::milliseconds kDownloadWait{120000};
 constexpr int kWindowWidth = 800;
 constexpr int kWindowHeight = 480;
 
-int fail(const std::string& message) {
-    std::fprintf(stderr, "vonaro-headless: %s\n", message.c_str());
-    std::fprintf(stderr,
-                 "usage: vonaro-headless [--play SONG] [--autoplay] [--seconds S] [--no-render]\n"
-                 "                       [--screenshot T:FILE]... [--dump T:FILE]... [--touches FILE]\n"
-                 "                       [--timeline DATAFILE] [--replay FILE]\n");
-    return 2;
-}
+constexpr const char* kProgram = "vonaro-headless";
+constexpr const char* kSummary =
+    "Runs the game without a window in fixed 1/60 s frames: to the main menu, or straight into a\n"
+    "song with --play. At the end it prints one line on standard output: \"result: score=N\n"
+    "max_combo=N misses=N medals=G,C,H win=0|1 notes=N\", or \"result: none\" when no game ended.";
+
+void say(const std::string& message) { std::fprintf(stderr, "%s: %s\n", kProgram, message.c_str()); }
 
 // Writes each requested file (a screenshot, a state dump) once its time has come.
 class TimedFileWriter {
 public:
     using Write = std::function<bool(const std::string& file, double now)>;
 
-    TimedFileWriter(const char* what, Write write, std::vector<ScreenshotRequest> requests)
+    TimedFileWriter(const char* what, Write write, std::vector<TimedFile> requests)
         : what_(what), write_(std::move(write)), requests_(std::move(requests)) {}
 
     void takeDue(double now) {
@@ -61,7 +64,7 @@ public:
     }
     // Requests whose time never came count as failures, each named on stderr.
     void reportMissed(double endedAt) {
-        for (const ScreenshotRequest& r : requests_) {
+        for (const TimedFile& r : requests_) {
             std::fprintf(stderr, "vonaro-headless: %s %s at %.2f s not taken: the run ended at %.2f s\n", what_,
                          r.file.c_str(), r.time, endedAt);
             ++failures_;
@@ -73,29 +76,35 @@ public:
 private:
     const char* what_;
     Write write_;
-    std::vector<ScreenshotRequest> requests_;
+    std::vector<TimedFile> requests_;
     int failures_ = 0;
 };
 
-int runGame(const HeadlessOptions& options, TouchScript& script) {
+// Runs the frames; a song the play screen refuses ends the run as a refused command line.
+int runGame(const CommandLine& line, const HeadlessOptions& options, const std::optional<std::string>& song,
+            TouchScript& script) {
     std::unique_ptr<engine::Renderer> renderer;
     if (options.render) {
         renderer = engine::Renderer::createSoftware(kWindowWidth, kWindowHeight);
-        if (!renderer) return fail("cannot create the software renderer");
+        if (!renderer) {
+            say("cannot create the software renderer");
+            return 1;
+        }
     }
     GameHost::rendererInit(kWindowWidth, kWindowHeight);
     engine::Director::getInstance()->setRenderer(renderer.get());
-    if (options.playSong && !PlayRunner::findPackagedSong(*options.playSong)) {
-        GameHost::shutdown();
-        return fail("no packaged song \"" + *options.playSong + "\" (see " + PlayRunner::kPackagedSongs + ")");
+    if (song) {
+        const auto row = PlayRunner::findPackagedSong(*song);
+        const std::string title = row && row->size() > 1 ? (*row)[1] + " (" + *song + ")" : *song;
+        say("playing " + title + (options.autoplay ? " with the built-in player" : ""));
     }
     // With a game server the song is entered as a player reaches it: once the main menu's
     // start-up chain has registered the player, so that the grade saved is that player's.
     const bool waitForPlayer =
-        options.playSong && engine::Settings::instance().serverBase() != engine::Settings::kDefaultServerBase;
+        song && engine::Settings::instance().serverBase() != engine::Settings::kDefaultServerBase;
     bool songEntered = false;
     std::string refusal;  // why the play screen refused the song
-    if (options.playSong && !waitForPlayer) songEntered = PlayRunner::enterPackagedSong(*options.playSong, refusal);
+    if (song && !waitForPlayer) songEntered = PlayRunner::enterPackagedSong(*song, refusal);
 
     TimedFileWriter screenshots(
         "screenshot", [&renderer](const std::string& file, double) { return renderer->saveScreenshot(file); },
@@ -104,13 +113,13 @@ int runGame(const HeadlessOptions& options, TouchScript& script) {
     const double limit = options.seconds.value_or(kDefaultSeconds);
     double now = 0;
     for (long frame = 0; !GameHost::isEnded(); ++frame) {
-        now = frame * kFrameSeconds;
+        now = static_cast<double>(frame) * kFrameSeconds;
         if (now >= limit - 1e-9) break;
         // Without a time limit the run ends with the first result.
-        if (options.playSong && !options.seconds && GameScene::lastResult()) break;
+        if (song && !options.seconds && GameScene::lastResult()) break;
         if (!refusal.empty()) break;
-        if (options.playSong && !songEntered && MainMenuScene::isPlayerRegistered())
-            songEntered = PlayRunner::enterPackagedSong(*options.playSong, refusal);
+        if (song && !songEntered && MainMenuScene::isPlayerRegistered())
+            songEntered = PlayRunner::enterPackagedSong(*song, refusal);
         script.dispatchDue(now);
         GameHost::frame(static_cast<float>(kFrameSeconds));
         // Server answers take no game time: each is ready by the next frame on every run.
@@ -125,7 +134,7 @@ int runGame(const HeadlessOptions& options, TouchScript& script) {
     if (!refusal.empty()) {
         engine::Director::getInstance()->setRenderer(nullptr);
         GameHost::shutdown();
-        return fail(refusal);
+        return line.refuse(refusal);
     }
     screenshots.reportMissed(now);
     dumps.reportMissed(now);
@@ -135,18 +144,24 @@ int runGame(const HeadlessOptions& options, TouchScript& script) {
     return screenshots.failures() + dumps.failures() == 0 ? 0 : 1;
 }
 
+// Says why a replay cannot be watched; the exit status of a refused file.
+int refuseReplay(const std::string& message) {
+    say(message);
+    return 2;
+}
+
 // Runs the recorded game of the replay file without drawing and prints its result line.
 int watchReplay(const std::string& file) {
     std::string error;
     auto bytes = engine::FileUtils::instance().getFileData(file);
-    if (!bytes) return fail("cannot read the replay file \"" + file + "\"");
+    if (!bytes) return refuseReplay("cannot read the replay file \"" + file + "\"");
     auto replay = Replay::decode(std::string(bytes->begin(), bytes->end()), error);
-    if (!replay) return fail("replay \"" + file + "\" refused: " + error);
+    if (!replay) return refuseReplay("replay \"" + file + "\" refused: " + error);
     GameHost::rendererInit(kWindowWidth, kWindowHeight);
     ReplayPlayback playback(std::move(*replay));
     if (!playback.begin(error)) {
         GameHost::shutdown();
-        return fail("replay \"" + file + "\" cannot be watched: " + error);
+        return refuseReplay("replay \"" + file + "\" cannot be watched: " + error);
     }
     while (!GameHost::isEnded() && playback.step()) engine::HttpClient::instance().waitUntilIdle();
     std::printf("%s\n", PlayRunner::resultLine().c_str());
@@ -157,17 +172,32 @@ int watchReplay(const std::string& file) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::vector<std::string> rest = engine::Settings::instance().applyArguments(argc, argv);
-    if (!rest.empty()) rest.erase(rest.begin());  // the program name
+    SettingsFlags::setQuietLog();
     HeadlessOptions options;
+    CommandLine line(kProgram, kSummary);
+    options.addFlags(line);
+    SettingsFlags::addTo(line);
+    line.addNote(SongArgument::kHelp);
+    switch (line.parse(argc, argv)) {
+        case CommandLine::Outcome::Help: return 0;
+        case CommandLine::Outcome::Refused: return CommandLine::kUsageExit;
+        case CommandLine::Outcome::Run: break;
+    }
     std::string error;
-    if (!options.parse(rest, error)) return fail(error);
-    if (!options.render && !options.screenshots.empty()) return fail("--screenshot needs rendering; drop --no-render");
-    if (options.timelineFile) return PlayRunner::printTimeline(*options.timelineFile, stdout);
-
+    if (!options.consistent(error)) return line.refuse(error);
+    if (options.timelineSong) {
+        std::string path;
+        if (!SongArgument::dataFile(*options.timelineSong, path, error)) return line.refuse(error);
+        return PlayRunner::printTimeline(path, stdout);
+    }
+    std::optional<std::string> song;
+    if (options.playSong) {
+        song.emplace();
+        if (!SongArgument::packagedName(*options.playSong, *song, error)) return line.refuse(error);
+    }
     TouchScript script;
-    if (options.touchesFile && !script.load(*options.touchesFile, error)) return fail(error);
-    if (!engine::ProfileHostBridge::installFromSettings(error)) return fail(error);
+    if (options.touchesFile && !script.load(*options.touchesFile, error)) return line.refuse(error);
+    if (!engine::ProfileHostBridge::installFromSettings(error)) return line.refuse(error);
     if (options.replayFile) return watchReplay(*options.replayFile);
-    return runGame(options, script);
+    return runGame(line, options, song, script);
 }

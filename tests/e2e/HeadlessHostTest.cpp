@@ -35,10 +35,16 @@ std::optional<PlayResult> parseResult(const std::string& line) {
 
 class HeadlessHostTest : public ::testing::Test {
 protected:
-    // Runs the host with the settings flags of a clean machine in front of `args`.
-    HostRun run(std::vector<std::string> args, const std::string& resources = resourcesDir()) {
-        std::vector<std::string> all{"--audio",     "null", "--resources", resources, "--cache-dir", temp_ / "cache",
-                                     "--data-dir", temp_ / "data"};
+    // The settings flags of a clean machine.
+    std::vector<std::string> settings(const std::string& resources = resourcesDir()) const {
+        return {"--audio", "null", "--resources", resources, "--cache-dir", temp_ / "cache", "--data-dir", temp_ / "data"};
+    }
+
+    // Runs the host with the settings flags of a clean machine in front of `args`, the
+    // diagnostic lines shown.
+    HostRun run(const std::vector<std::string>& args, const std::string& resources = resourcesDir()) {
+        std::vector<std::string> all = settings(resources);
+        all.push_back("--verbose");
         all.insert(all.end(), args.begin(), args.end());
         HostRun result = runHeadless(all);
         EXPECT_FALSE(result.timedOut) << result.transcript();
@@ -122,7 +128,7 @@ TEST_P(PackagedSongTest, TimelineHasTheEventsTheSectionsImply) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Songs, PackagedSongTest, ::testing::ValuesIn(packagedSongs()),
-                         [](const auto& info) { return testName(info.param.dataFile); });
+                         [](const auto& test) { return testName(test.param.dataFile); });
 
 // --- launch, command line and inputs -------------------------------------------------------
 
@@ -133,11 +139,69 @@ TEST_F(HeadlessHostTest, LaunchWithoutFlagsShowsTheMainMenu) {
     EXPECT_EQ(host.resultLine(), "result: none") << host.transcript();
 }
 
+// Without --verbose or VONARO_VERBOSE the fixed diagnostic lines stay hidden; warnings and
+// errors show whatever is asked.
+TEST_F(HeadlessHostTest, DiagnosticLinesShowOnlyWhenAskedForButErrorsAlways) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> flags;
+        EnvironmentChanges environment;
+        bool diagnostics;
+    };
+    const Case cases[] = {{"default", {}, {{"VONARO_VERBOSE", std::nullopt}}, false},
+                          {"variable set to 0", {}, {{"VONARO_VERBOSE", "0"}}, false},
+                          {"variable set to 1", {}, {{"VONARO_VERBOSE", "1"}}, true},
+                          {"flag", {"--verbose"}, {{"VONARO_VERBOSE", std::nullopt}}, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> args = settings();
+        args.insert(args.end(), c.flags.begin(), c.flags.end());
+        std::vector<std::string> launch = args, timeline = args;
+        launch.insert(launch.end(), {"--seconds", "2"});
+        const HostRun menu = runProgram(headlessBinary(), launch, c.environment);
+        EXPECT_EQ(menu.exitCode, 0) << menu.transcript();
+        EXPECT_EQ(menu.err.find(kMainMenuLine) != std::string::npos, c.diagnostics) << menu.transcript();
+        EXPECT_EQ(menu.resultLine(), "result: none") << menu.transcript();
+
+        timeline.insert(timeline.end(), {"--timeline", temp_ / "missing.dat"});
+        const HostRun refused = runProgram(headlessBinary(), timeline, c.environment);
+        EXPECT_EQ(refused.exitCode, 1) << refused.transcript();
+        EXPECT_NE(refused.err.find("missing.dat\" cannot be read"), std::string::npos) << refused.transcript();
+    }
+}
+
+// --play and --timeline take SONG alike: a packaged song's name or a path to a game data file.
+TEST_F(HeadlessHostTest, PlayAndTimelineTakeAPackagedSongsNameOrAPath) {
+    const PackagedSong song = packagedSongs().front();
+    const HostRun byName = run({"--timeline", song.dataFile}), byPath = run({"--timeline", song.dataPath()});
+    ASSERT_EQ(byName.exitCode, 0) << byName.transcript();
+    EXPECT_FALSE(byName.out.empty());
+    EXPECT_EQ(byPath.out, byName.out) << byPath.transcript();
+
+    const HostRun playedByName = run({"--play", song.dataFile, "--autoplay", "--no-render"});
+    const HostRun playedByPath = run({"--play", song.dataPath(), "--autoplay", "--no-render"});
+    ASSERT_TRUE(parseResult(playedByName.resultLine())) << playedByName.transcript();
+    EXPECT_EQ(playedByPath.resultLine(), playedByName.resultLine()) << playedByPath.transcript();
+
+    // A copy outside the packaged songs: its timeline can be printed, but it has no song row
+    // (music, title) to play with.
+    const std::string copy = temp_ / "copy.dat";
+    std::ofstream(copy, std::ios::binary) << readFile(song.dataPath());
+    EXPECT_EQ(run({"--timeline", copy}).out, byName.out);
+    const HostRun refused = run({"--play", copy, "--no-render"});
+    EXPECT_EQ(refused.exitCode, kUsageExit) << refused.transcript();
+    EXPECT_NE(refused.err.find("is not the game data file of a packaged song"), std::string::npos)
+        << refused.transcript();
+    EXPECT_EQ(refused.resultLine(), "") << refused.transcript();
+}
+
 struct BadCommandLine {
     const char* name;
     std::vector<std::string> args;
     const char* message;  // part of the message that names what is wrong
 };
+
+void PrintTo(const BadCommandLine& bad, std::ostream* out) { *out << bad.name; }
 
 class BadCommandLineTest : public HeadlessHostTest, public ::testing::WithParamInterface<BadCommandLine> {};
 
@@ -154,11 +218,15 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(BadCommandLine{"UnknownFlag", {"--fly"}, "unknown argument \"--fly\""},
                       BadCommandLine{"SecondsNotANumber", {"--seconds", "abc"}, "--seconds needs a number of seconds, got \"abc\""},
                       BadCommandLine{"SecondsInfinite", {"--seconds", "inf"}, "--seconds needs a number of seconds, got \"inf\""},
-                      BadCommandLine{"SettingsFlagWithoutValue", {"--seconds", "1", "--cache-dir"}, "--cache-dir needs a valid value"},
+                      BadCommandLine{"SettingsFlagWithoutValue", {"--seconds", "1", "--cache-dir"}, "--cache-dir needs a value: --cache-dir DIR"},
                       BadCommandLine{"ScreenshotWithoutColon", {"--screenshot", "shot.png"}, "--screenshot needs TIME:FILE"},
                       BadCommandLine{"UnknownSong", {"--play", "no_such_song.dat", "--no-render"},
-                                     "no packaged song \"no_such_song.dat\""}),
-    [](const auto& info) { return std::string(info.param.name); });
+                                     "no packaged song \"no_such_song.dat\""},
+                      BadCommandLine{"UnknownTimelineSong", {"--timeline", "no_such_song.dat"},
+                                     "no packaged song \"no_such_song.dat\""},
+                      BadCommandLine{"PlayedFileMissing", {"--play", "./no_such_song.dat", "--no-render"},
+                                     "no game data file \"./no_such_song.dat\""}),
+    [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(HeadlessHostTest, TouchesFileWithAMalformedLineIsRefusedNamingTheLine) {
     struct Case {

@@ -27,19 +27,38 @@ bool drain(int fd, std::string& into) {
     return n < 0 && errno == EINTR;
 }
 
-[[noreturn]] void execChild(const std::vector<std::string>& args, int outFd, int errFd) {
+// This process's environment with `changes` applied, as NAME=VALUE entries.
+std::vector<std::string> changedEnvironment(const EnvironmentChanges& changes) {
+    std::vector<std::string> entries;
+    for (char** entry = environ; *entry; ++entry) {
+        const std::string text(*entry);
+        const std::string name = text.substr(0, text.find('='));
+        bool changed = false;
+        for (const auto& change : changes) changed = changed || change.first == name;
+        if (!changed) entries.push_back(text);
+    }
+    for (const auto& [name, value] : changes)
+        if (value) entries.push_back(name + "=" + *value);
+    return entries;
+}
+
+std::vector<char*> pointers(const std::vector<std::string>& texts) {
+    std::vector<char*> list;
+    for (const std::string& text : texts) list.push_back(const_cast<char*>(text.c_str()));
+    list.push_back(nullptr);
+    return list;
+}
+
+// Only async-signal-safe calls here: everything the child needs is built before the fork.
+[[noreturn]] void execChild(const std::string& binary, std::vector<char*>& argv, std::vector<char*>& envp, int outFd,
+                            int errFd) {
     ::dup2(outFd, STDOUT_FILENO);
     ::dup2(errFd, STDERR_FILENO);
     const int devNull = ::open("/dev/null", O_RDONLY);
     if (devNull >= 0) ::dup2(devNull, STDIN_FILENO);
-    std::vector<char*> argv;
-    const std::string binary = headlessBinary();
-    argv.push_back(const_cast<char*>(binary.c_str()));
-    for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
-    argv.push_back(nullptr);
-    ::execv(binary.c_str(), argv.data());
-    const std::string message = "cannot run " + binary + "\n";
-    (void)!::write(STDERR_FILENO, message.data(), message.size());
+    ::execve(binary.c_str(), argv.data(), envp.data());
+    constexpr char kMessage[] = "cannot run the program\n";
+    (void)!::write(STDERR_FILENO, kMessage, sizeof kMessage - 1);
     ::_exit(127);
 }
 
@@ -60,8 +79,19 @@ std::string HostRun::transcript() const {
 
 std::string headlessBinary() { return VONARO_BINARY_DIR "/hosts/headless/vonaro-headless"; }
 
+std::string desktopBinary() { return VONARO_BINARY_DIR "/hosts/desktop/vonaro"; }
+
 HostRun runHeadless(const std::vector<std::string>& args, double timeoutSeconds) {
+    return runProgram(headlessBinary(), args, {}, timeoutSeconds);
+}
+
+HostRun runProgram(const std::string& binary, const std::vector<std::string>& args,
+                   const EnvironmentChanges& environment, double timeoutSeconds) {
     HostRun run;
+    std::vector<std::string> argTexts{binary};
+    argTexts.insert(argTexts.end(), args.begin(), args.end());
+    const std::vector<std::string> envTexts = changedEnvironment(environment);
+    std::vector<char*> argv = pointers(argTexts), envp = pointers(envTexts);
     int outPipe[2];
     int errPipe[2];
     if (::pipe2(outPipe, O_CLOEXEC) != 0) return run;
@@ -71,7 +101,7 @@ HostRun runHeadless(const std::vector<std::string>& args, double timeoutSeconds)
         return run;
     }
     const pid_t pid = ::fork();
-    if (pid == 0) execChild(args, outPipe[1], errPipe[1]);
+    if (pid == 0) execChild(binary, argv, envp, outPipe[1], errPipe[1]);
     ::close(outPipe[1]);
     ::close(errPipe[1]);
     if (pid < 0) {

@@ -1,9 +1,11 @@
 #pragma once
-// Runs the built vonaro-headless as a child process and collects what it prints. Every run
-// has a deadline: a child still running then is killed, so a hanging host fails its test
-// instead of stalling the suite.
+// Runs the built hosts as child processes and collects what they print. Every run has a
+// deadline: a child still running then is killed, so a hanging host fails its test instead
+// of stalling the suite.
 
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace e2e {
@@ -20,10 +22,19 @@ struct HostRun {
     [[nodiscard]] std::string transcript() const;
 };
 
-// Path of the vonaro-headless of this build.
+// Paths of the hosts of this build.
 std::string headlessBinary();
+std::string desktopBinary();
 
-// Runs vonaro-headless with `args` (no shell involved) and waits at most `timeoutSeconds`.
+// Environment changes for a child: a variable set to a value, or removed (nullopt).
+using EnvironmentChanges = std::vector<std::pair<std::string, std::optional<std::string>>>;
+
+// Runs `binary` with `args` (no shell involved) in this process's environment changed by
+// `environment`, and waits at most `timeoutSeconds`.
+HostRun runProgram(const std::string& binary, const std::vector<std::string>& args,
+                   const EnvironmentChanges& environment = {}, double timeoutSeconds = 120);
+
+// Runs vonaro-headless with `args`.
 HostRun runHeadless(const std::vector<std::string>& args, double timeoutSeconds = 120);
 
 }  // namespace e2e

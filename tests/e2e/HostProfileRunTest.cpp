@@ -18,7 +18,8 @@ class HostProfileRunTest : public ::testing::Test {
 protected:
     e2e::HostRun run(std::vector<std::string> args) {
         std::vector<std::string> all{"--audio",    "null", "--resources", e2e::resourcesDir(), "--cache-dir",
-                                     temp_ / "cache", "--data-dir", temp_ / "data", "--no-render", "--seconds", "0.1"};
+                                     temp_ / "cache", "--data-dir", temp_ / "data", "--no-render", "--seconds", "0.1",
+                                     "--verbose"};
         all.insert(all.end(), args.begin(), args.end());
         e2e::HostRun result = e2e::runHeadless(all);
         EXPECT_FALSE(result.timedOut) << result.transcript();

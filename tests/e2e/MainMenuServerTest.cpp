@@ -60,7 +60,7 @@ protected:
     HostRun run(std::vector<std::string> args) {
         std::vector<std::string> all{"--audio",    "null",          "--resources", resourcesDir(),
                                      "--cache-dir", temp_ / "cache", "--data-dir",  temp_ / "data",
-                                     "--no-render", "--server",      server->base()};
+                                     "--no-render", "--server",      server->base(), "--verbose"};
         all.insert(all.end(), args.begin(), args.end());
         HostRun result = runHeadless(all);
         EXPECT_FALSE(result.timedOut) << result.transcript();

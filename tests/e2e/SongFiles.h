@@ -3,6 +3,7 @@
 // Resources/songs/songs.txt and their game data files, read here on their own so the end-to-end
 // tests do not take the game's word for what the files hold.
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,9 @@ struct PackagedSong {
 
     [[nodiscard]] std::string dataPath() const { return resourcesDir() + "songs/" + dataFile; }
 };
+
+// Test parameters print as the song's game data file name.
+inline void PrintTo(const PackagedSong& song, std::ostream* out) { *out << song.dataFile; }
 
 // Every row of Resources/songs/songs.txt, in file order.
 std::vector<PackagedSong> packagedSongs();

@@ -1,6 +1,5 @@
-// The command lines of the hosts: arguments (the input cut at NUL bytes) go through the
-// settings flags and then the headless host's own options; each is taken or refused with a
-// message, and a refused settings value leaves the settings as they were.
+// The command line of the headless host: arguments (the input cut at NUL bytes) go through
+// its table of flags with the settings flags; each is taken or refused with a message.
 
 #include <cstddef>
 #include <cstdint>
@@ -8,7 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "CommandLine.h"
 #include "HeadlessOptions.h"
+#include "SettingsFlags.h"
 #include "engine/platform/Settings.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -27,12 +28,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (const auto& arg : args) argv.push_back(arg.c_str());
     engine::Settings& settings = engine::Settings::instance();
     settings.reset();
-    std::vector<std::string> rest = settings.applyArguments(static_cast<int>(argv.size()), argv.data());
-    if (rest.empty() || rest.size() > args.size()) std::abort();
-    rest.erase(rest.begin());
     HeadlessOptions options;
-    std::string error;
-    if (!options.parse(rest, error) && error.empty()) std::abort();
+    CommandLine line("vonaro-headless", "fuzzed");
+    options.addFlags(line);
+    SettingsFlags::addTo(line);
+    line.parse(static_cast<int>(argv.size()), argv.data());
     settings.reset();
     return 0;
 }

@@ -1,0 +1,104 @@
+#include "SettingsFlags.h"
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "CommandLine.h"
+#include "engine/base/Log.h"
+#include "engine/platform/HostProfile.h"
+#include "engine/platform/Settings.h"
+#include "play/PlayRunner.h"
+
+namespace {
+
+bool setServer(const std::string& url, std::string& error) {
+    for (const char* scheme : {"http://", "https://"}) {
+        const std::string prefix(scheme);
+        if (url.rfind(prefix, 0) == 0 && url.size() > prefix.size() && url[prefix.size()] != '/') {
+            engine::Settings::instance().setServerBase(url);
+            return true;
+        }
+    }
+    error = "--server needs an http:// or https:// address, got \"" + url + "\"";
+    return false;
+}
+
+bool setResources(const std::string& dir, std::string& error) {
+    namespace fs = std::filesystem;
+    std::error_code ignored;
+    if (!fs::is_directory(dir, ignored)) {
+        error = "--resources: \"" + dir + "\" is not a folder";
+        return false;
+    }
+    if (!fs::is_regular_file(fs::path(dir) / PlayRunner::kPackagedSongs, ignored)) {
+        error = "--resources: \"" + dir + "\" is not a resource folder (it has no " + PlayRunner::kPackagedSongs + ")";
+        return false;
+    }
+    engine::Settings::instance().setResourcesDir(dir);
+    return true;
+}
+
+bool setFont(const std::string& entry, std::string& error) {
+    const size_t equals = entry.find('=');
+    if (equals == std::string::npos || equals == 0 || equals + 1 == entry.size()) {
+        error = "--font needs NAME=PATH, got \"" + entry + "\"";
+        return false;
+    }
+    engine::Settings::instance().setFont(entry.substr(0, equals), entry.substr(equals + 1));
+    return true;
+}
+
+bool setAudio(const std::string& name, std::string& error) {
+    if (name == "sdl" || name == "null") {
+        engine::Settings::instance().setAudioBackend(name == "sdl" ? engine::AudioBackendKind::Sdl
+                                                                   : engine::AudioBackendKind::Null);
+        return true;
+    }
+    error = "--audio needs sdl or null, got \"" + name + "\"";
+    return false;
+}
+
+bool setUseSdk(const std::string& text, std::string& error) {
+    if (text == "0" || text == "1") {
+        engine::Settings::instance().setUseSdk(text == "1" ? 1 : 0);
+        return true;
+    }
+    error = "--use-sdk needs 0 or 1, got \"" + text + "\"";
+    return false;
+}
+
+bool setVerbose(const std::string&, std::string&) {
+    engine::setLogDisplayLevel(engine::LogLevel::Debug);
+    return true;
+}
+
+}  // namespace
+
+namespace SettingsFlags {
+
+void addTo(CommandLine& line) {
+    auto& settings = engine::Settings::instance();
+    line.add({"--server", "URL", "the game server, http:// or https:// (default " +
+                                     std::string(engine::Settings::kDefaultServerBase) + ")", setServer});
+    line.add({"--resources", "DIR", "the resource folder (default " + settings.resourcesDir() + ")", setResources});
+    line.add({"--cache-dir", "DIR", "where downloaded resources go (default " + settings.cacheDir() + ")",
+              [&settings](const std::string& dir, std::string&) { settings.setCacheDir(dir); return true; }});
+    line.add({"--data-dir", "DIR", "where the player's data goes (default " + settings.dataDir() + ")",
+              [&settings](const std::string& dir, std::string&) { settings.setDataDir(dir); return true; }});
+    line.add({"--font", "NAME=PATH", "draw the font NAME from the file PATH", setFont, true});
+    line.add({"--audio", "sdl|null", "sound through SDL, or none (null)", setAudio});
+    line.add({"--profile", "FILE", "the host profile: the account that plays, its friends (default: " +
+                                       std::string(engine::HostProfile::kDefaultFileName) + " in the data folder)",
+              [&settings](const std::string& file, std::string&) { settings.setProfilePath(file); return true; }});
+    line.add({"--use-sdk", "0|1", "0: the game's own pause and result panels (default); 1: the host's", setUseSdk});
+    line.add({"--verbose", "", "also print the diagnostic lines (as " + std::string(kVerboseVariable) + "=1 does)",
+              setVerbose});
+}
+
+void setQuietLog() {
+    const char* verbose = std::getenv(kVerboseVariable);
+    const bool asked = verbose && *verbose && std::string(verbose) != "0";
+    engine::setLogDisplayLevel(asked ? engine::LogLevel::Debug : engine::LogLevel::Info);
+}
+
+}  // namespace SettingsFlags
