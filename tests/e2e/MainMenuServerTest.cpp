@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "DumpFiles.h"
 #include "HeadlessProcess.h"
 #include "ServerProcess.h"
 #include "SongFiles.h"
@@ -29,26 +30,6 @@ namespace {
 using nlohmann::json;
 
 constexpr int kMainMenu = 1;
-
-json findNode(const json& node, const std::function<bool(const json&)>& match) {
-    if (match(node)) return node;
-    for (const json& child : node["children"]) {
-        json found = findNode(child, match);
-        if (!found.is_null()) return found;
-    }
-    return nullptr;
-}
-
-json readJson(const std::string& path) {
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str().empty() ? json() : json::parse(text.str());
-}
-
-bool hasClass(const json& scene, const std::string& name) {
-    return !findNode(scene, [&](const json& n) { return n.value("class", "") == name; }).is_null();
-}
 
 class MainMenuServerTest : public ::testing::Test {
 protected:
@@ -81,7 +62,7 @@ protected:
 TEST_F(MainMenuServerTest, AFirstLaunchRegistersThePlayerAndShowsNicknameScoreAndAvatar) {
     const HostRun host = run({"--seconds", "3", "--dump", "2.5:" + file("menu.json")});
     ASSERT_EQ(host.exitCode, 0) << host.transcript();
-    const json menu = readJson(file("menu.json"));
+    const json menu = readDump(file("menu.json"));
     ASSERT_FALSE(menu.is_null()) << host.transcript();
     EXPECT_EQ(menu["screen"], kMainMenu);
     const std::vector<std::string> row = userRow(menu);
@@ -103,11 +84,11 @@ TEST_F(MainMenuServerTest, AHostThatNeverConnectsShowsTheDialogAfterTenSecondsAn
                               "--dump", "10.5:" + file("waiting.json"), "--dump", "11.4:" + file("dialog.json"),
                               "--dump", "11.8:" + file("retried.json")});
     ASSERT_EQ(host.exitCode, 0) << host.transcript();
-    EXPECT_FALSE(hasClass(readJson(file("waiting.json"))["scene"], "MyDialog")) << "ten polls fit in the wait";
-    const json dialog = readJson(file("dialog.json"));
+    EXPECT_FALSE(hasClass(readDump(file("waiting.json"))["scene"], "MyDialog")) << "ten polls fit in the wait";
+    const json dialog = readDump(file("dialog.json"));
     EXPECT_TRUE(hasClass(dialog["scene"], "MyDialog"));
     EXPECT_TRUE(userRow(dialog).empty()) << "nothing was registered";
-    EXPECT_FALSE(hasClass(readJson(file("retried.json"))["scene"], "MyDialog")) << "retry waits again";
+    EXPECT_FALSE(hasClass(readDump(file("retried.json"))["scene"], "MyDialog")) << "retry waits again";
 }
 
 // Counts the request client's answers in a run's log: one line per answer polled.
@@ -127,9 +108,9 @@ TEST_F(MainMenuServerTest, ReturningFromTheChooserSendsNoRequestAndButtonsWaitFo
     const HostRun host = run({"--touches", file("taps.txt"), "--seconds", "6", "--dump", "1.0:" + file("early.json"),
                               "--dump", "3.2:" + file("chooser.json"), "--dump", "5.5:" + file("back.json")});
     ASSERT_EQ(host.exitCode, 0) << host.transcript();
-    EXPECT_EQ(readJson(file("early.json"))["screen"], kMainMenu) << "the early tap did nothing";
-    EXPECT_EQ(readJson(file("chooser.json"))["screen"], 2);
-    const json back = readJson(file("back.json"));
+    EXPECT_EQ(readDump(file("early.json"))["screen"], kMainMenu) << "the early tap did nothing";
+    EXPECT_EQ(readDump(file("chooser.json"))["screen"], 2);
+    const json back = readDump(file("back.json"));
     EXPECT_EQ(back["screen"], kMainMenu);
     const std::vector<std::string> row = userRow(back);
     ASSERT_GT(row.size(), 2u);
@@ -171,11 +152,11 @@ TEST_F(MainMenuServerTest, TheServerGoneDuringTheChainShowsTheDialogAndRetryFini
                                   "--dump", "5.5:" + file("done.json"), "--server", proxy.url()};
     const HostRun host = run(args);
     ASSERT_EQ(host.exitCode, 0) << host.transcript();
-    const json failed = readJson(file("failed.json"));
+    const json failed = readDump(file("failed.json"));
     EXPECT_TRUE(hasClass(failed["scene"], "MyDialog")) << host.transcript();
     EXPECT_EQ(failed["values"]["NetDatas::retValue"], -1);
     EXPECT_TRUE(userRow(failed).empty());
-    const json done = readJson(file("done.json"));
+    const json done = readDump(file("done.json"));
     EXPECT_FALSE(hasClass(done["scene"], "MyDialog"));
     const std::vector<std::string> row = userRow(done);
     ASSERT_GT(row.size(), 2u) << host.transcript();
@@ -192,7 +173,7 @@ TEST_F(MainMenuServerTest, PlayEntersTheSongAfterRegistrationAndTheGradeIsThatPl
     // The next launch with the same data folder is the same player, with the game's score.
     const HostRun next = run({"--seconds", "3", "--dump", "2.5:" + file("after.json")});
     ASSERT_EQ(next.exitCode, 0) << next.transcript();
-    const std::vector<std::string> row = userRow(readJson(file("after.json")));
+    const std::vector<std::string> row = userRow(readDump(file("after.json")));
     ASSERT_GT(row.size(), 8u) << next.transcript();
     const std::string line = game.resultLine();
     const size_t from = line.find("score=") + 6;

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "DumpFiles.h"
 #include "HeadlessProcess.h"
 #include "SongFiles.h"
 #include "support/LocalHttpServer.h"
@@ -24,22 +25,6 @@ using nlohmann::json;
 constexpr int kMainMenu = 1;
 constexpr int kChooseSong = 2;
 constexpr int kStartButtonTag = 1001;
-
-json findNode(const json& node, const std::function<bool(const json&)>& match) {
-    if (match(node)) return node;
-    for (const json& child : node["children"]) {
-        json found = findNode(child, match);
-        if (!found.is_null()) return found;
-    }
-    return nullptr;
-}
-
-json readJson(const std::string& path) {
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return json::parse(text.str());
-}
 
 // A game server that registers the player and knows one song.
 testsupport::Reply serveStartUp(const testsupport::RecordedRequest& request) {
@@ -74,7 +59,7 @@ TEST_F(StateDumpHostTest, DumpsFindTheStartButtonAndATapThereOpensTheSongChooser
     // The start-up chain ends a little after the first connection poll at 1 s.
     const HostRun first = run({"--seconds", "2.5", "--dump", "2.2:" + file("menu.json")});
     ASSERT_EQ(first.exitCode, 0) << first.transcript();
-    const json menu = readJson(file("menu.json"));
+    const json menu = readDump(file("menu.json"));
     EXPECT_EQ(menu["screen"], kMainMenu);
     EXPECT_NEAR(menu["time"].get<double>(), 2.2, 1.0 / 60);
     EXPECT_TRUE(menu["tables"].contains("GlobalData::zh_cn"));
@@ -87,8 +72,8 @@ TEST_F(StateDumpHostTest, DumpsFindTheStartButtonAndATapThereOpensTheSongChooser
     const HostRun second = run({"--seconds", "3.5", "--touches", file("tap.txt"), "--dump", "2.25:" + file("before.json"),
                                 "--dump", "3.2:" + file("after.json")});
     ASSERT_EQ(second.exitCode, 0) << second.transcript();
-    EXPECT_EQ(readJson(file("before.json"))["screen"], kMainMenu);
-    const json chooser = readJson(file("after.json"));
+    EXPECT_EQ(readDump(file("before.json"))["screen"], kMainMenu);
+    const json chooser = readDump(file("after.json"));
     EXPECT_EQ(chooser["screen"], kChooseSong);
     EXPECT_EQ(chooser["scene"]["children"][0]["class"], "ChooseSongScene");
 }
