@@ -46,16 +46,14 @@ std::string readText(const std::string& path) {
     return text.str();
 }
 
-// The start of every input script: `wait_for TEXT FILE` returns once a line holding TEXT is
-// in FILE (what a host has printed so far) and fails the script when none comes within
-// 200 s; hosts started in the background are stopped when the script ends.
+// The start of every input script: `wait_for TEXT FILE` returns as soon as a line holding
+// TEXT is in FILE (what a host has printed; tail follows the file as the host writes it) and
+// fails the script when none comes within 200 s; hosts started in the background are stopped
+// when the script ends.
 constexpr const char* kScriptPrelude =
     "wait_for() {\n"
-    "  n=0\n"
-    "  until grep -qF -- \"$1\" \"$2\"; do\n"
-    "    n=$((n + 1)); if [ $n -gt 2000 ]; then echo \"no line '$1' in $2\"; exit 1; fi\n"
-    "    sleep 0.1\n"
-    "  done\n"
+    "  timeout 200 tail -n +1 -f \"$2\" | grep -qF -m1 -- \"$1\" ||\n"
+    "    { echo \"no line '$1' in $2\"; exit 1; }\n"
     "}\n"
     "hosts=''\n"
     "trap 'kill $hosts 2> /dev/null' EXIT\n";

@@ -9,13 +9,13 @@
 #include <memory>
 #include <set>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "ServerProcess.h"
 #include "app/GameApp.h"
 #include "app/GlobalData.h"
 #include "app/SceneId.h"
+#include "engine/platform/HttpClient.h"
 #include "engine/platform/Settings.h"
 #include "friends/FriendInfoListScene.h"
 #include "friends/FriendListScene.h"
@@ -91,7 +91,7 @@ protected:
         const auto deadline = std::chrono::steady_clock::now() + kGuard;
         while (!done() && std::chrono::steady_clock::now() < deadline) {
             frames(1);
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            engine::HttpClient::instance().waitUntilIdle();
         }
         return done();
     }

@@ -7,13 +7,13 @@
 #include <chrono>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "ServerProcess.h"
 #include "app/GameApp.h"
 #include "app/GlobalData.h"
 #include "app/SceneId.h"
+#include "engine/platform/HttpClient.h"
 #include "engine/platform/Settings.h"
 #include "net/MyHttpUtils.h"
 #include "net/NetDatas.h"
@@ -93,8 +93,8 @@ protected:
         MyHttpUtils::shareMyHttpUtils()->sendRequest();
         const auto deadline = std::chrono::steady_clock::now() + kGuard;
         while (!MyHttpUtils::s_pIsThreadEnd && std::chrono::steady_clock::now() < deadline) {
+            engine::HttpClient::instance().waitUntilIdle();
             frames(1);
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
         return MyHttpUtils::s_pIsThreadEnd && NetDatas::retValue == 0;
     }

@@ -2,10 +2,8 @@
 // in one after the other, its three choices, the grade saved on the server (api 20) and the
 // way back to the song chooser through the player's song list (api 6).
 
-#include <chrono>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "GameSceneFixture.h"
@@ -97,9 +95,7 @@ protected:
     // Waits for the server to have `count` requests and their answers to be delivered.
     void waitForRequests(size_t count) {
         ASSERT_TRUE(server->waitForRequests(count));
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (engine::HttpClient::instance().readyResponseCount() == 0 && std::chrono::steady_clock::now() < end)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        engine::HttpClient::instance().waitUntilIdle();
     }
     std::map<std::string, std::string> request(size_t index) const {
         return nettest::formFields(server->requests().at(index).body);

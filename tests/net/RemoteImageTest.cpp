@@ -5,14 +5,12 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "engine/platform/HttpClient.h"
@@ -33,7 +31,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr auto kGuard = std::chrono::seconds(30);
 
 std::string fileBytes(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -97,13 +94,11 @@ protected:
         return view;
     }
 
-    // Waits (wall clock) for `count` answers, then delivers them in one frame.
+    // Waits until every request sent has its answer, checks `count` are ready, then delivers
+    // them in one frame.
     void deliver(size_t count) {
-        const auto end = std::chrono::steady_clock::now() + kGuard;
-        while (engine::HttpClient::instance().readyResponseCount() < count) {
-            ASSERT_LT(std::chrono::steady_clock::now(), end) << "no answer came";
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
+        engine::HttpClient::instance().waitUntilIdle();
+        ASSERT_GE(engine::HttpClient::instance().readyResponseCount(), count) << "no answer came";
         frames(1);
     }
 
