@@ -27,7 +27,7 @@
 #include "net/RequestCatalog.h"
 #include "net/UserInfo.h"
 #include "support/FriendScreens.h"
-#include "support/GameTestFixture.h"
+#include "GameServerFixture.h"
 #include "support/TempFolder.h"
 #include "tests/net/FormFields.h"
 #include "ui/Loading.h"
@@ -43,11 +43,9 @@ using friendstest::shownFields;
 namespace {
 
 // Only a hang reaches it.
-constexpr auto kGuard = std::chrono::seconds(30);
 constexpr long long kPlayer = 7000;
 constexpr long long kFirstFriend = 7001;
 constexpr size_t kHostIdField = 1;
-constexpr const char* kSongId = "3";
 
 // Host ids first .. first + count - 1 as texts.
 std::vector<std::string> ids(long long first, int count) {
@@ -67,59 +65,13 @@ std::string sentFriendIds() { return nettest::formFields(RequestBean::shareBean(
 
 }  // namespace
 
-class FriendsServerTest : public GameTestFixture {
+class FriendsServerTest : public GameServerFixture {
 protected:
-    void SetUp() override {
-        GameTestFixture::SetUp();
-        serverData = std::make_unique<TempFolder>();
-        server = std::make_unique<e2e::ServerProcess>(serverData->path());
-        ASSERT_TRUE(server->started()) << "the server did not start:\n" << server->output();
-        engine::Settings::instance().setServerBase(server->base());
-        for (int i = 0; i <= 30; ++i) GlobalData::zh_cn.push_back({std::to_string(i), "text " + std::to_string(i)});
-        launchGame();
-        RequestCatalog::prepareProbe();
-        ASSERT_TRUE(send()) << server->output();
-    }
-    void TearDown() override {
-        // The game first, so that its client closes its connections before the server stops.
-        GameTestFixture::TearDown();
-        server.reset();
-    }
-
-    // Runs frames until `done` holds; false when the guard runs out first.
-    bool runUntil(const std::function<bool()>& done) {
-        const auto deadline = std::chrono::steady_clock::now() + kGuard;
-        while (!done() && std::chrono::steady_clock::now() < deadline) {
-            frames(1);
-            engine::HttpClient::instance().waitUntilIdle();
-        }
-        return done();
-    }
-    // Sends the prepared request and runs frames until its answer has been handled.
-    bool send() {
-        MyHttpUtils::shareMyHttpUtils()->sendRequest();
-        return runUntil([] { return MyHttpUtils::s_pIsThreadEnd; }) && NetDatas::retValue == 0;
-    }
-    // Registers host account `hostId`; returns its game server id.
-    std::string registerPlayer(long long hostId, const std::string& nickname) {
-        UserInfo::userInfo.clear();
-        RequestCatalog::prepareUserId(hostId, nickname, "", 0);
-        if (!send() || UserInfo::userInfo.empty()) return "";
-        return UserInfo::userInfo.front()[0];
-    }
     // The player registered last becomes the player, with the user row the main menu loads.
     void becomePlayer(const std::string& gameId) {
         UserInfo::userInfo.clear();
         RequestCatalog::prepareUserInfo(gameId);
         ASSERT_TRUE(send());
-    }
-    bool saveGrade(const std::string& uid, long long score) {
-        RequestCatalog::Grade grade;
-        grade.uid = uid;
-        grade.songId = kSongId;
-        grade.maxScore = score;
-        RequestCatalog::prepareSaveGrade(grade);
-        return send();
     }
     bool waitForScreen(int id) {
         return runUntil([id] { return GameApp::runningSceneId() == id; });
@@ -156,8 +108,6 @@ protected:
         return screen && screen->getList() ? shownFields(*screen->getList(), kHostIdField) : std::vector<std::string>{};
     }
 
-    std::unique_ptr<TempFolder> serverData;
-    std::unique_ptr<e2e::ServerProcess> server;
 };
 
 TEST_F(FriendsServerTest, TwelveFriendsWhoPlayArePagedByFiveAndNeverListedTwice) {

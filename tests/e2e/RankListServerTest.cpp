@@ -20,7 +20,7 @@
 #include "net/RequestCatalog.h"
 #include "net/UserInfo.h"
 #include "screens/RankListScene.h"
-#include "support/GameTestFixture.h"
+#include "GameServerFixture.h"
 #include "support/TempFolder.h"
 #include "ui/MyListAdapter2.h"
 #include "ui/MyListView.h"
@@ -30,9 +30,7 @@ using engine::Vec2;
 namespace {
 
 // Only a hang reaches it.
-constexpr auto kGuard = std::chrono::seconds(30);
 // A song the server offers.
-constexpr const char* kSongId = "3";
 constexpr Vec2 kTotalTab{700, 80};
 
 // What a table shows: per row widget its rank, nickname, score and whether it is highlighted.
@@ -67,51 +65,12 @@ std::vector<ShownRow> shown(const MyListView& list) {
 
 }  // namespace
 
-class RankListServerTest : public GameTestFixture {
+class RankListServerTest : public GameServerFixture {
 protected:
-    void SetUp() override {
-        GameTestFixture::SetUp();
-        serverData = std::make_unique<TempFolder>();
-        server = std::make_unique<e2e::ServerProcess>(serverData->path());
-        ASSERT_TRUE(server->started()) << "the server did not start:\n" << server->output();
-        engine::Settings::instance().setServerBase(server->base());
-        for (int i = 0; i <= 30; ++i) GlobalData::zh_cn.push_back({std::to_string(i), "text " + std::to_string(i)});
-        launchGame();
-        // As the main menu's start-up chain begins: the probe teaches the client the text
-        // to cut out of every later answer.
-        RequestCatalog::prepareProbe();
-        ASSERT_TRUE(send()) << server->output();
-    }
-    void TearDown() override {
-        // The game first, so that its client closes its connections before the server stops.
-        GameTestFixture::TearDown();
-        server.reset();
-    }
-
-    // Sends the prepared request and runs frames until its answer has been handled.
-    bool send() {
-        MyHttpUtils::shareMyHttpUtils()->sendRequest();
-        const auto deadline = std::chrono::steady_clock::now() + kGuard;
-        while (!MyHttpUtils::s_pIsThreadEnd && std::chrono::steady_clock::now() < deadline) {
-            engine::HttpClient::instance().waitUntilIdle();
-            frames(1);
-        }
-        return MyHttpUtils::s_pIsThreadEnd && NetDatas::retValue == 0;
-    }
-    // Registers a player and returns its game server id; the user row is then that player's.
+    // Registers a player whose avatar address fails to load, so rows keep their placeholder.
     std::string registerPlayer(long long hostId, const std::string& nickname) {
-        UserInfo::userInfo.clear();
-        RequestCatalog::prepareUserId(hostId, nickname, "http://avatars.invalid/a?id=" + std::to_string(hostId), 0);
-        if (!send() || UserInfo::userInfo.empty() || UserInfo::userInfo.front().empty()) return "";
-        return UserInfo::userInfo.front()[0];
-    }
-    bool saveGrade(const std::string& uid, long long score) {
-        RequestCatalog::Grade grade;
-        grade.uid = uid;
-        grade.songId = kSongId;
-        grade.maxScore = score;
-        RequestCatalog::prepareSaveGrade(grade);
-        return send();
+        return GameServerFixture::registerPlayer(hostId, nickname,
+                                                 "http://avatars.invalid/a?id=" + std::to_string(hostId));
     }
     // Both rankings as the main menu fetches them, joined as it hands them to the rank list.
     StringTable fetchRankings() {
@@ -132,8 +91,6 @@ protected:
         return dynamic_cast<RankListScene*>(runningLayer());
     }
 
-    std::unique_ptr<TempFolder> serverData;
-    std::unique_ptr<e2e::ServerProcess> server;
 };
 
 TEST_F(RankListServerTest, SeveralPlayersWithTiesAndTheOwnRowHighlightedInBothTables) {
