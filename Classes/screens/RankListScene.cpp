@@ -8,6 +8,7 @@
 #include "ui/MyListView.h"
 #include "ui/MyTab.h"
 #include "ui/Pictures.h"
+#include "ui/SlicedPanel.h"
 
 namespace {
 
@@ -18,8 +19,8 @@ constexpr const char* kPanelPicture = "bg_info.png";
 constexpr const char* kLogoPicture = "logo_rank.png";
 constexpr const char* kDividerPicture = "divider.png";
 constexpr float kPanelX = 400.f;
-// Above the panel picture's vertical centre, where its top edge stands.
-constexpr float kPanelTopEdgeY = 210.f;
+// The framing panel's vertical centre.
+constexpr float kPanelCentreY = 210.f;
 constexpr float kTitleScale = 0.83f;
 constexpr float kTitleY = 360.f;
 constexpr float kDecorationScale = 0.7f;
@@ -90,28 +91,9 @@ bool RankListScene::init() {
 }
 
 void RankListScene::addPanel() {
-    const engine::Size picture = pictureSize(kPanelPicture);
-    const float middleRows = picture.height - kPanelTopRows - kPanelBottomRows;
-    struct Slice {
-        float top, rows;
-        int z;
-    };
-    const Slice slices[] = {{0, kPanelTopRows, kPanelFrontZ},
-                            {kPanelTopRows, middleRows, kPanelBackZ},
-                            {kPanelTopRows + middleRows, kPanelBottomRows, kPanelFrontZ}};
-    // The picture's top edge at its scaled half height above kPanelTopEdgeY; each slice sits
-    // right under the one before.
-    float top = picture.height * kPanelScale / 2 + kPanelTopEdgeY;
-    for (const Slice& slice : slices) {
-        if (slice.rows <= 0) continue;
-        engine::RefPtr<engine::Sprite> sprite =
-            spriteOrPlaceholder(kPanelPicture, {0, slice.top, picture.width, slice.rows});
-        const float height = slice.rows * kPanelScale;
-        sprite->setScale(kPanelScale);
-        sprite->setPosition(kPanelX, top - height / 2);
-        addChild(sprite, slice.z);
-        top -= height;
-    }
+    SlicedPanel{kPanelPicture, kPanelScale, {kPanelX, kPanelCentreY}, kPanelTopRows, kPanelBottomRows,
+                kPanelFrontZ, kPanelBackZ}
+        .addTo(*this);
 }
 
 void RankListScene::addDecoration() {
