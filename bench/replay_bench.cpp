@@ -96,14 +96,14 @@ void frames(benchmark::State& state, bool recorded) {
     Bench bench;
     auto target = engine::Node::create();
     ReplayRecorder recorder;
-    recorder.begin({"1"}, 0, {});
+    recorder.begin({"1"}, {}, {});
     Director* director = Director::getInstance();
     director->getScheduler()->schedule(
         target.get(), "frame", [&recorder, recorded](float) { if (recorded) recorder.tick(); }, 0.f);
     for (auto _ : state) {
         director->mainLoop(kFrame);
         // A long run starts a fresh recording now and then, as a new game would.
-        if (state.iterations() % 100000 == 0) recorder.begin({"1"}, 0, {});
+        if (state.iterations() % 100000 == 0) recorder.begin({"1"}, {}, {});
     }
 }
 void BM_Frame(benchmark::State& state) { frames(state, false); }

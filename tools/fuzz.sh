@@ -16,13 +16,13 @@ if ! command -v clang++ >/dev/null || ! compgen -G "/usr/lib/llvm-*/lib/clang/*/
 fi
 
 all=(game_data_fuzz split_fuzz song_catalogue_fuzz touch_script_fuzz command_line_fuzz user_default_fuzz
-     particle_fuzz picture_fuzz text_table_fuzz answer_parser_fuzz form_decoder_fuzz host_profile_fuzz)
+     particle_fuzz picture_fuzz text_table_fuzz answer_parser_fuzz form_decoder_fuzz host_profile_fuzz replay_fuzz)
 targets=("${@:-${all[@]}}")
 
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang \
   -DCMAKE_CXX_COMPILER=clang++ -DVONARO_SANITIZE=ON -DVONARO_BUILD_BENCH=OFF \
   -DCMAKE_C_FLAGS=-fsanitize=fuzzer-no-link -DCMAKE_CXX_FLAGS=-fsanitize=fuzzer-no-link >/dev/null
-cmake --build "$build" --target "${targets[@]}"
+cmake --build "$build" -j3 --target "${targets[@]}"
 
 # Seeds: files of the kinds each target reads.
 seed() {

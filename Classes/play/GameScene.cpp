@@ -37,7 +37,7 @@ std::optional<PlayResult> GameScene::lastResult_;
 std::string GameScene::lastRefusal_;
 std::optional<Replay> GameScene::lastReplay_;
 bool GameScene::watching_ = false;
-uint64_t GameScene::dataHash = 0;
+Sha256::Digest GameScene::dataHash{};
 
 namespace {
 
@@ -157,7 +157,8 @@ bool GameScene::loadGameData(const std::string& path) {
     if (!GameData::readFile(path, datas, lastRefusal_)) return false;
     // The bytes just read and checked, hashed for the replay.
     auto bytes = engine::FileUtils::instance().getFileData(path);
-    dataHash = bytes ? Replay::hashData(std::string(bytes->begin(), bytes->end())) : 0;
+    dataHash = bytes ? Replay::hashData(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()))
+                     : Sha256::Digest{};
     return true;
 }
 

@@ -67,7 +67,7 @@ public:
     static GameDataTable datas;       // the parsed game data file
     static std::string musicPath;     // as handed to the sound service
     static std::string dataPath;      // as handed to the file utilities
-    static uint64_t dataHash;         // Replay::hashData of the game data file read
+    static Sha256::Digest dataHash;   // Replay::hashData of the game data file read
     // The last result made by showResult in this process (the headless host prints it).
     static const std::optional<PlayResult>& lastResult() { return lastResult_; }
     static void clearLastResult() { lastResult_.reset(); }

@@ -37,15 +37,50 @@ int64_t unzigzag(uint64_t value) {
     return static_cast<int64_t>(value >> 1) ^ -static_cast<int64_t>(value & 1);
 }
 
-// A whole coordinate of small size costs one or two bytes, any other float five.
-constexpr float kWholeLimit = 1 << 20;
-void putCoordinate(std::string& out, float value) {
-    if (std::fabs(value) < kWholeLimit && value == std::trunc(value) && !(value == 0.f && std::signbit(value))) {
-        putVarint(out, zigzag(static_cast<int64_t>(value)) << 1);
+// A point is written relative to the point before it (any touch's): both as whole numbers at
+// the finest binary scale 2^scale that makes all four coordinates whole, so that the small
+// moves of one finger cost a byte or three a coordinate. Values too large or too fine for
+// that (and -0) are written as two raw floats behind the scale kRawPoint.
+constexpr int kMaxScale = 30;
+constexpr uint64_t kRawPoint = kMaxScale + 1;
+constexpr double kScaledLimit = 4503599627370496.0;  // 2^52
+
+// `value` × 2^scale as a whole number below 2^52, or false.
+bool scaled(float value, int scale, int64_t& whole) {
+    const double wide = std::ldexp(static_cast<double>(value), scale);
+    if (!(std::fabs(wide) < kScaledLimit) || wide != std::trunc(wide)) return false;
+    whole = static_cast<int64_t>(wide);
+    return true;
+}
+
+bool isNegativeZero(float value) { return value == 0.f && std::signbit(value); }
+
+// The smallest scale that makes the point and the one before it whole, or -1.
+int commonScale(engine::Vec2 point, engine::Vec2 previous) {
+    if (isNegativeZero(point.x) || isNegativeZero(point.y)) return -1;
+    int64_t ignored = 0;
+    for (int scale = 0; scale <= kMaxScale; ++scale)
+        if (scaled(point.x, scale, ignored) && scaled(point.y, scale, ignored) && scaled(previous.x, scale, ignored) &&
+            scaled(previous.y, scale, ignored))
+            return scale;
+    return -1;
+}
+
+void putPoint(std::string& out, engine::Vec2 point, engine::Vec2 previous) {
+    const int scale = commonScale(point, previous);
+    if (scale < 0) {
+        putVarint(out, kRawPoint);
+        putFixed(out, floatBits(point.x), 4);
+        putFixed(out, floatBits(point.y), 4);
         return;
     }
-    putVarint(out, 1);
-    putFixed(out, floatBits(value), 4);
+    putVarint(out, static_cast<uint64_t>(scale));
+    for (const auto& [value, before] : {std::pair{point.x, previous.x}, std::pair{point.y, previous.y}}) {
+        int64_t whole = 0, wholeBefore = 0;
+        scaled(value, scale, whole);
+        scaled(before, scale, wholeBefore);
+        putVarint(out, zigzag(whole - wholeBefore));
+    }
 }
 
 // --- reading ----------------------------------------------------------------------------
@@ -76,6 +111,12 @@ public:
         for (int i = 0; i < bytes; ++i) value |= static_cast<uint64_t>(static_cast<uint8_t>(bytes_[at_++])) << (8 * i);
         return true;
     }
+    bool raw(uint8_t* out, size_t size) {
+        if (bytes_.size() - at_ < size) return false;
+        std::memcpy(out, bytes_.data() + at_, size);
+        at_ += size;
+        return true;
+    }
     bool floatValue(float& value) {
         uint64_t bits = 0;
         if (!fixed(bits, 4)) return false;
@@ -83,21 +124,30 @@ public:
         std::memcpy(&value, &narrow, sizeof value);
         return true;
     }
-    bool coordinate(float& value) {
-        uint64_t tag = 0;
-        if (!varint(tag)) return false;
-        if (tag == 1) return floatValue(value) && std::isfinite(value);
-        if (tag & 1) return false;
-        const int64_t whole = unzigzag(tag >> 1);
-        if (whole <= -static_cast<int64_t>(kWholeLimit) || whole >= static_cast<int64_t>(kWholeLimit)) return false;
-        value = static_cast<float>(whole);
-        return true;
+    bool finiteFloat(float& value) { return floatValue(value) && std::isfinite(value); }
+    bool point(engine::Vec2& value, engine::Vec2 previous) {
+        uint64_t scale = 0;
+        if (!varint(scale) || scale > kRawPoint) return false;
+        if (scale == kRawPoint) return finiteFloat(value.x) && finiteFloat(value.y);
+        return scaledCoordinate(value.x, previous.x, static_cast<int>(scale)) &&
+               scaledCoordinate(value.y, previous.y, static_cast<int>(scale));
     }
     bool text(std::string& out, uint32_t limit) {
         uint32_t size = 0;
         if (!count(size, limit) || bytes_.size() - at_ < size) return false;
         out = bytes_.substr(at_, size);
         at_ += size;
+        return true;
+    }
+    bool scaledCoordinate(float& value, float previous, int scale) {
+        int64_t before = 0;
+        uint64_t delta = 0;
+        if (!scaled(previous, scale, before) || !varint(delta)) return false;
+        const int64_t move = unzigzag(delta);
+        if (move <= -static_cast<int64_t>(kScaledLimit) || move >= static_cast<int64_t>(kScaledLimit)) return false;
+        const int64_t whole = before + move;
+        if (whole <= -static_cast<int64_t>(kScaledLimit) || whole >= static_cast<int64_t>(kScaledLimit)) return false;
+        value = static_cast<float>(std::ldexp(static_cast<double>(whole), -scale));
         return true;
     }
     bool magic() {
@@ -135,22 +185,35 @@ bool readFrames(Reader& in, std::vector<float>& frames, std::string& error) {
     return true;
 }
 
-bool readTouch(Reader& in, uint32_t& frame, size_t frameCount, ReplayTouch& touch) {
-    uint32_t delta = 0, flags = 0, points = 0;
-    if (!in.count(delta, Replay::kMaxFrames) || !in.count(flags, 7) || !in.count(points, Replay::kMaxPointsPerTouch))
-        return false;
-    frame += delta;
-    if (frame > frameCount || points == 0) return false;
-    touch.frame = frame;
-    touch.phase = static_cast<engine::TouchPhase>(flags & 3);
-    touch.inFrame = (flags & 4) != 0;
-    touch.points.resize(points);
+// The previous touch's frame, point id and point, which the next touch is written against.
+struct TouchCursor {
+    uint32_t frame = 0;
+    int64_t id = 0;
+    engine::Vec2 point;
+};
+
+// The head of a touch: bits 0-1 the phase, bit 2 "in frame", bits 3-6 the point count - 1.
+uint64_t touchHead(const ReplayTouch& touch) {
+    return static_cast<uint64_t>(touch.phase) | (touch.inFrame ? 4u : 0u) | (touch.points.size() - 1) << 3;
+}
+
+bool readTouch(Reader& in, TouchCursor& cursor, size_t frameCount, ReplayTouch& touch) {
+    uint32_t delta = 0, head = 0;
+    if (!in.count(delta, Replay::kMaxFrames) || !in.count(head, 127)) return false;
+    cursor.frame += delta;
+    if (cursor.frame > frameCount) return false;
+    touch.frame = cursor.frame;
+    touch.phase = static_cast<engine::TouchPhase>(head & 3);
+    touch.inFrame = (head & 4) != 0;
+    touch.points.resize((head >> 3) + 1);
     for (engine::TouchPoint& point : touch.points) {
-        uint64_t id = 0;
-        if (!in.varint(id) || !in.coordinate(point.view.x) || !in.coordinate(point.view.y)) return false;
-        const int64_t signedId = unzigzag(id);
-        if (signedId < INT32_MIN || signedId > INT32_MAX) return false;
-        point.id = static_cast<int>(signedId);
+        uint64_t idDelta = 0;
+        if (!in.varint(idDelta)) return false;
+        const int64_t id = cursor.id + unzigzag(idDelta);
+        if (id < INT32_MIN || id > INT32_MAX || !in.point(point.view, cursor.point)) return false;
+        point.id = static_cast<int>(id);
+        cursor.id = id;
+        cursor.point = point.view;
     }
     return true;
 }
@@ -175,7 +238,7 @@ const std::string& Replay::songId() const { return songRow.empty() ? kNoSongId :
 std::string Replay::encode() const {
     std::string out(kMagic, sizeof kMagic);
     putFixed(out, kVersion, 2);
-    putFixed(out, dataHash, 8);
+    out.append(dataHash.begin(), dataHash.end());
     for (uint16_t part : randomState) putFixed(out, part, 2);
     putVarint(out, songRow.size());
     for (const std::string& field : songRow) {
@@ -191,16 +254,16 @@ std::string Replay::encode() const {
         i += run;
     }
     putVarint(out, touches.size());
-    uint32_t previous = 0;
+    TouchCursor cursor;
     for (const ReplayTouch& touch : touches) {
-        putVarint(out, touch.frame - previous);
-        previous = touch.frame;
-        putVarint(out, static_cast<uint64_t>(touch.phase) | (touch.inFrame ? 4u : 0u));
-        putVarint(out, touch.points.size());
+        putVarint(out, touch.frame - cursor.frame);
+        cursor.frame = touch.frame;
+        putVarint(out, touchHead(touch));
         for (const engine::TouchPoint& point : touch.points) {
-            putVarint(out, zigzag(point.id));
-            putCoordinate(out, point.view.x);
-            putCoordinate(out, point.view.y);
+            putVarint(out, zigzag(point.id - cursor.id));
+            putPoint(out, point.view, cursor.point);
+            cursor.id = point.id;
+            cursor.point = point.view;
         }
     }
     return out;
@@ -212,18 +275,19 @@ std::optional<Replay> Replay::decode(const std::string& bytes, std::string& erro
         return std::nullopt;
     }
     Reader in(bytes);
-    uint64_t version = 0, hash = 0;
+    uint64_t version = 0;
     if (!in.magic() || !in.fixed(version, 2)) {
         error = "not a replay (no replay header)";
         return std::nullopt;
     }
     if (version != kVersion) {
-        error = "replay format version " + std::to_string(version) + " is not " + std::to_string(kVersion);
+        error = "replay format version " + std::to_string(version) + " is not read by this build (it reads version " +
+                std::to_string(kVersion) + " only)";
         return std::nullopt;
     }
     Replay replay;
     uint32_t fields = 0;
-    bool ok = in.fixed(hash, 8);
+    bool ok = in.raw(replay.dataHash.data(), replay.dataHash.size());
     for (uint16_t& part : replay.randomState) {
         uint64_t value = 0;
         ok = ok && in.fixed(value, 2);
@@ -236,17 +300,16 @@ std::optional<Replay> Replay::decode(const std::string& bytes, std::string& erro
         error = "the song row or the header is truncated or past its bounds";
         return std::nullopt;
     }
-    replay.dataHash = hash;
     if (!readFrames(in, replay.frames, error)) return std::nullopt;
     uint32_t touches = 0;
     if (!in.count(touches, kMaxTouches)) {
         error = "the touch count is missing or above " + std::to_string(kMaxTouches);
         return std::nullopt;
     }
-    uint32_t frame = 0;
+    TouchCursor cursor;
     for (uint32_t i = 0; i < touches; ++i) {
         ReplayTouch touch;
-        if (!readTouch(in, frame, replay.frames.size(), touch)) {
+        if (!readTouch(in, cursor, replay.frames.size(), touch)) {
             error = "touch " + std::to_string(i) + " is malformed or after the last frame";
             return std::nullopt;
         }
@@ -259,14 +322,7 @@ std::optional<Replay> Replay::decode(const std::string& bytes, std::string& erro
     return replay;
 }
 
-uint64_t Replay::hashData(const std::string& bytes) {
-    uint64_t hash = 14695981039346656037ull;
-    for (char c : bytes) {
-        hash ^= static_cast<uint8_t>(c);
-        hash *= 1099511628211ull;
-    }
-    return hash;
-}
+Sha256::Digest Replay::hashData(std::string_view bytes) { return Sha256::of(bytes); }
 
 std::array<uint16_t, 3> Replay::randomGeneratorState() {
     unsigned short probe[3] = {0, 0, 0};

@@ -10,9 +10,11 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/core/TouchDispatcher.h"
+#include "play/Sha256.h"
 
 struct ReplayTouch {
     uint32_t frame = 0;     // index of the frame it belongs to
@@ -24,7 +26,7 @@ struct ReplayTouch {
 };
 
 struct Replay {
-    static constexpr uint16_t kVersion = 1;
+    static constexpr uint16_t kVersion = 2;
     // Bounds a decoded replay must keep (a hostile one is refused, never run without end).
     static constexpr size_t kMaxBytes = 4u << 20;
     static constexpr uint32_t kMaxFrames = 60u * 60u * 60u;  // one hour at 60 frames a second
@@ -35,7 +37,7 @@ struct Replay {
     static constexpr float kMaxFrameSeconds = 10.f;
 
     std::vector<std::string> songRow;
-    uint64_t dataHash = 0;
+    Sha256::Digest dataHash{};
     std::array<uint16_t, 3> randomState{};
     std::vector<float> frames;  // each frame's time step, in seconds
     std::vector<ReplayTouch> touches;  // in arrival order
@@ -45,8 +47,8 @@ struct Replay {
     // The replay in `bytes`, or none with `error` saying what is wrong.
     static std::optional<Replay> decode(const std::string& bytes, std::string& error);
 
-    // The hash recorded for a game data file (64-bit FNV-1a of its bytes).
-    static uint64_t hashData(const std::string& bytes);
+    // The hash recorded for a game data file (SHA-256 of its bytes).
+    static Sha256::Digest hashData(std::string_view bytes);
     // The 48-bit state of lrand48 without changing it, and setting it.
     static std::array<uint16_t, 3> randomGeneratorState();
     static void setRandomGeneratorState(const std::array<uint16_t, 3>& state);

@@ -3,7 +3,7 @@
 #include "engine/core/Director.h"
 #include "engine/core/Scheduler.h"
 
-void ReplayRecorder::begin(std::vector<std::string> songRow, uint64_t dataHash,
+void ReplayRecorder::begin(std::vector<std::string> songRow, const Sha256::Digest& dataHash,
                            const std::array<uint16_t, 3>& randomState) {
     replay_ = Replay{};
     replay_.songRow = std::move(songRow);

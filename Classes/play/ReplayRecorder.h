@@ -15,7 +15,7 @@
 
 class ReplayRecorder {
 public:
-    void begin(std::vector<std::string> songRow, uint64_t dataHash, const std::array<uint16_t, 3>& randomState);
+    void begin(std::vector<std::string> songRow, const Sha256::Digest& dataHash, const std::array<uint16_t, 3>& randomState);
     void tick();
     void touch(engine::TouchPhase phase, const std::vector<engine::Touch*>& touches);
     // Stops recording and returns the replay, the frame in progress included.

@@ -82,7 +82,7 @@ TEST_F(ReplayHostTest, EditedReplaysGiveAnotherResultOrAreRefused) {
     EXPECT_NE(lessPlayed.resultLine(), played.resultLine()) << lessPlayed.transcript();
 
     Replay otherData = *original;
-    otherData.dataHash ^= 1;
+    otherData.dataHash[0] ^= 1;
     const HostRun refused = run({"--replay", writeReplay(otherData), "--no-render"});
     EXPECT_EQ(refused.exitCode, 2) << refused.transcript();
     EXPECT_NE(refused.err.find("differs from the recorded one"), std::string::npos) << refused.transcript();

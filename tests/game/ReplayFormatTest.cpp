@@ -16,13 +16,17 @@ using engine::TouchPhase;
 Replay sampleReplay() {
     Replay replay;
     replay.songRow = {"7", "title", "song.mp3", "song.dat", "", "-1", "-1", "-1", "3", "3", "3", "5"};
-    replay.dataHash = 0x0123456789abcdefull;
+    replay.dataHash = Replay::hashData("game data");
     replay.randomState = {0x330e, 0xabcd, 0x1234};
     replay.frames = {1.f / 60, 1.f / 60, 1.f / 60, 0.0171f, 0.f, 0.25f, 1.f / 60};
     replay.touches = {{0, false, TouchPhase::Began, {{1, {400.f, 240.f}}}},
                       {0, true, TouchPhase::Moved, {{1, {400.5f, -3.f}}, {-7, {-0.f, 1e7f}}}},
                       {3, false, TouchPhase::Ended, {{1, {0.f, 479.f}}}},
-                      {6, true, TouchPhase::Cancelled, {{2147483647, {799.999f, 0.1f}}}}};
+                      {6, true, TouchPhase::Cancelled, {{2147483647, {799.999f, 0.1f}}}},
+                      // Values past the scaled form: huge, tiny, denormal, the extremes of an id.
+                      {6, true, TouchPhase::Moved, {{INT32_MIN, {1e30f, 1e-30f}}, {0, {1e-44f, -3e38f}}}},
+                      {7, false, TouchPhase::Ended, {{INT32_MAX, {1048576.5f, -0.f}}}}};
+    replay.frames.push_back(1.f / 60);
     return replay;
 }
 
@@ -58,8 +62,29 @@ TEST(ReplayFormatTest, EveryTruncationIsRefused) {
     }
 }
 
-// The header is magic (4), version (2), hash (8), random state (6), then the row.
-constexpr size_t kRowCountAt = 20;
+TEST(ReplayFormatTest, OneFingerMovingCostsAFewBytesATouch) {
+    // A finger circling as on a spinner: no coordinate is a whole number.
+    Replay replay;
+    replay.songRow = {"1"};
+    constexpr int kMoves = 1000;
+    replay.frames.assign(kMoves, 1.f / 60);
+    for (int i = 0; i < kMoves; ++i) {
+        const float angle = static_cast<float>(i) * 0.3f;
+        const engine::Vec2 point{400.f + 70.f * std::sin(angle), 240.f + 70.f * std::cos(angle)};
+        replay.touches.push_back({static_cast<uint32_t>(i), true, TouchPhase::Moved, {{3, point}}});
+    }
+    const std::string bytes = replay.encode();
+    std::string error;
+    const auto read = Replay::decode(bytes, error);
+    ASSERT_TRUE(read) << error;
+    EXPECT_TRUE(*read == replay);
+    // Frame, head, id and scale a byte each, and each coordinate's move in three or four
+    // (raw floats would take 14 bytes a touch).
+    EXPECT_LE(bytes.size(), static_cast<size_t>(kMoves) * 11 + 64);
+}
+
+// The header is magic (4), version (2), hash (32), random state (6), then the row.
+constexpr size_t kRowCountAt = 44;
 
 TEST(ReplayFormatTest, MalformedReplaysAreRefusedSayingWhy) {
     const std::string good = sampleReplay().encode();
@@ -76,7 +101,8 @@ TEST(ReplayFormatTest, MalformedReplaysAreRefusedSayingWhy) {
     std::vector<Case> cases = {
         {"empty", "", "no replay header"},
         {"other magic", "XRPL" + good.substr(4), "no replay header"},
-        {"other version", good.substr(0, 4) + std::string("\x02\x00", 2) + good.substr(6), "version 2"},
+        {"older version", good.substr(0, 4) + std::string("\x01\x00", 2) + good.substr(6), "version 1 is not read"},
+        {"newer version", good.substr(0, 4) + std::string("\x03\x00", 2) + good.substr(6), "version 3 is not read"},
         {"trailing bytes", good + "x", "bytes follow"},
         {"too large", std::string(Replay::kMaxBytes + 1, 'V'), "larger than"},
         {"too many row fields", good.substr(0, kRowCountAt) + "\x7f", "song row"},
