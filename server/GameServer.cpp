@@ -1,6 +1,6 @@
 #include "GameServer.h"
 
-#include <httplib.h>
+#include <chrono>
 
 #include "AvatarPainter.h"
 #include "FormDecoder.h"
@@ -10,12 +10,7 @@
 namespace vonaro::server {
 namespace {
 
-constexpr const char* kTextType = "text/plain; charset=utf-8";
-
-void refuse(httplib::Response& response, int status, const std::string& reason) {
-    response.status = status;
-    response.set_content(reason + "\n", kTextType);
-}
+const std::string kResources = "/vonaro/resources/";
 
 // A Host header as a client sends it: a name or address and a port, nothing else.
 bool plainHost(const std::string& host) {
@@ -28,99 +23,82 @@ bool plainHost(const std::string& host) {
     return true;
 }
 
-}  // namespace
-
-GameServer::GameServer(ApiHandler& api, const ResourceHandler& resources, Storage& storage, size_t threads)
-    : api_(api), resources_(resources), storage_(storage), http_(std::make_unique<httplib::Server>()) {
-    http_->new_task_queue = [threads] { return new httplib::ThreadPool(threads); };
-    // SO_REUSEADDR only: a restart may take the port while old connections linger, but a
-    // second server on a port already listened on fails (the library's default adds
-    // SO_REUSEPORT, which would let two servers share the port silently).
-    http_->set_socket_options([](int sock) {
-        int yes = 1;
-        setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
-    });
-    // Answers are small and go out in several writes: without this, Nagle's algorithm and the
-    // peer's delayed acknowledgement hold each keep-alive answer back by about 40 ms.
-    http_->set_tcp_nodelay(true);
-    http_->set_payload_max_length(kMaxBodyBytes);
-    http_->set_keep_alive_max_count(100000);
-    http_->set_keep_alive_timeout(5);
-    http_->set_read_timeout(10, 0);
-    http_->set_write_timeout(10, 0);
-    route();
+HttpServer::Settings withBodyLimit(HttpServer::Settings settings) {
+    settings.limits.maxBodyBytes = GameServer::kMaxBodyBytes;
+    return settings;
 }
 
-GameServer::~GameServer() = default;
+}  // namespace
+
+GameServer::GameServer(ApiHandler& api, const ResourceHandler& resources, Storage& storage,
+                       HttpServer::Settings transport)
+    : api_(api),
+      resources_(resources),
+      storage_(storage),
+      http_(withBodyLimit(transport), [this](const HttpRequest& request) { return handle(request); },
+            [](const HttpRequest& request, const HttpResponse& response) {
+                RequestLog::write(request.method, request.path, {}, response.status, 0);
+            }) {}
 
 std::string GameServer::serverBase(const std::string& hostHeader) const {
     return "http://" + (plainHost(hostHeader) ? hostHeader : boundAddress_);
 }
 
-void GameServer::route() {
-    http_->set_pre_routing_handler([](const httplib::Request&, httplib::Response&) {
-        RequestLog::begin();
-        return httplib::Server::HandlerResponse::Unhandled;
-    });
-    http_->set_logger([](const httplib::Request& request, const httplib::Response& response) {
-        RequestLog::finish(request, response);
-    });
-    http_->set_error_handler([](const httplib::Request&, httplib::Response& response) {
-        if (!response.body.empty()) return;
-        const std::string reason = response.status == 413   ? "request body larger than 65536 bytes"
-                                   : response.status == 404 ? "not found"
-                                                            : "request refused";
-        response.set_content(reason + "\n", kTextType);
-    });
-    http_->set_exception_handler([](const httplib::Request&, httplib::Response& response, std::exception_ptr error) {
-        std::string reason = "server failure";
-        try {
-            std::rethrow_exception(error);
-        } catch (const std::exception& e) {
-            reason += std::string(": ") + e.what();
-        } catch (...) {
-        }
-        refuse(response, 500, reason);
-    });
-    http_->Post("/vonaro/vonaro_api.php", [this](const httplib::Request& request, httplib::Response& response) {
-        const ApiAnswer answer = api_.handle(request.body, serverBase(request.get_header_value("Host")));
-        RequestLog::noteApi(answer.api);
+HttpResponse GameServer::handle(const HttpRequest& request) const {
+    const auto started = std::chrono::steady_clock::now();
+    std::string api;
+    HttpResponse response = route(request, api);
+    const auto micros =
+        std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - started).count();
+    RequestLog::write(request.method, request.path, api, response.status, static_cast<long long>(micros));
+    return response;
+}
+
+HttpResponse GameServer::route(const HttpRequest& request, std::string& api) const {
+    const bool get = request.method == "GET" || request.method == "HEAD";
+    if (request.method == "POST" && request.path == "/vonaro/vonaro_api.php") {
+        ApiAnswer answer = api_.handle(request.body, serverBase(request.header("host")));
+        api = answer.api;
+        HttpResponse response;
         response.status = answer.status;
-        response.set_content(answer.body, kTextType);
-    });
-    http_->Get(R"(/vonaro/resources/(.*))", [this](const httplib::Request& request, httplib::Response& response) {
-        resources_.serve(request.matches[1], response);
-    });
-    http_->Get("/vonaro/avatar", [this](const httplib::Request& request, httplib::Response& response) {
-        const size_t question = request.target.find('?');
-        const auto query = FormDecoder::decode(
-            question == std::string::npos ? std::string_view() : std::string_view(request.target).substr(question + 1));
-        const auto id = query.fields ? query.fields->find("id") : std::nullopt;
-        const std::string idText(id.value_or(""));
-        const bool digits = !idText.empty() && idText.size() <= 15 && idText.find_first_not_of("0123456789") == std::string::npos;
-        const long long value = digits ? std::stoll(idText) : 0;
-        if (value < 1) return refuse(response, 404, "not found: no avatar of that id");
-        if (!storage_.player(value, 0)) return refuse(response, 404, "not found: no player " + idText);
-        Picture picture = AvatarPainter::paint(value);
-        response.set_content(std::move(picture.bytes), picture.mimeType.c_str());
-    });
-    http_->Get("/healthz", [](const httplib::Request&, httplib::Response& response) {
-        response.set_content("ok\n", kTextType);
-    });
+        response.body = std::move(answer.body);
+        return response;
+    }
+    if (get && request.path.compare(0, kResources.size(), kResources) == 0) {
+        return resources_.serve(request.path.substr(kResources.size()), request.header("range"));
+    }
+    if (get && request.path == "/vonaro/avatar") return avatar(request);
+    if (get && request.path == "/healthz") return HttpResponse::text(200, "ok");
+    return HttpResponse::text(404, "not found");
+}
+
+HttpResponse GameServer::avatar(const HttpRequest& request) const {
+    const auto query = FormDecoder::decode(request.query);
+    const auto id = query.fields ? query.fields->find("id") : std::nullopt;
+    const std::string idText(id.value_or(""));
+    const bool digits = !idText.empty() && idText.size() <= 15 && idText.find_first_not_of("0123456789") == std::string::npos;
+    const long long value = digits ? std::stoll(idText) : 0;
+    if (value < 1) return HttpResponse::text(404, "not found: no avatar of that id");
+    if (!storage_.player(value, 0)) return HttpResponse::text(404, "not found: no player " + idText);
+    Picture picture = AvatarPainter::paint(value);
+    HttpResponse response;
+    response.contentType = picture.mimeType;
+    response.body = std::move(picture.bytes);
+    return response;
 }
 
 int GameServer::bind(const std::string& host, int port) {
-    const int bound = port == 0 ? http_->bind_to_any_port(host) : (http_->bind_to_port(host, port) ? port : -1);
+    const int bound = http_.bind(host, port);
     if (bound > 0) boundAddress_ = host + ":" + std::to_string(bound);
     return bound > 0 ? bound : -1;
 }
 
 bool GameServer::run() {
-    return http_->listen_after_bind();
+    return http_.run();
 }
 
 void GameServer::stop() {
-    http_->stop();
+    http_.stop();
 }
 
 }  // namespace vonaro::server

@@ -1,21 +1,17 @@
 #pragma once
-// The HTTP face of the server: routes, limits and the request log, over one storage and
-// one catalogue that it borrows. bind() takes the port; run() serves until stop().
+// The HTTP face of the server: routes and the request log over the transport, one storage
+// and one catalogue that it borrows. bind() takes the port; run() serves until stop().
 //
 //   POST /vonaro/vonaro_api.php       the API (ApiHandler)
 //   GET|HEAD /vonaro/resources/NAME   song files with byte ranges (ResourceHandler)
 //   GET /vonaro/avatar?id=ID          a player's picture (AvatarPainter)
 //   GET /healthz                      "ok"
 
-#include <memory>
 #include <string>
 
 #include "ApiHandler.h"
+#include "HttpServer.h"
 #include "ResourceHandler.h"
-
-namespace httplib {
-class Server;
-}
 
 namespace vonaro::server {
 
@@ -23,8 +19,9 @@ class GameServer {
 public:
     static constexpr size_t kMaxBodyBytes = 64 * 1024;
 
-    GameServer(ApiHandler& api, const ResourceHandler& resources, Storage& storage, size_t threads);
-    ~GameServer();
+    // `transport` gives threads, deadlines and the connection limit; the body limit is
+    // kMaxBodyBytes whatever it says.
+    GameServer(ApiHandler& api, const ResourceHandler& resources, Storage& storage, HttpServer::Settings transport);
     GameServer(const GameServer&) = delete;
     GameServer& operator=(const GameServer&) = delete;
 
@@ -36,13 +33,15 @@ public:
     void stop();
 
 private:
-    void route();
+    HttpResponse handle(const HttpRequest& request) const;
+    HttpResponse route(const HttpRequest& request, std::string& api) const;
+    HttpResponse avatar(const HttpRequest& request) const;
     std::string serverBase(const std::string& hostHeader) const;
 
     ApiHandler& api_;
     const ResourceHandler& resources_;
     Storage& storage_;
-    std::unique_ptr<httplib::Server> http_;
+    HttpServer http_;
     std::string boundAddress_;  // "HOST:PORT" after bind
 };
 

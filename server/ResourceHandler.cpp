@@ -1,6 +1,6 @@
 #include "ResourceHandler.h"
 
-#include <httplib.h>
+#include "ByteRange.h"
 
 #include <fstream>
 #include <sstream>
@@ -40,21 +40,29 @@ std::optional<ResourceHandler> ResourceHandler::load(const SongCatalogue& catalo
     return handler;
 }
 
-void ResourceHandler::serve(const std::string& name, httplib::Response& response) const {
+HttpResponse ResourceHandler::serve(const std::string& name, const std::string& range) const {
     const auto found = isSafeName(name) ? files_.find(name) : files_.end();
-    if (found == files_.end()) {
-        response.status = 404;
-        response.set_content("not found: no such resource\n", "text/plain; charset=utf-8");
-        return;
+    if (found == files_.end()) return HttpResponse::text(404, "not found: no such resource");
+    const std::string& bytes = *found->second;
+    const size_t size = bytes.size();
+    HttpResponse response;
+    response.contentType = contentType(name);
+    response.headers.emplace_back("Accept-Ranges", "bytes");
+    const auto slice = ByteRange::parse(range, size);
+    if (slice.unsatisfiable) {
+        HttpResponse refusal = HttpResponse::text(416, "range not satisfiable");
+        refusal.headers.emplace_back("Content-Range", "bytes */" + std::to_string(size));
+        return refusal;
     }
-    std::shared_ptr<const std::string> bytes = found->second;
-    // The provider writes slices of the shared bytes; the library cuts the requested ranges
-    // and leaves the body out of a HEAD answer.
-    response.set_content_provider(
-        bytes->size(), contentType(name),
-        [bytes](size_t offset, size_t length, httplib::DataSink& sink) {
-            return sink.write(bytes->data() + offset, length);
-        });
+    if (!slice.whole) {
+        response.status = 206;
+        response.headers.emplace_back("Content-Range", "bytes " + std::to_string(slice.first) + "-" +
+                                                           std::to_string(slice.last) + "/" + std::to_string(size));
+        response.body = bytes.substr(slice.first, slice.last - slice.first + 1);
+        return response;
+    }
+    response.body = bytes;
+    return response;
 }
 
 }  // namespace vonaro::server

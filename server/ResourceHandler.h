@@ -11,9 +11,7 @@
 
 #include "SongCatalogue.h"
 
-namespace httplib {
-struct Response;
-}  // namespace httplib
+#include "HttpMessage.h"
 
 namespace vonaro::server {
 
@@ -22,8 +20,10 @@ public:
     // Reads every file of the catalogue; nullopt with `error` set when one cannot be read.
     static std::optional<ResourceHandler> load(const SongCatalogue& catalogue, std::string& error);
 
-    // Answers a GET or HEAD of `name` (already percent-decoded).
-    void serve(const std::string& name, httplib::Response& response) const;
+    // Answers a GET or HEAD of `name` (already percent-decoded); `range` is the request's
+    // Range header ("" for the whole file). One range is served (206); a list of several,
+    // or a header that is not a byte range, gets the whole file.
+    [[nodiscard]] HttpResponse serve(const std::string& name, const std::string& range) const;
 
     // The one check every outside file name passes: not empty, no "/", "\" or NUL, not "." or "..".
     static bool isSafeName(const std::string& name);

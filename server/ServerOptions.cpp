@@ -6,6 +6,7 @@ namespace vonaro::server {
 namespace {
 
 constexpr size_t kMaxThreads = 1024;
+constexpr long long kMaxConnections = 1000000;
 
 std::optional<long long> wholeNumber(const std::string& text) {
     if (text.empty() || text.size() > 9) return std::nullopt;
@@ -15,6 +16,20 @@ std::optional<long long> wholeNumber(const std::string& text) {
         value = value * 10 + (c - '0');
     }
     return value;
+}
+
+// "S" or "S.FFF" seconds from 0.01 to 3600, in milliseconds; nullopt otherwise.
+std::optional<int> milliseconds(const std::string& text) {
+    const size_t dot = text.find('.');
+    const std::string whole = text.substr(0, dot);
+    const std::string fraction = dot == std::string::npos ? std::string() : text.substr(dot + 1);
+    if (fraction.size() > 3 || (dot != std::string::npos && fraction.empty())) return std::nullopt;
+    const auto seconds = wholeNumber(whole.empty() ? "0" : whole);
+    const auto thousandths = wholeNumber((fraction + "000").substr(0, 3));
+    if (!seconds || !thousandths || *seconds > 3600) return std::nullopt;
+    const long long total = *seconds * 1000 + *thousandths;
+    if (total < 10 || total > 3600 * 1000) return std::nullopt;
+    return static_cast<int>(total);
 }
 
 bool setListen(ServerOptions& options, const std::string& value) {
@@ -67,10 +82,16 @@ std::string ServerOptions::usage() {
            "  --content DIR       folder of the songs and their catalogue (default: the build's)\n"
            "  --db URL            database: sqlite:PATH (default sqlite:DATA_DIR/vonaro.sqlite3)\n"
            "                      or postgresql://USER@HOST:PORT/NAME (shared by several servers)\n"
-           "  --threads N         request threads, one per open connection (default 64)\n"
+           "  --threads N         request threads: requests answered at once (default 64)\n"
+           "  --request-timeout S a request must arrive whole within S seconds of its first byte,\n"
+           "                      and an answer must keep moving (default 10)\n"
+           "  --idle-timeout S    idle keep-alive connections close after S seconds (default 5)\n"
+           "  --max-connections N connections open at once; more are answered 503 (default 4096)\n"
            "  --help              this text\n"
            "The same settings can come from VONARO_SERVER_LISTEN, VONARO_SERVER_DATA_DIR,\n"
-           "VONARO_SERVER_CONTENT, VONARO_SERVER_DB and VONARO_SERVER_THREADS; flags win.\n";
+           "VONARO_SERVER_CONTENT, VONARO_SERVER_DB, VONARO_SERVER_THREADS,\n"
+           "VONARO_SERVER_REQUEST_TIMEOUT, VONARO_SERVER_IDLE_TIMEOUT and VONARO_SERVER_MAX_CONNECTIONS;\n"
+           "flags win.\n";
 }
 
 ParsedOptions ServerOptions::parse(const std::vector<std::string>& args, const Environment& environment,
@@ -79,6 +100,9 @@ ParsedOptions ServerOptions::parse(const std::vector<std::string>& args, const E
         {"--listen", "VONARO_SERVER_LISTEN"},   {"--data-dir", "VONARO_SERVER_DATA_DIR"},
         {"--content", "VONARO_SERVER_CONTENT"}, {"--db", "VONARO_SERVER_DB"},
         {"--threads", "VONARO_SERVER_THREADS"},
+        {"--request-timeout", "VONARO_SERVER_REQUEST_TIMEOUT"},
+        {"--idle-timeout", "VONARO_SERVER_IDLE_TIMEOUT"},
+        {"--max-connections", "VONARO_SERVER_MAX_CONNECTIONS"},
     };
     std::map<std::string, std::string> values;
     for (const auto& [flag, variable] : kFlags) {
@@ -104,6 +128,20 @@ ParsedOptions ServerOptions::parse(const std::vector<std::string>& args, const E
             return {std::nullopt, "--threads " + values["--threads"] + ": expected 1 to 1024"};
         }
         options.threads = static_cast<size_t>(*threads);
+    }
+    for (const auto& [flag, target] : {std::pair{"--request-timeout", &options.requestTimeoutMs},
+                                        std::pair{"--idle-timeout", &options.idleTimeoutMs}}) {
+        if (values.count(flag) == 0) continue;
+        const auto value = milliseconds(values[flag]);
+        if (!value) return {std::nullopt, std::string(flag) + " " + values[flag] + ": expected seconds from 0.01 to 3600"};
+        *target = *value;
+    }
+    if (values.count("--max-connections") != 0) {
+        const auto connections = wholeNumber(values["--max-connections"]);
+        if (!connections || *connections < 1 || *connections > kMaxConnections) {
+            return {std::nullopt, "--max-connections " + values["--max-connections"] + ": expected 1 to 1000000"};
+        }
+        options.maxConnections = static_cast<size_t>(*connections);
     }
     options.dataDir = values.count("--data-dir") != 0 ? values["--data-dir"] : defaultDataDir(environment);
     options.contentDir = values.count("--content") != 0 ? values["--content"] : builtInContent;

@@ -7,7 +7,14 @@
 //   --content DIR        VONARO_SERVER_CONTENT   default the content folder of the build
 //   --db URL             VONARO_SERVER_DB        default sqlite:DATA_DIR/vonaro.sqlite3, or
 //                                                postgresql://... (a libpq connection address)
-//   --threads N          VONARO_SERVER_THREADS   default 64 (one per open connection)
+//   --threads N          VONARO_SERVER_THREADS   default 64 (requests answered at once)
+//   --request-timeout S  VONARO_SERVER_REQUEST_TIMEOUT  default 10: a request's headers and body
+//                                                must arrive within S seconds of its first byte;
+//                                                an answer must keep moving to the client
+//   --idle-timeout S     VONARO_SERVER_IDLE_TIMEOUT     default 5: an idle keep-alive connection
+//                                                is closed after S seconds
+//   --max-connections N  VONARO_SERVER_MAX_CONNECTIONS  default 4096: open connections past N
+//                                                are answered 503 and closed
 
 #include <functional>
 #include <optional>
@@ -26,6 +33,9 @@ struct ServerOptions {
     std::string databasePath;        // the SQLite file named by --db or the default
     std::string postgresConnection;  // set instead when --db names a PostgreSQL database
     size_t threads = 64;
+    int requestTimeoutMs = 10000;
+    int idleTimeoutMs = 5000;
+    size_t maxConnections = 4096;
     bool help = false;
 
     using Environment = std::function<std::optional<std::string>(const char* name)>;

@@ -3,6 +3,7 @@
 // cleanly on SIGINT or SIGTERM.
 
 #include <signal.h>
+#include <sys/resource.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -30,6 +31,39 @@ std::optional<std::string> environment(const char* name) {
     const char* value = std::getenv(name);
     if (value == nullptr) return std::nullopt;
     return std::string(value);
+}
+
+// Descriptors kept beside the client connections: database connections (one per thread),
+// the catalogue, the log and the transport's own.
+size_t reservedDescriptors(size_t threads) {
+    return 64 + 2 * threads;
+}
+
+// Raises the open-file limit to the hard limit and returns how many connections fit in it.
+size_t connectionsThatFit(const ServerOptions& options) {
+    rlimit limit{};
+    if (getrlimit(RLIMIT_NOFILE, &limit) != 0) return options.maxConnections;
+    if (limit.rlim_cur < limit.rlim_max) {
+        limit.rlim_cur = limit.rlim_max;
+        setrlimit(RLIMIT_NOFILE, &limit);
+        getrlimit(RLIMIT_NOFILE, &limit);
+    }
+    const size_t reserved = reservedDescriptors(options.threads);
+    const size_t available = limit.rlim_cur > reserved ? static_cast<size_t>(limit.rlim_cur) - reserved : 1;
+    if (available >= options.maxConnections) return options.maxConnections;
+    std::fprintf(stderr, "vonaro-server: --max-connections %zu lowered to %zu, the open-file limit\n",
+                 options.maxConnections, available);
+    return available;
+}
+
+HttpServer::Settings transportSettings(const ServerOptions& options) {
+    HttpServer::Settings settings;
+    settings.threads = options.threads;
+    settings.maxConnections = connectionsThatFit(options);
+    settings.requestTimeout = std::chrono::milliseconds(options.requestTimeoutMs);
+    settings.writeTimeout = settings.requestTimeout;
+    settings.idleTimeout = std::chrono::milliseconds(options.idleTimeoutMs);
+    return settings;
 }
 
 // Blocks SIGINT and SIGTERM in every thread and stops the server from one waiting thread.
@@ -66,7 +100,7 @@ int serve(const ServerOptions& options) {
         return fail(e.what());
     }
     ApiHandler api(*storage, *catalogue, &ApiHandler::localDay);
-    GameServer server(api, *resources, *storage, options.threads);
+    GameServer server(api, *resources, *storage, transportSettings(options));
     const int port = server.bind(options.host, options.port);
     if (port < 0) {
         return fail("cannot listen on " + options.host + ":" + std::to_string(options.port) +

@@ -1,0 +1,379 @@
+#include "HttpServer.h"
+
+#include <netdb.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/epoll.h>
+#include <sys/eventfd.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <limits>
+
+namespace vonaro::server {
+
+struct HttpServer::Connection {
+    explicit Connection(int socket) : fd(socket) {}
+    const int fd;
+    std::string received;   // bytes of requests not yet answered
+    std::string sending;    // the answer being written
+    size_t sent = 0;
+    bool closeAfterSend = false;
+    bool continueSent = false;  // "100 Continue" given for the request under way
+    bool peerClosed = false;    // no more bytes will come (the peer or the reaper shut it)
+    bool shutDown = false;      // the reaper ended it; guarded by connectionsMutex_
+    std::atomic<int64_t> deadline{0};  // steady clock nanoseconds
+};
+
+namespace {
+
+constexpr int64_t kNoDeadline = std::numeric_limits<int64_t>::max();
+constexpr size_t kReadChunk = 16 * 1024;
+constexpr std::chrono::milliseconds kReaperTick{50};
+
+int64_t nowNanos() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+const char* reasonPhrase(int status) {
+    switch (status) {
+        case 100: return "Continue";
+        case 200: return "OK";
+        case 206: return "Partial Content";
+        case 400: return "Bad Request";
+        case 404: return "Not Found";
+        case 405: return "Method Not Allowed";
+        case 413: return "Payload Too Large";
+        case 416: return "Range Not Satisfiable";
+        case 431: return "Request Header Fields Too Large";
+        case 500: return "Internal Server Error";
+        case 501: return "Not Implemented";
+        case 503: return "Service Unavailable";
+        case 505: return "HTTP Version Not Supported";
+        default: return "Status";
+    }
+}
+
+std::string serialise(const HttpResponse& response, bool head, bool keepAlive, int minorVersion) {
+    std::string out;
+    out.reserve(160 + (head ? 0 : response.body.size()));
+    out += "HTTP/1.1 " + std::to_string(response.status) + " " + reasonPhrase(response.status) + "\r\n";
+    out += "Content-Type: " + response.contentType + "\r\n";
+    out += "Content-Length: " + std::to_string(response.body.size()) + "\r\n";
+    for (const auto& [name, value] : response.headers) out += name + ": " + value + "\r\n";
+    if (!keepAlive) out += "Connection: close\r\n";
+    if (keepAlive && minorVersion == 0) out += "Connection: keep-alive\r\n";
+    out += "\r\n";
+    if (!head) out += response.body;
+    return out;
+}
+
+// Strips the brackets of an IPv6 address given as "[::1]".
+std::string bareHost(const std::string& host) {
+    if (host.size() >= 2 && host.front() == '[' && host.back() == ']') return host.substr(1, host.size() - 2);
+    return host;
+}
+
+}  // namespace
+
+HttpServer::HttpServer(const Settings& settings, Handler handler, Refusals refusals)
+    : settings_(settings), handler_(std::move(handler)), refusals_(std::move(refusals)) {
+    if (settings_.threads == 0) settings_.threads = 1;
+}
+
+HttpServer::~HttpServer() {
+    closeAll();
+    if (listenFd_ >= 0) ::close(listenFd_);
+    if (epollFd_ >= 0) ::close(epollFd_);
+    if (wakeFd_ >= 0) ::close(wakeFd_);
+}
+
+int HttpServer::bind(const std::string& host, int port) {
+    addrinfo hints{};
+    hints.ai_family = AF_UNSPEC;
+    hints.ai_socktype = SOCK_STREAM;
+    hints.ai_flags = AI_PASSIVE | AI_NUMERICSERV;
+    addrinfo* found = nullptr;
+    const std::string portText = std::to_string(port);
+    if (getaddrinfo(bareHost(host).c_str(), portText.c_str(), &hints, &found) != 0) return -1;
+    for (addrinfo* address = found; address != nullptr && listenFd_ < 0; address = address->ai_next) {
+        const int fd = socket(address->ai_family, address->ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC,
+                              address->ai_protocol);
+        if (fd < 0) continue;
+        // SO_REUSEADDR only: a restart may take the port while old connections linger, but a
+        // second server on a port already listened on fails.
+        int yes = 1;
+        setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+        if (::bind(fd, address->ai_addr, address->ai_addrlen) == 0 && listen(fd, SOMAXCONN) == 0) {
+            listenFd_ = fd;
+        } else {
+            ::close(fd);
+        }
+    }
+    freeaddrinfo(found);
+    if (listenFd_ < 0) return -1;
+    sockaddr_storage bound{};
+    socklen_t length = sizeof bound;
+    getsockname(listenFd_, reinterpret_cast<sockaddr*>(&bound), &length);
+    return bound.ss_family == AF_INET6 ? ntohs(reinterpret_cast<sockaddr_in6*>(&bound)->sin6_port)
+                                       : ntohs(reinterpret_cast<sockaddr_in*>(&bound)->sin_port);
+}
+
+bool HttpServer::run() {
+    if (listenFd_ < 0 || stopping_) return false;
+    epollFd_ = epoll_create1(EPOLL_CLOEXEC);
+    wakeFd_ = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+    if (epollFd_ < 0 || wakeFd_ < 0) return false;
+    epoll_event wake{};
+    wake.events = EPOLLIN;  // level-triggered and never drained: once set, every thread sees it
+    wake.data.ptr = &wakeTag_;
+    epoll_event listening{};
+    listening.events = EPOLLIN | EPOLLONESHOT;
+    listening.data.ptr = &listenTag_;
+    if (epoll_ctl(epollFd_, EPOLL_CTL_ADD, wakeFd_, &wake) != 0 ||
+        epoll_ctl(epollFd_, EPOLL_CTL_ADD, listenFd_, &listening) != 0) {
+        return false;
+    }
+    std::vector<std::thread> threads;
+    for (size_t i = 0; i < settings_.threads; ++i) threads.emplace_back([this] { serveEvents(); });
+    std::thread reaper([this] { reapPastDeadlines(); });
+    for (std::thread& thread : threads) thread.join();
+    reaper.join();
+    closeAll();
+    return true;
+}
+
+void HttpServer::stop() {
+    stopping_ = true;
+    if (wakeFd_ >= 0) {
+        const uint64_t one = 1;
+        [[maybe_unused]] const ssize_t written = write(wakeFd_, &one, sizeof one);
+    }
+    std::lock_guard<std::mutex> lock(reaperMutex_);
+    reaperWake_.notify_all();
+}
+
+void HttpServer::serveEvents() {
+    while (!stopping_) {
+        epoll_event event{};
+        // One event per call: a thread busy with a slow request holds no other ready socket.
+        const int ready = epoll_wait(epollFd_, &event, 1, 1000);
+        if (ready <= 0 || stopping_) continue;
+        if (event.data.ptr == &wakeTag_) continue;
+        if (event.data.ptr == &listenTag_) {
+            acceptConnections();
+            continue;
+        }
+        onReady(*static_cast<Connection*>(event.data.ptr));
+    }
+}
+
+void HttpServer::acceptConnections() {
+    for (int i = 0; i < 256; ++i) {
+        const int fd = accept4(listenFd_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+        if (fd < 0) {
+            if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM) {
+                // Out of descriptors: leave the rest in the listen queue until the reaper's
+                // next tick instead of spinning on a listener that stays readable.
+                std::fprintf(stderr, "vonaro-server: accept paused: %s\n", std::strerror(errno));
+                acceptPaused_ = true;
+                return;
+            }
+            if (errno == EAGAIN || errno == EWOULDBLOCK) break;
+            continue;  // the peer gave up before it was accepted
+        }
+        std::unique_lock<std::mutex> lock(connectionsMutex_);
+        if (connections_.size() >= settings_.maxConnections) {
+            lock.unlock();
+            const std::string busy = serialise(HttpResponse::text(503, "server busy: too many connections"), false,
+                                               false, 1);
+            [[maybe_unused]] const ssize_t written = ::send(fd, busy.data(), busy.size(), MSG_NOSIGNAL);
+            ::close(fd);
+            continue;
+        }
+        int yes = 1;
+        // Answers go out in one write; without this, Nagle's algorithm and the peer's delayed
+        // acknowledgement would hold a keep-alive answer back.
+        setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes);
+        auto owned = std::make_unique<Connection>(fd);
+        Connection& connection = *owned;
+        connections_.emplace(fd, std::move(owned));
+        lock.unlock();
+        setDeadline(connection, settings_.idleTimeout);
+        epoll_event event{};
+        event.events = EPOLLIN | EPOLLRDHUP | EPOLLONESHOT;
+        event.data.ptr = &connection;
+        if (epoll_ctl(epollFd_, EPOLL_CTL_ADD, fd, &event) != 0) close(connection);
+    }
+    epoll_event listening{};
+    listening.events = EPOLLIN | EPOLLONESHOT;
+    listening.data.ptr = &listenTag_;
+    epoll_ctl(epollFd_, EPOLL_CTL_MOD, listenFd_, &listening);
+}
+
+void HttpServer::reapPastDeadlines() {
+    std::unique_lock<std::mutex> wait(reaperMutex_);
+    while (!stopping_) {
+        reaperWake_.wait_for(wait, kReaperTick);
+        const int64_t now = nowNanos();
+        {
+            std::lock_guard<std::mutex> lock(connectionsMutex_);
+            for (auto& entry : connections_) {
+                Connection& connection = *entry.second;
+                if (connection.shutDown || connection.deadline.load() > now) continue;
+                // The owner sees the socket end on its next event and closes it; the
+                // descriptor cannot be reused before that, since closing takes this lock.
+                shutdown(connection.fd, SHUT_RDWR);
+                connection.shutDown = true;
+            }
+        }
+        if (acceptPaused_.exchange(false)) {
+            epoll_event listening{};
+            listening.events = EPOLLIN | EPOLLONESHOT;
+            listening.data.ptr = &listenTag_;
+            epoll_ctl(epollFd_, EPOLL_CTL_MOD, listenFd_, &listening);
+        }
+    }
+}
+
+void HttpServer::setDeadline(Connection& connection, std::chrono::milliseconds fromNow) {
+    connection.deadline = nowNanos() + std::chrono::duration_cast<std::chrono::nanoseconds>(fromNow).count();
+}
+
+void HttpServer::onReady(Connection& connection) {
+    if (!connection.sending.empty()) {
+        const size_t before = connection.sent;
+        if (!flush(connection)) return close(connection);
+        // A client that takes the answer slowly but steadily keeps the connection.
+        if (connection.sent > before) setDeadline(connection, settings_.writeTimeout);
+        if (connection.sent < connection.sending.size()) return arm(connection, EPOLLOUT);
+        return afterAnswer(connection);
+    }
+    const bool requestStarts = connection.received.empty();
+    char chunk[kReadChunk];
+    while (true) {
+        const ssize_t got = recv(connection.fd, chunk, sizeof chunk, 0);
+        if (got > 0) {
+            connection.received.append(chunk, static_cast<size_t>(got));
+            // More than a whole request's worth is waiting: answer what is there first.
+            if (connection.received.size() > settings_.limits.maxHeaderBytes + settings_.limits.maxBodyBytes) break;
+            continue;
+        }
+        if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) break;
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) return close(connection);  // reset
+        connection.peerClosed = true;  // a request sent before the end is still answered
+        break;
+    }
+    if (requestStarts && !connection.received.empty()) setDeadline(connection, settings_.requestTimeout);
+    answerBuffered(connection);
+}
+
+void HttpServer::answerBuffered(Connection& connection) {
+    HttpRequestParser::Result parsed = HttpRequestParser::parse(connection.received, settings_.limits);
+    switch (parsed.state) {
+        case HttpRequestParser::State::NeedMore:
+            if (connection.peerClosed) return close(connection);
+            if (parsed.expectsContinue && !connection.continueSent) {
+                static const std::string kContinue = "HTTP/1.1 100 Continue\r\n\r\n";
+                [[maybe_unused]] const ssize_t written =
+                    ::send(connection.fd, kContinue.data(), kContinue.size(), MSG_NOSIGNAL);
+                connection.continueSent = true;
+            }
+            return arm(connection, EPOLLIN);
+        case HttpRequestParser::State::Refused: {
+            // The rest of the stream cannot be trusted to start a request: answer and close.
+            const HttpResponse refusal = HttpResponse::text(parsed.status, parsed.reason);
+            if (refusals_) refusals_(parsed.request, refusal);
+            connection.received.clear();
+            return send(connection, refusal, false, false);
+        }
+        case HttpRequestParser::State::Complete:
+            break;
+    }
+    connection.received.erase(0, parsed.consumed);
+    connection.continueSent = false;
+    connection.deadline = kNoDeadline;  // the handler's time is not the client's
+    const HttpResponse response = answer(parsed.request);
+    send(connection, response, parsed.request.method == "HEAD",
+         parsed.keepAlive && !connection.peerClosed && !stopping_);
+}
+
+HttpResponse HttpServer::answer(const HttpRequest& request) {
+    try {
+        return handler_(request);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "vonaro-server: %s %s failed: %s\n", request.method.c_str(), request.path.c_str(), e.what());
+    } catch (...) {
+        std::fprintf(stderr, "vonaro-server: %s %s failed\n", request.method.c_str(), request.path.c_str());
+    }
+    HttpResponse failure = HttpResponse::text(500, "server failure");
+    if (refusals_) refusals_(request, failure);
+    return failure;
+}
+
+void HttpServer::send(Connection& connection, const HttpResponse& response, bool head, bool keepAlive) {
+    connection.sending = serialise(response, head, keepAlive, 1);
+    connection.sent = 0;
+    connection.closeAfterSend = !keepAlive;
+    if (!flush(connection)) return close(connection);
+    if (connection.sent < connection.sending.size()) {
+        setDeadline(connection, settings_.writeTimeout);
+        return arm(connection, EPOLLOUT);
+    }
+    afterAnswer(connection);
+}
+
+bool HttpServer::flush(Connection& connection) {
+    while (connection.sent < connection.sending.size()) {
+        const ssize_t put = ::send(connection.fd, connection.sending.data() + connection.sent,
+                                   connection.sending.size() - connection.sent, MSG_NOSIGNAL);
+        if (put > 0) {
+            connection.sent += static_cast<size_t>(put);
+            continue;
+        }
+        if (put < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return true;
+        if (put < 0 && errno == EINTR) continue;
+        return false;
+    }
+    return true;
+}
+
+void HttpServer::afterAnswer(Connection& connection) {
+    connection.sending.clear();
+    connection.sent = 0;
+    if (connection.closeAfterSend) return close(connection);
+    if (connection.received.empty()) {
+        setDeadline(connection, settings_.idleTimeout);
+        return arm(connection, EPOLLIN);
+    }
+    // A pipelined request is already here: its deadline runs from now.
+    setDeadline(connection, settings_.requestTimeout);
+    answerBuffered(connection);
+}
+
+void HttpServer::arm(Connection& connection, uint32_t events) {
+    epoll_event event{};
+    event.events = events | EPOLLRDHUP | EPOLLONESHOT;
+    event.data.ptr = &connection;
+    if (epoll_ctl(epollFd_, EPOLL_CTL_MOD, connection.fd, &event) != 0) close(connection);
+}
+
+void HttpServer::close(Connection& connection) {
+    std::lock_guard<std::mutex> lock(connectionsMutex_);
+    const int fd = connection.fd;
+    ::close(fd);
+    connections_.erase(fd);
+}
+
+void HttpServer::closeAll() {
+    std::lock_guard<std::mutex> lock(connectionsMutex_);
+    for (auto& entry : connections_) ::close(entry.first);
+    connections_.clear();
+}
+
+}  // namespace vonaro::server

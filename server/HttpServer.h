@@ -1,0 +1,96 @@
+#pragma once
+// The server's HTTP/1.1 transport: one listening socket and an epoll set shared by a pool of
+// request threads. A connection holds a thread only while one of its requests is being
+// answered; idle keep-alive connections and clients still sending cost a socket and a few
+// bytes, nothing more. Each connection is armed one-shot, so one thread at a time owns it.
+//
+// Deadlines (a reaper thread enforces them by shutting the socket down; its owner then
+// closes it):
+//   request  headers and body must arrive within it, counted from the request's first byte
+//            (bytes arriving slowly do not renew it);
+//   idle     a keep-alive connection with no request under way is closed after it;
+//   write    an answer the client does not take within it closes the connection.
+// Past `maxConnections` open connections a new one is answered 503 and closed at once.
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <unordered_map>
+#include <vector>
+
+#include "HttpMessage.h"
+#include "HttpRequestParser.h"
+
+namespace vonaro::server {
+
+class HttpServer {
+public:
+    struct Settings {
+        size_t threads = 64;
+        size_t maxConnections = 4096;
+        std::chrono::milliseconds requestTimeout{10000};
+        std::chrono::milliseconds idleTimeout{5000};
+        std::chrono::milliseconds writeTimeout{10000};
+        HttpRequestParser::Limits limits;
+    };
+    // Answers one request; runs on a request thread. An exception becomes a 500.
+    using Handler = std::function<HttpResponse(const HttpRequest&)>;
+    // Told of every answer the transport gave itself (a malformed or oversized request, a
+    // handler's exception), with what could be parsed of the request.
+    using Refusals = std::function<void(const HttpRequest&, const HttpResponse&)>;
+
+    HttpServer(const Settings& settings, Handler handler, Refusals refusals);
+    ~HttpServer();
+    HttpServer(const HttpServer&) = delete;
+    HttpServer& operator=(const HttpServer&) = delete;
+
+    // Binds and listens; the port taken (the free one chosen for port 0), or -1 on failure.
+    int bind(const std::string& host, int port);
+    // Serves until stop(); false when the server could not start serving.
+    bool run();
+    // Makes run() return; safe from any thread, also before run().
+    void stop();
+
+private:
+    struct Connection;
+    using Clock = std::chrono::steady_clock;
+
+    void serveEvents();
+    void reapPastDeadlines();
+    void acceptConnections();
+    void onReady(Connection& connection);
+    void answerBuffered(Connection& connection);
+    void send(Connection& connection, const HttpResponse& response, bool head, bool keepAlive);
+    bool flush(Connection& connection);
+    void afterAnswer(Connection& connection);
+    void arm(Connection& connection, uint32_t events);
+    void close(Connection& connection);
+    void closeAll();
+    HttpResponse answer(const HttpRequest& request);
+    void setDeadline(Connection& connection, std::chrono::milliseconds fromNow);
+
+    Settings settings_;
+    Handler handler_;
+    Refusals refusals_;
+    int listenFd_ = -1;
+    int epollFd_ = -1;
+    int wakeFd_ = -1;  // an eventfd made readable once, at stop, to wake every thread
+    char listenTag_ = 0;
+    char wakeTag_ = 0;
+    std::atomic<bool> stopping_{false};
+    std::atomic<bool> acceptPaused_{false};  // out of file descriptors; the reaper resumes it
+
+    std::mutex connectionsMutex_;  // guards connections_; held while a socket is closed
+    std::unordered_map<int, std::unique_ptr<Connection>> connections_;
+
+    std::mutex reaperMutex_;
+    std::condition_variable reaperWake_;
+};
+
+}  // namespace vonaro::server
