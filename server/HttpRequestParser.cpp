@@ -51,8 +51,8 @@ int hexValue(char c) {
     return -1;
 }
 
-// "METHOD SP TARGET SP HTTP/1.x"; false when it is not one.
-bool parseRequestLine(std::string_view line, HttpRequest& request) {
+// "METHOD SP TARGET SP HTTP/D.D"; false when it is not one.
+bool parseRequestLine(std::string_view line, HttpRequest& request, int& majorVersion) {
     const size_t firstSpace = line.find(' ');
     const size_t lastSpace = line.rfind(' ');
     if (firstSpace == std::string_view::npos || firstSpace == 0 || lastSpace == firstSpace) return false;
@@ -61,9 +61,14 @@ bool parseRequestLine(std::string_view line, HttpRequest& request) {
     const std::string_view version = line.substr(lastSpace + 1);
     if (!std::all_of(method.begin(), method.end(), isTokenChar)) return false;
     if (target.empty() || target.front() != '/' || target.find(' ') != std::string_view::npos) return false;
-    if (version.size() != 8 || version.substr(0, 7) != "HTTP/1." || version[7] < '0' || version[7] > '9') return false;
+    const auto digit = [](char c) { return c >= '0' && c <= '9'; };
+    if (version.size() != 8 || version.substr(0, 5) != "HTTP/" || !digit(version[5]) || version[6] != '.' ||
+        !digit(version[7])) {
+        return false;
+    }
     request.method = std::string(method);
     request.target = std::string(target);
+    majorVersion = version[5] - '0';
     request.minorVersion = version[7] - '0';
     return true;
 }
@@ -136,8 +141,16 @@ HttpRequestParser::Result HttpRequestParser::parse(std::string_view buffer, cons
     if (headerEnd - start > limits.maxHeaderBytes) return refused(result, 431, "request header block too large");
     const std::string_view head = buffer.substr(start, headerEnd - start);
     const size_t lineEnd = std::min(head.find("\r\n"), head.size());
-    if (!parseRequestLine(head.substr(0, lineEnd), request)) return refused(result, 400, "malformed request line");
-    if (request.minorVersion > 1) return refused(result, 505, "HTTP version not supported");
+    int majorVersion = 0;
+    if (!parseRequestLine(head.substr(0, lineEnd), request, majorVersion)) {
+        return refused(result, 400, "malformed request line");
+    }
+    if (majorVersion != 1 || request.minorVersion > 1) return refused(result, 505, "HTTP version not supported");
+    const size_t question = request.target.find('?');
+    if (!decodePath(std::string_view(request.target).substr(0, question), request.path)) {
+        return refused(result, 400, "malformed percent escape in the path");
+    }
+    if (question != std::string::npos) request.query = request.target.substr(question + 1);
     if (!parseHeaders(head.substr(std::min(lineEnd + 2, head.size())), request)) {
         return refused(result, 400, "malformed header line");
     }
@@ -147,11 +160,6 @@ HttpRequestParser::Result HttpRequestParser::parse(std::string_view buffer, cons
     if (static_cast<unsigned long long>(length) > limits.maxBodyBytes) {
         return refused(result, 413, "request body larger than " + std::to_string(limits.maxBodyBytes) + " bytes");
     }
-    const size_t question = request.target.find('?');
-    if (!decodePath(std::string_view(request.target).substr(0, question), request.path)) {
-        return refused(result, 400, "malformed percent escape in the path");
-    }
-    if (question != std::string::npos) request.query = request.target.substr(question + 1);
 
     const std::string& connection = request.header("connection");
     result.keepAlive = request.minorVersion >= 1 ? !hasToken(connection, "close") : hasToken(connection, "keep-alive");

@@ -29,6 +29,24 @@ TEST(ServerOptionsTest, DefaultsPointAtTheGamesDefaultServerAndTheDataDirectory)
     EXPECT_EQ(parsed.options->databasePath, "/home/p/.local/share/vonaro-server/vonaro.sqlite3");
     EXPECT_EQ(parsed.options->contentDir, "/built/content");
     EXPECT_EQ(parsed.options->threads, 64u);
+    EXPECT_EQ(parsed.options->requestTimeoutMs, 10000);
+    EXPECT_EQ(parsed.options->idleTimeoutMs, 5000);
+    EXPECT_EQ(parsed.options->maxConnections, 4096u);
+}
+
+TEST(ServerOptionsTest, DeadlinesTakeSecondsWithFractionsAndTheLimitAWholeNumber) {
+    const auto fromEnv = parse({}, {{"VONARO_SERVER_REQUEST_TIMEOUT", "2.5"},
+                                    {"VONARO_SERVER_IDLE_TIMEOUT", "0.05"},
+                                    {"VONARO_SERVER_MAX_CONNECTIONS", "100"}});
+    ASSERT_TRUE(fromEnv.options) << fromEnv.error;
+    EXPECT_EQ(fromEnv.options->requestTimeoutMs, 2500);
+    EXPECT_EQ(fromEnv.options->idleTimeoutMs, 50);
+    EXPECT_EQ(fromEnv.options->maxConnections, 100u);
+    const auto fromFlags = parse({"--request-timeout", "3", "--idle-timeout", ".25", "--max-connections", "2000"});
+    ASSERT_TRUE(fromFlags.options) << fromFlags.error;
+    EXPECT_EQ(fromFlags.options->requestTimeoutMs, 3000);
+    EXPECT_EQ(fromFlags.options->idleTimeoutMs, 250);
+    EXPECT_EQ(fromFlags.options->maxConnections, 2000u);
 }
 
 TEST(ServerOptionsTest, FlagsWinOverTheEnvironment) {
@@ -60,6 +78,10 @@ TEST(ServerOptionsTest, BadValuesAreRefusedWithTheirFlag) {
         {{"--listen", ":80"}, "--listen"},           {{"--threads", "0"}, "--threads"},
         {{"--threads", "many"}, "--threads"},        {{"--db", "mysql://h/db"}, "--db"},
         {{"--data-dir"}, "--data-dir needs a value"}, {{"--port", "1"}, "unknown argument --port"},
+        {{"--request-timeout", "0"}, "--request-timeout"}, {{"--request-timeout", "3601"}, "--request-timeout"},
+        {{"--idle-timeout", "1.2345"}, "--idle-timeout"}, {{"--idle-timeout", "5s"}, "--idle-timeout"},
+        {{"--idle-timeout", "1."}, "--idle-timeout"},     {{"--max-connections", "0"}, "--max-connections"},
+        {{"--max-connections", "1000001"}, "--max-connections"},
     };
     for (const auto& [args, expected] : cases) {
         const auto parsed = parse(args);
