@@ -1,5 +1,6 @@
 #include "ApiHandler.h"
 
+#include <cstdio>
 #include <ctime>
 #include <unordered_map>
 #include <unordered_set>
@@ -140,7 +141,9 @@ ApiAnswer ApiHandler::handle(std::string_view formBody, const std::string& serve
     } catch (const Refusal& refusal) {
         return ApiAnswer{refusal.status, refusal.reason + "\n", apiName};
     } catch (const StorageError& error) {
-        return ApiAnswer{500, std::string("storage failure: ") + error.what() + "\n", apiName};
+        // The database's own words may name tables, hosts or users: they go to the log only.
+        std::fprintf(stderr, "vonaro-server: storage failure: %s\n", AnswerWriter::cleanText(error.what()).c_str());
+        return ApiAnswer{500, "storage failure: the request could not be completed; try again\n", apiName};
     }
 }
 

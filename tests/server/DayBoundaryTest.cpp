@@ -1,5 +1,5 @@
-// Today's scores and the server's day: the handler over real storage with a clock the test
-// turns, in process.
+// Today's scores and the server's day: the handler over real storage of each backend with a
+// clock the test turns, in process.
 
 #include <gtest/gtest.h>
 
@@ -7,6 +7,9 @@
 
 #include "AnswerWriter.h"
 #include "ApiHandler.h"
+#include "PostgresCluster.h"
+#include "PostgresStorage.h"
+#include "ServerFixture.h"
 #include "SongCatalogue.h"
 #include "SqliteStorage.h"
 #include "support/TempFolder.h"
@@ -14,13 +17,26 @@
 namespace vonaro::server {
 namespace {
 
-class DayBoundaryTest : public ::testing::Test {
+using servertest::Backend;
+using servertest::PostgresCluster;
+
+class DayBoundaryTest : public ::testing::TestWithParam<Backend> {
 protected:
     void SetUp() override {
         std::string error;
         catalogue_ = SongCatalogue::load(VONARO_SERVER_CONTENT_DIR, error);
         ASSERT_TRUE(catalogue_) << error;
-        storage_ = std::make_unique<SqliteStorage>(folder_ / "db.sqlite3", 2);
+        if (GetParam() == Backend::Sqlite) {
+            storage_ = std::make_unique<SqliteStorage>(folder_ / "db.sqlite3", 2);
+        } else {
+            if (PostgresCluster::binDir().empty()) {
+                GTEST_SKIP() << "PostgreSQL is not installed (no initdb under /usr/lib/postgresql; "
+                                "scripts/setup installs it)";
+            }
+            cluster_ = std::make_unique<PostgresCluster>();
+            ASSERT_TRUE(cluster_->running()) << cluster_->error();
+            storage_ = std::make_unique<PostgresStorage>(cluster_->url(), 2);
+        }
         handler_ = std::make_unique<ApiHandler>(*storage_, *catalogue_, [this] { return day_; });
     }
 
@@ -35,14 +51,17 @@ protected:
                     "&max_combo=1&min_miss=0&medal_grade=3&medal_combo=3&medal_hit=3");
     }
 
+    std::unique_ptr<PostgresCluster> cluster_;  // before the storage: it goes after it
     TempFolder folder_;
     std::optional<SongCatalogue> catalogue_;
-    std::unique_ptr<SqliteStorage> storage_;
+    std::unique_ptr<Storage> storage_;
     std::unique_ptr<ApiHandler> handler_;
     int64_t day_ = 20000;
 };
 
-TEST_F(DayBoundaryTest, TodayStartsAfreshAtTheDayBoundaryAndTheTotalStays) {
+INSTANTIATE_TEST_SUITE_P(, DayBoundaryTest, servertest::allBackends(), servertest::backendName);
+
+TEST_P(DayBoundaryTest, TodayStartsAfreshAtTheDayBoundaryAndTheTotalStays) {
     const std::string a = call("api=HTTP_GET_UID&qex_uid=1&nickname=a&avatar_url=&qex_coin=0");
     const std::string b = call("api=HTTP_GET_UID&qex_uid=2&nickname=b&avatar_url=&qex_coin=0");
     save(a, 300);

@@ -114,9 +114,14 @@ TEST_F(MultiServerTest, ADatabaseRestartGivesErrorsWhileDownAndRecoveryWithoutAS
     for (const ApiClient& client : clients_) ASSERT_EQ(client.saveGrade(uid, song, 10, 1, 1, 3, 3, 3), 200);
 
     ASSERT_TRUE(cluster_->stop()) << cluster_->error();
-    for (const ApiClient& client : clients_) {
-        for (int i = 0; i < 5; ++i) EXPECT_EQ(client.saveGrade(uid, song, 20, 1, 1, 3, 3, 3), 500);
-        EXPECT_EQ(client.post({{"api", "HTTP_GET_USER_INFO"}, {"uid", uid}}).status, 500);
+    for (size_t i = 0; i < clients_.size(); ++i) {
+        for (int save = 0; save < 5; ++save) EXPECT_EQ(clients_[i].saveGrade(uid, song, 20, 1, 1, 3, 3, 3), 500);
+        const Reply down = clients_[i].post({{"api", "HTTP_GET_USER_INFO"}, {"uid", uid}});
+        EXPECT_EQ(down.status, 500);
+        // The client gets a generic line; what the database said goes to the server's log.
+        EXPECT_EQ(down.body, "storage failure: the request could not be completed; try again\n");
+        EXPECT_TRUE(servers_[i]->waitForLog("storage failure: ")) << servers_[i]->log();
+        EXPECT_NE(servers_[i]->log().find("PostgreSQL"), std::string::npos) << servers_[i]->log();
     }
 
     ASSERT_TRUE(cluster_->start()) << cluster_->error();
