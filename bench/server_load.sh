@@ -1,16 +1,19 @@
 #!/usr/bin/env bash
-# Load test of vonaro-server on loopback, bounded in time (BENCH_SECONDS per run, default 10):
-#  1. api 6 (the player's songs, every song played) at 64 keep-alive connections with wrk,
-#     against nginx serving a static file of the same bytes in the same run;
-#  2. the probe (no database) and /healthz on the same server, to show the HTTP layer's share;
-#  3. grade saves per second with the database's full durability (8 connections);
-#  4. saves while the server is killed with SIGKILL: how many answered saves a restart lost.
-# Installs wrk and nginx with apt-get when they are missing. Usage:
+# Load test of vonaro-server on loopback, bounded in time (BENCH_SECONDS per run, default 5):
+#  1. SQLite: api 6 (the player's songs, every song played) at 64 keep-alive connections with
+#     wrk, against nginx serving a static file of the same bytes in the same run; the probe
+#     (no database) and /healthz; grade saves with full durability (8 connections); saves
+#     while the server is killed with SIGKILL, and how many answered saves a restart lost;
+#  2. PostgreSQL (a cluster of the bench's own, fsync on): api 6 and grade saves through one
+#     server, then through two servers on the same database at once (the connections split
+#     between them), answers/s summed and the p99 of each.
+# Installs wrk and nginx with apt-get when they are missing; skips part 2, saying so, when
+# PostgreSQL's server programs are absent. Usage:
 #   bench/server_load.sh [BUILD_DIR]        (default: build)
 set -euo pipefail
 
 build=${1:-build}
-seconds=${BENCH_SECONDS:-10}
+seconds=${BENCH_SECONDS:-5}
 server_bin="$build/server/vonaro-server"
 [ -x "$server_bin" ] || { echo "no $server_bin: build first" >&2; exit 1; }
 
@@ -22,12 +25,20 @@ if [ ${#missing[@]} -gt 0 ]; then
   $SUDO env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
 nginx_bin=$(command -v nginx || echo /usr/sbin/nginx)
+pg_bin=$(ls -d /usr/lib/postgresql/*/bin 2>/dev/null | sort -V | tail -1 || true)
 
 work=$(mktemp -d)
-server_pid=""; nginx_pid=""
+chmod a+rx "$work"  # nginx workers and PostgreSQL run as other users
+server_pids=(); nginx_pid=""; pg_data=""
+as_pg() { if [ "$(id -u)" -eq 0 ]; then /usr/sbin/runuser -u postgres -- "$@"; else "$@"; fi; }
+stop_servers() {
+  for pid in "${server_pids[@]}"; do kill "$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true; done
+  server_pids=()
+}
 cleanup() {
-  [ -n "$server_pid" ] && kill "$server_pid" 2>/dev/null || true
+  stop_servers
   [ -n "$nginx_pid" ] && kill "$nginx_pid" 2>/dev/null || true
+  [ -n "$pg_data" ] && as_pg "$pg_bin/pg_ctl" stop -m immediate -D "$pg_data" >/dev/null 2>&1 || true
   wait 2>/dev/null || true
   rm -rf "$work"
 }
@@ -35,13 +46,15 @@ trap cleanup EXIT
 
 free_port() { python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'; }
 
-# The server, on a free port with the bench's data directory; waits for its ready line.
+# Starts a server with the bench's data directory and ARGS; waits for its ready line and
+# sets $port and $api to it.
 start_server() {
-  : > "$work/server.out"
-  "$server_bin" --listen 127.0.0.1:0 --data-dir "$work/data" > "$work/server.out" 2> /dev/null &
-  server_pid=$!
-  for _ in $(seq 300); do grep -q 'listening on' "$work/server.out" && break; sleep 0.1; done
-  port=$(sed -n 's/.*listening on 127\.0\.0\.1:\([0-9]*\)$/\1/p' "$work/server.out")
+  local out="$work/server${#server_pids[@]}.out"
+  : > "$out"
+  "$server_bin" --listen 127.0.0.1:0 --data-dir "$work/data${#server_pids[@]}" "$@" > "$out" 2> /dev/null &
+  server_pids+=($!)
+  for _ in $(seq 300); do grep -q 'listening on' "$out" && break; sleep 0.1; done
+  port=$(sed -n 's/.*listening on 127\.0\.0\.1:\([0-9]*\)$/\1/p' "$out")
   [ -n "$port" ] || { echo "the server did not start" >&2; exit 1; }
   api="http://127.0.0.1:$port/vonaro/vonaro_api.php"
 }
@@ -49,20 +62,54 @@ start_server() {
 games() { curl -s "$api" -d "api=HTTP_GET_USER_INFO&uid=$uid" | tail -c +4 | cut -d'|' -f7; }
 # Answers a wrk report counts as 2xx.
 answered() { awk '/requests in/ {n = $1} /Non-2xx/ {bad = $5} END {print n - bad}' "$1"; }
+rps() { awk '/^Requests\/sec:/ {print $2}' "$1"; }
+p99() { awk '$1 == "99%" {print $2}' "$1"; }
+# Requests/s, p50 and p99 of a wrk report, and its non-2xx count.
+summary() {
+  local bad
+  bad=$(awk '/Non-2xx/ {print $5}' "$1")
+  echo "$(rps "$1") req/s, p50 $(awk '$1 == "50%" {print $2}' "$1"), p99 $(p99 "$1"), non-2xx ${bad:-0}"
+}
 
+# Registers the bench's player and saves a grade for every song; sets $uid.
+prepare_player() {
+  uid=$(curl -s "$api" -d 'api=HTTP_GET_UID&qex_uid=1&nickname=bench&avatar_url=&qex_coin=0' | tail -c +4 | tr -d '\n')
+  for song in $(curl -s "$api" -d "api=HTTP_QUERY_USER_SONGS&uid=$uid" | tail -c +4 | tr '#' '\n' | cut -d'|' -f1); do
+    curl -s -o /dev/null "$api" -d "api=HTTP_SAVE_GAME_GRADE&uid=$uid&song_id=$song&max_score=12345&max_combo=20&min_miss=1&medal_grade=1&medal_combo=2&medal_hit=0"
+  done
+  cat > "$work/songs.lua" <<LUA
+wrk.method = "POST"
+wrk.body = "api=HTTP_QUERY_USER_SONGS&uid=$uid"
+wrk.headers["Content-Type"] = "application/x-www-form-urlencoded"
+LUA
+  cat > "$work/save.lua" <<LUA
+local n = 0
+request = function()
+  n = n + 1
+  local body = "api=HTTP_SAVE_GAME_GRADE&uid=$uid&song_id=1&max_score=" .. (n % 100000) ..
+               "&max_combo=10&min_miss=2&medal_grade=2&medal_combo=2&medal_hit=2"
+  return wrk.format("POST", "/vonaro/vonaro_api.php", {["Content-Type"] = "application/x-www-form-urlencoded"}, body)
+end
+LUA
+}
+cat > "$work/probe.lua" <<LUA
+wrk.method = "POST"
+wrk.body = "api=A"
+wrk.headers["Content-Type"] = "application/x-www-form-urlencoded"
+LUA
+
+songs_run() { wrk -t4 -c"$2" -d"${seconds}s" --latency -s "$work/songs.lua" "$1" > "$3"; }
+saves_run() { wrk -t2 -c"$2" -d"${seconds}s" --latency -s "$work/save.lua" "${1%/vonaro/vonaro_api.php}" > "$3"; }
+
+# ---- 1. SQLite, one server, against nginx
 start_server
-
-uid=$(curl -s "$api" -d 'api=HTTP_GET_UID&qex_uid=1&nickname=bench&avatar_url=&qex_coin=0' | tail -c +4 | tr -d '\n')
-for song in $(curl -s "$api" -d "api=HTTP_QUERY_USER_SONGS&uid=$uid" | tail -c +4 | tr '#' '\n' | cut -d'|' -f1); do
-  curl -s -o /dev/null "$api" -d "api=HTTP_SAVE_GAME_GRADE&uid=$uid&song_id=$song&max_score=12345&max_combo=20&min_miss=1&medal_grade=1&medal_combo=2&medal_hit=0"
-done
+prepare_player
 mkdir -p "$work/static"
-chmod a+rx "$work" "$work/static"  # nginx workers run as another user
+chmod a+rx "$work/static"
 curl -s -o "$work/static/songs.txt" "$api" -d "api=HTTP_QUERY_USER_SONGS&uid=$uid"
 chmod a+r "$work/static/songs.txt"
 echo "api 6 answer: $(wc -c < "$work/static/songs.txt") bytes, uid $uid"
 
-# nginx with the same bytes as a static file.
 nport=$(free_port)
 cat > "$work/nginx.conf" <<CONF
 worker_processes auto;
@@ -81,61 +128,63 @@ nginx_pid=$!
 for _ in $(seq 300); do curl -s -o /dev/null "http://127.0.0.1:$nport/songs.txt" && break; sleep 0.1; done
 cmp -s <(curl -s "http://127.0.0.1:$nport/songs.txt") "$work/static/songs.txt" || { echo "nginx serves other bytes" >&2; exit 1; }
 
-cat > "$work/songs.lua" <<LUA
-wrk.method = "POST"
-wrk.body = "api=HTTP_QUERY_USER_SONGS&uid=$uid"
-wrk.headers["Content-Type"] = "application/x-www-form-urlencoded"
-LUA
-cat > "$work/probe.lua" <<LUA
-wrk.method = "POST"
-wrk.body = "api=A"
-wrk.headers["Content-Type"] = "application/x-www-form-urlencoded"
-LUA
-cat > "$work/save.lua" <<LUA
-local n = 0
-request = function()
-  n = n + 1
-  local body = "api=HTTP_SAVE_GAME_GRADE&uid=$uid&song_id=1&max_score=" .. (n % 100000) ..
-               "&max_combo=10&min_miss=2&medal_grade=2&medal_combo=2&medal_hit=2"
-  return wrk.format("POST", "/vonaro/vonaro_api.php", {["Content-Type"] = "application/x-www-form-urlencoded"}, body)
-end
-LUA
-
-# Requests/s, p50 and p99 of a wrk report, and its non-2xx count.
-summary() {
-  local report=$1
-  local rps p50 p99 bad
-  rps=$(awk '/^Requests\/sec:/ {print $2}' "$report")
-  p50=$(awk '$1 == "50%" {print $2}' "$report")
-  p99=$(awk '$1 == "99%" {print $2}' "$report")
-  bad=$(awk '/Non-2xx/ {print $5}' "$report")
-  echo "$rps req/s, p50 $p50, p99 $p99, non-2xx ${bad:-0}"
-}
-
-wrk -t4 -c64 -d"${seconds}s" --latency -s "$work/songs.lua" "$api" > "$work/server.wrk"
+songs_run "$api" 64 "$work/server.wrk"
 wrk -t4 -c64 -d"${seconds}s" --latency "http://127.0.0.1:$nport/songs.txt" > "$work/nginx.wrk"
 wrk -t4 -c64 -d"${seconds}s" --latency -s "$work/probe.lua" "$api" > "$work/probe.wrk"
 wrk -t4 -c64 -d"${seconds}s" --latency "http://127.0.0.1:$port/healthz" > "$work/healthz.wrk"
-wrk -t2 -c8 -d"${seconds}s" --latency -s "$work/save.lua" "http://127.0.0.1:$port" > "$work/save.wrk"
+saves_run "$api" 8 "$work/save.wrk"
 
 # Saves while the server is killed halfway through the run; a restart counts what was kept.
 games_before=$(games)
-wrk -t2 -c8 -d"${seconds}s" -s "$work/save.lua" "http://127.0.0.1:$port" > "$work/kill.wrk" &
+saves_run "$api" 8 "$work/kill.wrk" &
 wrk_pid=$!
 sleep $((seconds / 2))
-kill -9 "$server_pid"; wait "$server_pid" 2>/dev/null || true
+kill -9 "${server_pids[0]}"; wait "${server_pids[0]}" 2>/dev/null || true
+server_pids=()
 wait "$wrk_pid" || true
 start_server
 kept=$(( $(games) - games_before ))
 acked=$(answered "$work/kill.wrk")
+stop_servers
 
-server_rps=$(awk '/^Requests\/sec:/ {print $2}' "$work/server.wrk")
-nginx_rps=$(awk '/^Requests\/sec:/ {print $2}' "$work/nginx.wrk")
-echo "machine: $(nproc) cores; ${seconds} s per run, loopback"
-echo "vonaro-server api 6, 64 connections: $(summary "$work/server.wrk")"
-echo "nginx same bytes,   64 connections: $(summary "$work/nginx.wrk")"
-echo "ratio: $(awk -v a="$server_rps" -v b="$nginx_rps" 'BEGIN { printf "%.0f %%", 100 * a / b }') of nginx (goal 50 %)"
-echo "vonaro-server probe (no database): $(summary "$work/probe.wrk")"
-echo "vonaro-server GET /healthz:        $(summary "$work/healthz.wrk")"
-echo "grade saves (synchronous=FULL), 8 connections: $(summary "$work/save.wrk")"
+echo "machine: $(nproc) cores, load average $(cut -d' ' -f1-3 /proc/loadavg); ${seconds} s per run, loopback"
+echo "SQLite  api 6, 64 connections:       $(summary "$work/server.wrk")"
+echo "nginx   same bytes, 64 connections:  $(summary "$work/nginx.wrk")"
+echo "ratio: $(awk -v a="$(rps "$work/server.wrk")" -v b="$(rps "$work/nginx.wrk")" 'BEGIN { printf "%.0f %%", 100 * a / b }') of nginx (goal 50 %)"
+echo "probe (no database), 64 connections: $(summary "$work/probe.wrk")"
+echo "GET /healthz, 64 connections:        $(summary "$work/healthz.wrk")"
+echo "SQLite  grade saves, 8 connections:  $(summary "$work/save.wrk")"
 echo "kill -9 during saves: $acked answered 200, $kept kept after restart, lost $(( acked > kept ? acked - kept : 0 ))"
+
+# ---- 2. PostgreSQL, one server and two on one database
+if [ -z "$pg_bin" ]; then
+  echo "PostgreSQL: skipped (no initdb under /usr/lib/postgresql; scripts/setup installs it)"
+  exit 0
+fi
+pg_data="$work/pg"
+mkdir -p "$pg_data"
+[ "$(id -u)" -eq 0 ] && chown postgres "$pg_data"
+as_pg "$pg_bin/initdb" -D "$pg_data" -A trust -U vonaro -E UTF8 --locale=C > /dev/null
+pg_port=$(free_port)
+as_pg "$pg_bin/pg_ctl" start -w -D "$pg_data" -l "$pg_data/server.log" \
+  -o "-c listen_addresses=127.0.0.1 -c port=$pg_port -c unix_socket_directories=$pg_data -c max_connections=200" > /dev/null
+db="postgresql://vonaro@127.0.0.1:$pg_port/postgres"
+
+start_server --db "$db" --threads 64
+api_a=$api
+prepare_player
+songs_run "$api_a" 64 "$work/pg1.wrk"
+saves_run "$api_a" 8 "$work/pg1save.wrk"
+start_server --db "$db" --threads 64
+api_b=$api
+songs_run "$api_a" 32 "$work/pg2a.wrk" & first=$!
+songs_run "$api_b" 32 "$work/pg2b.wrk"; wait "$first"
+saves_run "$api_a" 4 "$work/pg2asave.wrk" & first=$!
+saves_run "$api_b" 4 "$work/pg2bsave.wrk"; wait "$first"
+stop_servers
+
+both() { awk -v a="$(rps "$1")" -v b="$(rps "$2")" 'BEGIN { printf "%.0f", a + b }'; }
+echo "PostgreSQL (fsync on), one server:  api 6 $(summary "$work/pg1.wrk")"
+echo "                                    saves $(summary "$work/pg1save.wrk")"
+echo "PostgreSQL, two servers, one db:    api 6 $(both "$work/pg2a.wrk" "$work/pg2b.wrk") req/s (2 x 32 connections), p99 $(p99 "$work/pg2a.wrk") / $(p99 "$work/pg2b.wrk")"
+echo "                                    saves $(both "$work/pg2asave.wrk" "$work/pg2bsave.wrk") req/s (2 x 4 connections), p99 $(p99 "$work/pg2asave.wrk") / $(p99 "$work/pg2bsave.wrk")"

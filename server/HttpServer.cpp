@@ -16,8 +16,9 @@
 namespace vonaro::server {
 
 struct HttpServer::Connection {
-    explicit Connection(int socket) : fd(socket) {}
+    Connection(int socket, int set) : fd(socket), epollFd(set) {}
     const int fd;
+    const int epollFd;  // the epoll set it is armed in
     std::string received;   // bytes of requests not yet answered
     std::string sending;    // the answer being written
     size_t sent = 0;
@@ -88,7 +89,7 @@ HttpServer::HttpServer(const Settings& settings, Handler handler, Refusals refus
 HttpServer::~HttpServer() {
     closeAll();
     if (listenFd_ >= 0) ::close(listenFd_);
-    if (epollFd_ >= 0) ::close(epollFd_);
+    for (const int fd : epollFds_) ::close(fd);
     if (wakeFd_ >= 0) ::close(wakeFd_);
 }
 
@@ -125,21 +126,27 @@ int HttpServer::bind(const std::string& host, int port) {
 
 bool HttpServer::run() {
     if (listenFd_ < 0 || stopping_) return false;
-    epollFd_ = epoll_create1(EPOLL_CLOEXEC);
     wakeFd_ = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
-    if (epollFd_ < 0 || wakeFd_ < 0) return false;
-    epoll_event wake{};
-    wake.events = EPOLLIN;  // level-triggered and never drained: once set, every thread sees it
-    wake.data.ptr = &wakeTag_;
+    if (wakeFd_ < 0) return false;
+    const size_t sets = (settings_.threads + kThreadsPerSet - 1) / kThreadsPerSet;
+    for (size_t i = 0; i < sets; ++i) {
+        const int fd = epoll_create1(EPOLL_CLOEXEC);
+        if (fd < 0) return false;
+        epollFds_.push_back(fd);
+        epoll_event wake{};
+        wake.events = EPOLLIN;  // level-triggered and never drained: once set, every thread sees it
+        wake.data.ptr = &wakeTag_;
+        if (epoll_ctl(fd, EPOLL_CTL_ADD, wakeFd_, &wake) != 0) return false;
+    }
+    epollFd_ = epollFds_.front();
     epoll_event listening{};
     listening.events = EPOLLIN | EPOLLONESHOT;
     listening.data.ptr = &listenTag_;
-    if (epoll_ctl(epollFd_, EPOLL_CTL_ADD, wakeFd_, &wake) != 0 ||
-        epoll_ctl(epollFd_, EPOLL_CTL_ADD, listenFd_, &listening) != 0) {
-        return false;
-    }
+    if (epoll_ctl(epollFd_, EPOLL_CTL_ADD, listenFd_, &listening) != 0) return false;
     std::vector<std::thread> threads;
-    for (size_t i = 0; i < settings_.threads; ++i) threads.emplace_back([this] { serveEvents(); });
+    for (size_t i = 0; i < settings_.threads; ++i) {
+        threads.emplace_back([this, set = epollFds_[i % sets]] { serveEvents(set); });
+    }
     std::thread reaper([this] { reapPastDeadlines(); });
     for (std::thread& thread : threads) thread.join();
     reaper.join();
@@ -157,11 +164,11 @@ void HttpServer::stop() {
     reaperWake_.notify_all();
 }
 
-void HttpServer::serveEvents() {
+void HttpServer::serveEvents(int epollFd) {
     while (!stopping_) {
         epoll_event event{};
         // One event per call: a thread busy with a slow request holds no other ready socket.
-        const int ready = epoll_wait(epollFd_, &event, 1, 1000);
+        const int ready = epoll_wait(epollFd, &event, 1, 1000);
         if (ready <= 0 || stopping_) continue;
         if (event.data.ptr == &wakeTag_) continue;
         if (event.data.ptr == &listenTag_) {
@@ -199,7 +206,8 @@ void HttpServer::acceptConnections() {
         // Answers go out in one write; without this, Nagle's algorithm and the peer's delayed
         // acknowledgement would hold a keep-alive answer back.
         setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes);
-        auto owned = std::make_unique<Connection>(fd);
+        const int set = epollFds_[nextSet_++ % epollFds_.size()];
+        auto owned = std::make_unique<Connection>(fd, set);
         Connection& connection = *owned;
         connections_.emplace(fd, std::move(owned));
         lock.unlock();
@@ -207,7 +215,7 @@ void HttpServer::acceptConnections() {
         epoll_event event{};
         event.events = EPOLLIN | EPOLLRDHUP | EPOLLONESHOT;
         event.data.ptr = &connection;
-        if (epoll_ctl(epollFd_, EPOLL_CTL_ADD, fd, &event) != 0) close(connection);
+        if (epoll_ctl(set, EPOLL_CTL_ADD, fd, &event) != 0) close(connection);
     }
     epoll_event listening{};
     listening.events = EPOLLIN | EPOLLONESHOT;
@@ -360,7 +368,7 @@ void HttpServer::arm(Connection& connection, uint32_t events) {
     epoll_event event{};
     event.events = events | EPOLLRDHUP | EPOLLONESHOT;
     event.data.ptr = &connection;
-    if (epoll_ctl(epollFd_, EPOLL_CTL_MOD, connection.fd, &event) != 0) close(connection);
+    if (epoll_ctl(connection.epollFd, EPOLL_CTL_MOD, connection.fd, &event) != 0) close(connection);
 }
 
 void HttpServer::close(Connection& connection) {

@@ -1,8 +1,10 @@
 #pragma once
-// The server's HTTP/1.1 transport: one listening socket and an epoll set shared by a pool of
-// request threads. A connection holds a thread only while one of its requests is being
-// answered; idle keep-alive connections and clients still sending cost a socket and a few
-// bytes, nothing more. Each connection is armed one-shot, so one thread at a time owns it.
+// The server's HTTP/1.1 transport: one listening socket and a pool of request threads in
+// groups of up to kThreadsPerSet, each group waiting on an epoll set of its own (one set for
+// all threads makes them queue on the set's lock). Accepted connections go to the sets in
+// turn. A connection holds a thread only while one of its requests is being answered; idle
+// keep-alive connections and clients still sending cost a socket and a few bytes, nothing
+// more. Each connection is armed one-shot, so one thread at a time owns it.
 //
 // Deadlines (a reaper thread enforces them by shutting the socket down; its owner then
 // closes it):
@@ -31,6 +33,8 @@ namespace vonaro::server {
 
 class HttpServer {
 public:
+    static constexpr size_t kThreadsPerSet = 8;
+
     struct Settings {
         size_t threads = 64;
         size_t maxConnections = 4096;
@@ -61,7 +65,7 @@ private:
     struct Connection;
     using Clock = std::chrono::steady_clock;
 
-    void serveEvents();
+    void serveEvents(int epollFd);
     void reapPastDeadlines();
     void acceptConnections();
     void onReady(Connection& connection);
@@ -79,7 +83,9 @@ private:
     Handler handler_;
     Refusals refusals_;
     int listenFd_ = -1;
-    int epollFd_ = -1;
+    int epollFd_ = -1;                 // the listener's set, the first of epollFds_
+    std::vector<int> epollFds_;
+    size_t nextSet_ = 0;               // the set the next connection goes to
     int wakeFd_ = -1;  // an eventfd made readable once, at stop, to wake every thread
     char listenTag_ = 0;
     char wakeTag_ = 0;
