@@ -259,7 +259,8 @@ void HttpServer::onReady(Connection& connection) {
         // A client that takes the answer slowly but steadily keeps the connection.
         if (connection.sent > before) setDeadline(connection, settings_.writeTimeout);
         if (connection.sent < connection.sending.size()) return arm(connection, EPOLLOUT);
-        return afterAnswer(connection);
+        if (readyForNext(connection)) answerBuffered(connection);
+        return;
     }
     const bool requestStarts = connection.received.empty();
     char chunk[kReadChunk];
@@ -282,9 +283,10 @@ void HttpServer::onReady(Connection& connection) {
 }
 
 void HttpServer::answerBuffered(Connection& connection) {
-    HttpRequestParser::Result parsed = HttpRequestParser::parse(connection.received, settings_.limits);
-    switch (parsed.state) {
-        case HttpRequestParser::State::NeedMore:
+    // Pipelined requests are answered in a loop, not by recursion: a buffer may hold thousands.
+    while (true) {
+        HttpRequestParser::Result parsed = HttpRequestParser::parse(connection.received, settings_.limits);
+        if (parsed.state == HttpRequestParser::State::NeedMore) {
             if (connection.peerClosed) return close(connection);
             if (parsed.expectsContinue && !connection.continueSent) {
                 static const std::string kContinue = "HTTP/1.1 100 Continue\r\n\r\n";
@@ -293,22 +295,22 @@ void HttpServer::answerBuffered(Connection& connection) {
                 connection.continueSent = true;
             }
             return arm(connection, EPOLLIN);
-        case HttpRequestParser::State::Refused: {
+        }
+        if (parsed.state == HttpRequestParser::State::Refused) {
             // The rest of the stream cannot be trusted to start a request: answer and close.
             const HttpResponse refusal = HttpResponse::text(parsed.status, parsed.reason);
             if (refusals_) refusals_(parsed.request, refusal);
             connection.received.clear();
-            return send(connection, refusal, false, false);
+            if (send(connection, refusal, parsed.request, false)) close(connection);
+            return;
         }
-        case HttpRequestParser::State::Complete:
-            break;
+        connection.received.erase(0, parsed.consumed);
+        connection.continueSent = false;
+        connection.deadline = kNoDeadline;  // the handler's time is not the client's
+        const HttpResponse response = answer(parsed.request);
+        const bool keepAlive = parsed.keepAlive && !connection.peerClosed && !stopping_;
+        if (!send(connection, response, parsed.request, keepAlive) || !readyForNext(connection)) return;
     }
-    connection.received.erase(0, parsed.consumed);
-    connection.continueSent = false;
-    connection.deadline = kNoDeadline;  // the handler's time is not the client's
-    const HttpResponse response = answer(parsed.request);
-    send(connection, response, parsed.request.method == "HEAD",
-         parsed.keepAlive && !connection.peerClosed && !stopping_);
 }
 
 HttpResponse HttpServer::answer(const HttpRequest& request) {
@@ -324,16 +326,21 @@ HttpResponse HttpServer::answer(const HttpRequest& request) {
     return failure;
 }
 
-void HttpServer::send(Connection& connection, const HttpResponse& response, bool head, bool keepAlive) {
-    connection.sending = serialise(response, head, keepAlive, 1);
+bool HttpServer::send(Connection& connection, const HttpResponse& response, const HttpRequest& request,
+                      bool keepAlive) {
+    connection.sending = serialise(response, request.method == "HEAD", keepAlive, request.minorVersion);
     connection.sent = 0;
     connection.closeAfterSend = !keepAlive;
-    if (!flush(connection)) return close(connection);
+    if (!flush(connection)) {
+        close(connection);
+        return false;
+    }
     if (connection.sent < connection.sending.size()) {
         setDeadline(connection, settings_.writeTimeout);
-        return arm(connection, EPOLLOUT);
+        arm(connection, EPOLLOUT);
+        return false;
     }
-    afterAnswer(connection);
+    return true;
 }
 
 bool HttpServer::flush(Connection& connection) {
@@ -351,17 +358,21 @@ bool HttpServer::flush(Connection& connection) {
     return true;
 }
 
-void HttpServer::afterAnswer(Connection& connection) {
+bool HttpServer::readyForNext(Connection& connection) {
     connection.sending.clear();
     connection.sent = 0;
-    if (connection.closeAfterSend) return close(connection);
+    if (connection.closeAfterSend) {
+        close(connection);
+        return false;
+    }
     if (connection.received.empty()) {
         setDeadline(connection, settings_.idleTimeout);
-        return arm(connection, EPOLLIN);
+        arm(connection, EPOLLIN);
+        return false;
     }
     // A pipelined request is already here: its deadline runs from now.
     setDeadline(connection, settings_.requestTimeout);
-    answerBuffered(connection);
+    return true;
 }
 
 void HttpServer::arm(Connection& connection, uint32_t events) {

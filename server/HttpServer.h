@@ -70,9 +70,13 @@ private:
     void acceptConnections();
     void onReady(Connection& connection);
     void answerBuffered(Connection& connection);
-    void send(Connection& connection, const HttpResponse& response, bool head, bool keepAlive);
+    // Writes the answer; true when it went out whole, false when the rest waits for the
+    // socket (or the connection failed and was closed).
+    bool send(Connection& connection, const HttpResponse& response, const HttpRequest& request, bool keepAlive);
     bool flush(Connection& connection);
-    void afterAnswer(Connection& connection);
+    // After an answer went out whole: closes the connection or arms it for the next request
+    // and returns false, or returns true when a pipelined request is already buffered.
+    bool readyForNext(Connection& connection);
     void arm(Connection& connection, uint32_t events);
     void close(Connection& connection);
     void closeAll();

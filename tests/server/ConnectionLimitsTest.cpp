@@ -243,5 +243,21 @@ TEST(ConnectionLimitsTest, KeepAliveAnswersPipelinedRequestsInOrderAndClosesWhen
     EXPECT_NE(answers.substr(head).find("Content-Length: 3\r\n"), std::string::npos) << answers.substr(head);
 }
 
+TEST(ConnectionLimitsTest, ThousandsOfPipelinedRequestsInOneWriteAreAllAnswered) {
+    TempFolder data;
+    ServerProcess server(data.path());
+    ASSERT_TRUE(server.ready()) << server.output() << server.log();
+    const RawConnection connection(server.port());
+    constexpr size_t kRequests = 5000;
+    std::string burst;
+    for (size_t i = 0; i < kRequests; ++i) burst += "GET /healthz HTTP/1.1\r\n\r\n";
+    burst += "GET /healthz HTTP/1.1\r\nConnection: close\r\n\r\n";
+    ASSERT_TRUE(connection.send(burst));
+    bool closed = false;
+    const std::string answers = connection.receive(closed);
+    EXPECT_TRUE(closed) << "the last request asked to close";
+    EXPECT_EQ(answersIn(answers), kRequests + 1);
+}
+
 }  // namespace
 }  // namespace servertest
