@@ -7,6 +7,7 @@
 #include "engine/core/Scheduler.h"
 #include "engine/core/TouchDispatcher.h"
 #include "engine/nodes/Scene.h"
+#include "engine/platform/FramePumps.h"
 
 namespace engine {
 namespace {
@@ -91,6 +92,7 @@ void Director::mainLoop(float dt) {
         std::function<void()> hook = frameHooks_[i];
         hook();
     }
+    FramePumps::instance().runAll();
     scheduler_->update(dt);
     ++totalFrames_;
     totalTime_ += dt;

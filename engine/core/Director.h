@@ -13,6 +13,7 @@
 
 #include "engine/base/Geometry.h"
 #include "engine/base/Ref.h"
+#include "engine/core/FrameRenderer.h"
 
 namespace engine {
 
@@ -22,12 +23,6 @@ class Scene;
 class Scheduler;
 class TouchDispatcher;
 
-// Draws a frame of the running scene; implemented by the Renderer.
-class FrameRenderer {
-public:
-    virtual ~FrameRenderer() = default;
-    virtual void renderFrame(Scene& scene) = 0;
-};
 
 enum class ResolutionPolicy { ShowAll };
 

@@ -6,7 +6,7 @@
 #include "engine/base/Log.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/NullAudioBackend.h"
-#include "engine/platform/SdlAudioBackend.h"
+#include "engine/platform/SdlAudioModule.h"
 #include "engine/platform/Settings.h"
 
 namespace engine {
@@ -20,7 +20,7 @@ float clampVolume(float volume) { return std::isnan(volume) ? 0.f : std::clamp(v
 
 std::unique_ptr<AudioBackend> backendFromSettings() {
     if (Settings::instance().audioBackend() == AudioBackendKind::Sdl) {
-        if (auto sdl = SdlAudioBackend::open()) return sdl;
+        if (auto sdl = openSdlAudioModule()) return sdl;
         log("AudioEngine: no audio device; sound is off (null backend)");
     }
     return std::make_unique<NullAudioBackend>();

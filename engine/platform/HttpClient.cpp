@@ -7,7 +7,7 @@
 #include <cstdio>
 
 #include "engine/base/Log.h"
-#include "engine/core/Director.h"
+#include "engine/platform/FramePumps.h"
 #include "engine/platform/Settings.h"
 
 namespace engine {
@@ -36,22 +36,17 @@ void initialiseCurlOnce() {
 
 HttpClient& HttpClient::instance() {
     static HttpClient client;
-    client.attachToDirector();
+    static const bool pumped = [] {
+        FramePumps::instance().add([] { client.dispatchResponses(); });
+        return true;
+    }();
+    static_cast<void>(pumped);
     return client;
 }
 
 HttpClient::HttpClient() { initialiseCurlOnce(); }
 
 HttpClient::~HttpClient() { shutdown(); }
-
-void HttpClient::attachToDirector() {
-    // The hook owns `token`; when the Director holding it is destroyed, the weak pointer
-    // expires and the next call registers with the new Director.
-    if (!directorHook_.expired()) return;
-    auto token = std::make_shared<char>(0);
-    directorHook_ = token;
-    Director::getInstance()->addFrameHook([this, token] { dispatchResponses(); });
-}
 
 void HttpClient::send(const RefPtr<HttpRequest>& request) {
     if (!request) {

@@ -2,8 +2,8 @@
 // Asynchronous HTTP on libcurl. send() queues a request; one worker thread performs the
 // requests one at a time in the order sent; finished responses wait until
 // dispatchResponses() runs them through their callbacks on the render thread. The shared
-// client delivers from the Director's frame hook (each mainLoop, before the scheduler);
-// nothing is ever delivered from anywhere else.
+// client delivers from its frame pump (FramePumps: each Director mainLoop, before the
+// scheduler); nothing is ever delivered from anywhere else.
 //
 // Threads: send, dispatchResponses and shutdown are for the render thread. The worker sees
 // only copies of URL, method, body and time-outs and never touches a reference count: the
@@ -15,7 +15,6 @@
 #include <condition_variable>
 #include <cstddef>
 #include <deque>
-#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -29,8 +28,7 @@ namespace engine {
 
 class HttpClient {
 public:
-    // The shared client, delivering through the Director's frame hook (registered on the
-    // first call and again whenever the Director has been replaced).
+    // The shared client, delivering through its frame pump (added on the first call).
     static HttpClient& instance();
 
     HttpClient();
@@ -72,7 +70,6 @@ private:
         Outcome outcome;
     };
 
-    void attachToDirector();
     void startWorker();
     void workerLoop();
     Outcome perform(void* easy, const Transfer& transfer);
@@ -86,7 +83,6 @@ private:
     std::atomic<bool> stopping_{false};
     std::thread worker_;
     void* multi_ = nullptr;  // CURLM*, lives while the worker does
-    std::weak_ptr<void> directorHook_;
 };
 
 }  // namespace engine

@@ -182,3 +182,8 @@ void SdlAudioBackend::setEffectsVolume(float volume) {
 }
 
 }  // namespace engine
+
+// The module's entry point (see SdlAudioModule.h); the caller owns the backend.
+extern "C" __attribute__((visibility("default"))) engine::AudioBackend* vonaroOpenSdlAudioBackend() {
+    return engine::SdlAudioBackend::open().release();
+}

@@ -1,20 +1,14 @@
 #include "engine/render/Renderer.h"
 
 #include "engine/base/Log.h"
+#include "engine/core/Director.h"
 #include "engine/nodes/Scene.h"
 #include "engine/render/SoftwareTarget.h"
-#include "engine/render/WindowTarget.h"
 
 namespace engine {
 
 std::unique_ptr<Renderer> Renderer::createSoftware(int width, int height) {
     return std::make_unique<Renderer>(std::make_unique<SoftwareTarget>(width, height));
-}
-
-std::unique_ptr<Renderer> Renderer::createForWindow(SDL_Window* window) {
-    std::unique_ptr<WindowTarget> target = WindowTarget::create(window);
-    if (!target) return nullptr;
-    return std::make_unique<Renderer>(std::move(target));
 }
 
 Renderer::Renderer(std::unique_ptr<RenderTarget> target) : target_(std::move(target)) {}

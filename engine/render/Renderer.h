@@ -8,12 +8,10 @@
 #include <memory>
 #include <string>
 
-#include "engine/core/Director.h"
+#include "engine/core/FrameRenderer.h"
 #include "engine/render/Canvas.h"
 #include "engine/render/Image.h"
 #include "engine/render/RenderTarget.h"
-
-struct SDL_Window;
 
 namespace engine {
 
@@ -21,8 +19,6 @@ class Renderer : public Canvas, public FrameRenderer {
 public:
     // A headless renderer drawing into a width × height surface.
     static std::unique_ptr<Renderer> createSoftware(int width, int height);
-    // A renderer for a window the caller owns; null (logged) when SDL cannot draw into it.
-    static std::unique_ptr<Renderer> createForWindow(SDL_Window* window);
     explicit Renderer(std::unique_ptr<RenderTarget> target);
     ~Renderer() override;
 

@@ -63,6 +63,12 @@ std::unique_ptr<WindowTarget> WindowTarget::create(SDL_Window* window) {
     return std::unique_ptr<WindowTarget>(new WindowTarget(renderer));
 }
 
+std::unique_ptr<Renderer> WindowTarget::createRenderer(SDL_Window* window) {
+    std::unique_ptr<WindowTarget> target = create(window);
+    if (!target) return nullptr;
+    return std::make_unique<Renderer>(std::move(target));
+}
+
 WindowTarget::WindowTarget(SDL_Renderer* renderer)
     : renderer_(renderer), alive_(std::make_shared<char>(0)), generation_(nextRenderGeneration()) {}
 

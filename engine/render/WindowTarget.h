@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "engine/render/RenderTarget.h"
+#include "engine/render/Renderer.h"
 
 struct SDL_Window;
 struct SDL_Renderer;
@@ -19,6 +20,8 @@ class WindowTarget : public RenderTarget {
 public:
     // Null (logged) when no renderer can be made for the window.
     static std::unique_ptr<WindowTarget> create(SDL_Window* window);
+    // A Renderer drawing into the window; null (logged) when SDL cannot draw into it.
+    static std::unique_ptr<Renderer> createRenderer(SDL_Window* window);
     ~WindowTarget() override;
     WindowTarget(const WindowTarget&) = delete;
     WindowTarget& operator=(const WindowTarget&) = delete;

@@ -8,6 +8,7 @@
 #include "app/GameHost.h"
 #include "engine/core/Director.h"
 #include "engine/nodes/Scene.h"
+#include "engine/render/WindowTarget.h"
 
 namespace {
 
@@ -57,7 +58,7 @@ bool DesktopHost::open() {
         say("cannot open a window: %s", SDL_GetError());
         return false;
     }
-    renderer_ = engine::Renderer::createForWindow(window_);
+    renderer_ = engine::WindowTarget::createRenderer(window_);
     if (!renderer_) {
         say("cannot draw into the window: %s", SDL_GetError());
         return false;

@@ -8,7 +8,7 @@
 #include "DesktopHost.h"
 #include "SettingsFlags.h"
 #include "app/GameHost.h"
-#include "engine/platform/ProfileHostBridge.h"
+#include "engine/core/ProfileHostBridge.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include "app/GameHost.h"
 #include "app/StateDump.h"
 #include "engine/core/Director.h"
-#include "engine/platform/ProfileHostBridge.h"
+#include "engine/core/ProfileHostBridge.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/HttpClient.h"
 #include "engine/platform/Settings.h"

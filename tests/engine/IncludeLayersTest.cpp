@@ -26,7 +26,7 @@ using Edge = std::pair<std::string, std::string>;
 const std::map<std::string, std::set<std::string>> kLayered = {
     {"engine/base", {}},
     {"engine/platform", {"engine/base"}},
-    {"engine/core", {"engine/base"}},
+    {"engine/core", {"engine/base", "engine/platform"}},
     {"engine/actions", {"engine/base"}},
     {"engine/nodes", {"engine/base", "engine/core", "engine/actions", "engine/platform"}},
     {"engine/render", {"engine/base", "engine/core", "engine/nodes", "engine/platform"}},
@@ -51,7 +51,6 @@ const std::set<Edge> kToBeCut = {
     {"engine/core", "engine/actions"},     // the director owns the action manager
     {"engine/core", "engine/nodes"},       // the director holds scenes; touch handlers are nodes
     {"engine/nodes", "engine/render"},     // sprites hold textures; the frame renderer interface
-    {"engine/platform", "engine/core"},    // the HTTP client delivers through the director
     {"Classes/net", "Classes/ui"},         // remote images are widgets
 };
 

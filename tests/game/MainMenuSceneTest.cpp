@@ -18,7 +18,7 @@
 #include "engine/core/KeypadDispatcher.h"
 #include "engine/platform/HostProfile.h"
 #include "engine/platform/HttpClient.h"
-#include "engine/platform/ProfileHostBridge.h"
+#include "engine/core/ProfileHostBridge.h"
 #include "engine/platform/Settings.h"
 #include "engine/platform/UserDefault.h"
 #include "net/MyHttpUtils.h"

@@ -8,7 +8,7 @@
 
 #include "GameSceneFixture.h"
 #include "engine/platform/HostProfile.h"
-#include "engine/platform/ProfileHostBridge.h"
+#include "engine/core/ProfileHostBridge.h"
 #include "engine/platform/Settings.h"
 #include "app/GlobalData.h"
 #include "notes/BubbleBase.h"

@@ -25,7 +25,7 @@
 #include "engine/platform/AudioEngine.h"
 #include "engine/platform/HostBridge.h"
 #include "engine/platform/HostProfile.h"
-#include "engine/platform/ProfileHostBridge.h"
+#include "engine/core/ProfileHostBridge.h"
 #include "engine/platform/Settings.h"
 #include "engine/render/Renderer.h"
 #include "friends/FriendListScene.h"

@@ -1,4 +1,4 @@
-#include "engine/platform/ProfileHostBridge.h"
+#include "engine/core/ProfileHostBridge.h"
 
 #include <optional>
 #include <utility>
