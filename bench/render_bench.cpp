@@ -1,7 +1,9 @@
 // A busy play frame drawn by the software renderer at 800 × 480: a full-screen background,
 // a full-screen (vignette) mask at half opacity, 40 rotated, scaled, alpha-blended 83 × 83 notes,
 // 10 text labels and a burst of 100 particles. Pictures are made in memory so the figure
-// depends on the renderer only. Goal: a median of at most 2.0 ms.
+// depends on the renderer only. Goal: a median of at most 0.4 ms.
+// BM_PicturePixels draws one translucent picture straight and turned: its per_pixel counter
+// is the time a covered pixel costs (goal: turned as fast as straight, within 1.5 times).
 //   build/bench/render_bench --benchmark_repetitions=15 --benchmark_report_aggregates_only=true
 
 #include <benchmark/benchmark.h>
@@ -18,6 +20,7 @@
 #include "engine/nodes/Scene.h"
 #include "engine/nodes/Sprite.h"
 #include "engine/render/Renderer.h"
+#include "engine/render/SoftwareTarget.h"
 
 namespace {
 
@@ -135,5 +138,40 @@ void BM_PlayFrameForeground(benchmark::State& state) {
     children[1]->setVisible(true);
 }
 BENCHMARK(BM_PlayFrameForeground)->Unit(benchmark::kMillisecond);
+
+// One 160 × 160 note-like picture drawn 16 times onto an 800 × 480 target, at an angle and a
+// scale per argument: 0 straight and unscaled, 1 straight and scaled, 2 turned 30 degrees,
+// 3 turned 77 degrees and scaled.
+void BM_PicturePixels(benchmark::State& state) {
+    struct Pose {
+        float degrees, scale;
+    };
+    constexpr Pose poses[] = {{0, 1}, {0, 1.3f}, {30, 1}, {77, 1.3f}};
+    const Pose pose = poses[state.range(0)];
+    constexpr int kSide = 160;
+    const RefPtr<Texture> texture = picture(kSide, kSide, [](int x, int y, uint8_t* p) {
+        const float c = kSide / 2.f, d = std::hypot(x + 0.5f - c, y + 0.5f - c);
+        p[0] = 200, p[1] = uint8_t(x), p[2] = uint8_t(y);
+        p[3] = uint8_t(std::clamp((c - d) * 8.f, 40.f, 255.f));  // translucent corners, opaque body
+    });
+    SoftwareTarget target(kWidth, kHeight);
+    target.beginFrame({0, 0, kWidth, kHeight});
+    const float radians = pose.degrees * 3.14159265f / 180, cs = std::cos(radians) * pose.scale,
+                sn = std::sin(radians) * pose.scale;
+    const Rect whole{0, 0, kSide, kSide};
+    constexpr int kDraws = 16;
+    for (auto _ : state)
+        for (int i = 0; i < kDraws; ++i) {
+            // The picture's centre at one of 16 places, all of it on the target.
+            const float cx = 160.f + float(i % 8) * 65.f, cy = 150.f + float(i / 8) * 180.f;
+            const float h = kSide / 2.f;
+            const AffineTransform place{cs, sn, sn, -cs, cx - cs * h - sn * h, cy - sn * h + cs * h};
+            target.drawTexture(*texture, whole, whole, place, {255, 255, 255}, 255, BlendMode::Alpha);
+        }
+    const double pixels = double(kSide) * kSide * pose.scale * pose.scale * kDraws;
+    state.counters["per_pixel"] =
+        benchmark::Counter(pixels, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_PicturePixels)->DenseRange(0, 3)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

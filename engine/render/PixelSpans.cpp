@@ -55,16 +55,17 @@ struct Vectors {
     __m128i zero = _mm_setzero_si128();
     __m128i half = _mm_set1_epi16(128);
     __m128i full = _mm_set1_epi16(255);
+    __m128i by257 = _mm_set1_epi16(257);
     __m128i alphaMask = _mm_set1_epi32(static_cast<int>(0xFF000000u));
 };
 
 inline __m128i load(const uint32_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
 inline void store(uint32_t* p, __m128i x) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), x); }
 
-// round(x / 255) for products x of two 8-bit values, 16 bits a lane.
+// round(x / 255) for products x of two 8-bit values, 16 bits a lane: with t = x + 128,
+// (t * 257) >> 16 equals (t + (t >> 8)) >> 8 for every t below 65536, in one multiply.
 inline __m128i div255(__m128i x, const Vectors& v) {
-    x = _mm_add_epi16(x, v.half);
-    return _mm_srli_epi16(_mm_add_epi16(x, _mm_srli_epi16(x, 8)), 8);
+    return _mm_mulhi_epu16(_mm_add_epi16(x, v.half), v.by257);
 }
 
 inline __m128i broadcastAlpha(__m128i pair) {
@@ -115,8 +116,7 @@ inline bool allClear(__m128i s, const Vectors& v) {
 #define AVX2_FN __attribute__((target("avx2")))
 
 AVX2_FN inline __m256i div255x8(__m256i x) {
-    x = _mm256_add_epi16(x, _mm256_set1_epi16(128));
-    return _mm256_srli_epi16(_mm256_add_epi16(x, _mm256_srli_epi16(x, 8)), 8);
+    return _mm256_mulhi_epu16(_mm256_add_epi16(x, _mm256_set1_epi16(128)), _mm256_set1_epi16(257));
 }
 
 // Pixels with 16 bits a channel (four per register): s over d.
@@ -156,6 +156,27 @@ AVX2_FN size_t blendAvx2(uint32_t* dst, const uint32_t* src, size_t count, Modul
     return i;
 }
 
+// Eight texels a step with one gather while eight remain; returns how many were done.
+AVX2_FN size_t sampleAvx2(uint32_t* out, const uint32_t* texels, int stride, Walk w, size_t count) {
+    const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    __m256i u = _mm256_add_epi32(_mm256_set1_epi32(w.u), _mm256_mullo_epi32(lanes, _mm256_set1_epi32(w.du)));
+    __m256i v = _mm256_add_epi32(_mm256_set1_epi32(w.v), _mm256_mullo_epi32(lanes, _mm256_set1_epi32(w.dv)));
+    // Eight steps at once wrap as the lanes do; every position actually sampled is in range.
+    const __m256i stepU = _mm256_set1_epi32(static_cast<int>(8u * static_cast<uint32_t>(w.du)));
+    const __m256i stepV = _mm256_set1_epi32(static_cast<int>(8u * static_cast<uint32_t>(w.dv)));
+    const __m256i rowLength = _mm256_set1_epi32(stride);
+    const int* base = reinterpret_cast<const int*>(texels);
+    size_t i = 0;
+    for (; i + 8 <= count; i += 8) {
+        const __m256i index =
+            _mm256_add_epi32(_mm256_mullo_epi32(_mm256_srai_epi32(v, 16), rowLength), _mm256_srai_epi32(u, 16));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), _mm256_i32gather_epi32(base, index, 4));
+        u = _mm256_add_epi32(u, stepU);
+        v = _mm256_add_epi32(v, stepV);
+    }
+    return i;
+}
+
 bool hasAvx2() {
     static const bool available = __builtin_cpu_supports("avx2");
     return available;
@@ -166,6 +187,16 @@ bool hasAvx2() {
 }  // namespace
 
 uint32_t modulate(uint32_t pixel, Modulation m) { return modulatePixel(pixel, m); }
+
+void sample(uint32_t* out, const uint32_t* texels, int stride, Walk walk, size_t count) {
+    size_t i = 0;
+#if defined(VONARO_SPANS_AVX2)
+    if (hasAvx2()) i = sampleAvx2(out, texels, stride, walk, count);
+#endif
+    // i * du is the distance from the first sample to sample i, in range like both of them.
+    int32_t u = walk.u + static_cast<int32_t>(i) * walk.du, v = walk.v + static_cast<int32_t>(i) * walk.dv;
+    for (; i < count; ++i, u += walk.du, v += walk.dv) out[i] = texels[(v >> 16) * stride + (u >> 16)];
+}
 
 void fill(uint32_t* dst, uint32_t color, size_t count) {
     size_t i = 0;

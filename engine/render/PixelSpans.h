@@ -31,10 +31,18 @@ constexpr uint32_t premultiply(uint8_t r, uint8_t g, uint8_t b, uint8_t a) {
     return packPixel(mul255(r, a), mul255(g, a), mul255(b, a), a);
 }
 
+// A straight walk through a picture in 16.16 fixed point: sample i lies at column
+// (u + i du) >> 16 and row (v + i dv) >> 16.
+struct Walk {
+    int32_t u, v, du, dv;
+};
+
 // A premultiplied pixel modulated as the span operations modulate their sources.
 uint32_t modulate(uint32_t pixel, Modulation m);
 // Every pixel set to `color`.
 void fill(uint32_t* dst, uint32_t color, size_t count);
+// The texels along `walk` (rows of `stride` texels); every sample must lie inside the picture.
+void sample(uint32_t* out, const uint32_t* texels, int stride, Walk walk, size_t count);
 // src over dst: dst = src + dst * (255 - src.a) / 255 (each product within one step of exact).
 void blend(uint32_t* dst, const uint32_t* src, size_t count);
 // The same with the source modulated first.

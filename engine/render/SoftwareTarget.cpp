@@ -50,9 +50,22 @@ bool invert(const Mapping& m, Mapping& out) {
 
 // Node space -> texel space for a dest rectangle showing a source rectangle (texels, y down).
 Mapping nodeToTexel(const Rect& source, const Rect& dest) {
-    const double su = source.size.width / double(dest.size.width);
-    const double sv = source.size.height / double(dest.size.height);
-    return {su, 0, 0, -sv, source.origin.x - dest.origin.x * su, source.origin.y + (dest.origin.y + dest.size.height) * sv};
+    const double su = double(source.size.width) / double(dest.size.width);
+    const double sv = double(source.size.height) / double(dest.size.height);
+    return {su, 0, 0, -sv, double(source.origin.x) - double(dest.origin.x) * su,
+            double(source.origin.y) + (double(dest.origin.y) + double(dest.size.height)) * sv};
+}
+
+// A column coordinate limited to +-kColumnLimit (NaN to the lower limit), so that it converts to int.
+inline double limitColumn(double x) { return x < kColumnLimit ? (x > -kColumnLimit ? x : -kColumnLimit) : kColumnLimit; }
+// floor and ceil of a limited coordinate, without a call into the maths library.
+inline int floorColumn(double x) {
+    const int i = static_cast<int>(x);
+    return double(i) > x ? i - 1 : i;
+}
+inline int ceilColumn(double x) {
+    const int i = static_cast<int>(x);
+    return double(i) < x ? i + 1 : i;
 }
 
 // Narrows [first, last) to the columns x whose centre maps to lo <= base + k (x + 0.5) < hi;
@@ -62,17 +75,17 @@ inline void narrow(double k, double inverse, double base, double lo, double hi, 
         if (!(base >= lo && base < hi)) last = first;
         return;
     }
-    const double t0 = (lo - base) * inverse - 0.5, t1 = (hi - base) * inverse - 0.5;
-    double from, to;
+    const double t0 = limitColumn((lo - base) * inverse - 0.5), t1 = limitColumn((hi - base) * inverse - 0.5);
+    int from, to;
     if (k > 0) {
-        from = std::ceil(t0);
-        to = std::ceil(t1);
+        from = ceilColumn(t0);
+        to = ceilColumn(t1);
     } else {
-        from = std::floor(t1) + 1;
-        to = std::floor(t0) + 1;
+        from = floorColumn(t1) + 1;
+        to = floorColumn(t0) + 1;
     }
-    first = std::max(first, int(std::clamp(from, -kColumnLimit, kColumnLimit)));
-    last = std::min(last, int(std::clamp(to, -kColumnLimit, kColumnLimit)));
+    first = std::max(first, from);
+    last = std::min(last, to);
 }
 
 double inverseOf(double k) { return std::fabs(k) < kTinyFactor ? 0 : 1 / k; }
@@ -107,15 +120,15 @@ struct SoftwareTarget::Quad {
 SoftwareTarget::SoftwareTarget(int width, int height)
     : width_(std::max(width, 1)),
       height_(std::max(height, 1)),
-      pixels_(static_cast<size_t>(width_) * height_, kOpaqueBlack),
-      scratch_(width_),
-      columns_(width_),
+      pixels_(static_cast<size_t>(width_) * static_cast<size_t>(height_), kOpaqueBlack),
+      scratch_(static_cast<size_t>(width_)),
+      columns_(static_cast<size_t>(width_)),
       clipRight_(width_),
       clipBottom_(height_),
       generation_(nextRenderGeneration()) {}
 
 void SoftwareTarget::beginFrame(const Rect& viewport) {
-    spans::fill(pixels_.data(), kOpaqueBlack, pixels_.size());
+    clearPending_ = true;
     clipLeft_ = std::clamp(int(std::lround(viewport.getMinX())), 0, width_);
     clipRight_ = std::clamp(int(std::lround(viewport.getMaxX())), clipLeft_, width_);
     clipTop_ = std::clamp(int(std::lround(viewport.getMinY())), 0, height_);
@@ -123,6 +136,7 @@ void SoftwareTarget::beginFrame(const Rect& viewport) {
 }
 
 Image SoftwareTarget::capture() {
+    if (clearPending_) settleClear(false);
     std::vector<uint8_t> rgba(pixels_.size() * 4);
     uint8_t* out = rgba.data();
     for (uint32_t p : pixels_) {
@@ -187,8 +201,57 @@ void SoftwareTarget::drawTexture(Texture& texture, const Rect& source, const Rec
     const double rows = bottom - top, columns = clipRight_ - clipLeft_;
     const bool axisAligned = std::fabs(quad.toTexel.b) * columns < kAxisDriftTexels &&
                              std::fabs(quad.toTexel.c) * rows < kAxisDriftTexels;
-    if (axisAligned) drawAxisAligned(quad, top, bottom);
-    else drawAffine(quad, top, bottom);
+    if (axisAligned) {
+        const AxisPlan plan = planAxisAligned(quad, top, bottom);
+        if (clearPending_) settleClear(replacesAll(quad) && coversClip(quad, plan, top, bottom));
+        drawAxisAligned(quad, plan, top, bottom);
+    } else {
+        if (clearPending_) settleClear(replacesAll(quad) && coversClip(quad, top, bottom));
+        drawAffine(quad, top, bottom);
+    }
+}
+
+bool SoftwareTarget::replacesAll(const Quad& quad) {
+    return quad.blend == BlendMode::Alpha && quad.texture->opaque && quad.modulation.a == 255;
+}
+
+bool SoftwareTarget::coversClip(const Quad& quad, const AxisPlan& plan, int top, int bottom) const {
+    if (top > clipTop_ || bottom < clipBottom_) return false;
+    if (plan.span.first > clipLeft_ || plan.span.last < clipRight_) return false;
+    if (plan.unscaled && plan.runLength < plan.count) return false;
+    double v;
+    for (int y = clipTop_; y < clipBottom_; ++y)
+        if (!plan.showsRow(quad, y, v)) return false;
+    return true;
+}
+
+bool SoftwareTarget::coversClip(const Quad& quad, int top, int bottom) const {
+    if (top > clipTop_ || bottom < clipBottom_) return false;
+    const Vec2d inverse{inverseOf(quad.toTexel.a), inverseOf(quad.toTexel.b)};
+    for (int y = clipTop_; y < clipBottom_; ++y) {
+        const Span span = rowSpan(quad.toTexel, inverse, quad.box, y);
+        if (span.first > clipLeft_ || span.last < clipRight_) return false;
+    }
+    return true;
+}
+
+void SoftwareTarget::settleClear(bool coveredInside) {
+    clearPending_ = false;
+    if (!coveredInside) {
+        spans::fill(pixels_.data(), kOpaqueBlack, pixels_.size());
+        return;
+    }
+    // Only the border outside the clip: above it, below it, and left and right of each row.
+    const auto fillRows = [this](int from, int to) {
+        spans::fill(row(from), kOpaqueBlack, static_cast<size_t>(to - from) * static_cast<size_t>(width_));
+    };
+    fillRows(0, clipTop_);
+    fillRows(clipBottom_, height_);
+    if (clipLeft_ == 0 && clipRight_ == width_) return;
+    for (int y = clipTop_; y < clipBottom_; ++y) {
+        spans::fill(row(y), kOpaqueBlack, size_t(clipLeft_));
+        spans::fill(row(y) + clipRight_, kOpaqueBlack, size_t(width_ - clipRight_));
+    }
 }
 
 void SoftwareTarget::fillSolid(uint32_t* dst, size_t count, const Quad& quad) const {
@@ -210,43 +273,57 @@ void SoftwareTarget::compose(uint32_t* dst, const uint32_t* src, size_t count, c
     }
 }
 
-void SoftwareTarget::drawAxisAligned(const Quad& quad, int top, int bottom) {
+SoftwareTarget::AxisPlan SoftwareTarget::planAxisAligned(const Quad& quad, int top, int bottom) const {
     const Mapping& m = quad.toTexel;
-    const double midY = (top + bottom) / 2.0;
-    Span span{clipLeft_, clipRight_};
-    narrow(m.a, inverseOf(m.a), m.c * midY + m.tx, quad.box.u0, quad.box.u1, span.first, span.last);
-    if (span.first >= span.last) return;
-    const int count = span.last - span.first;
-    const double firstU = m.a * (span.first + 0.5) + m.c * midY + m.tx;
-
+    AxisPlan plan;
+    plan.midY = (top + bottom) / 2.0;
+    plan.span = {clipLeft_, clipRight_};
+    narrow(m.a, inverseOf(m.a), m.c * plan.midY + m.tx, quad.box.u0, quad.box.u1, plan.span.first, plan.span.last);
+    if (plan.span.first >= plan.span.last) return plan;
+    plan.count = plan.span.last - plan.span.first;
+    const double firstU = m.a * (plan.span.first + 0.5) + m.c * plan.midY + m.tx;
     // Unscaled: texel columns follow pixel columns one to one.
-    const bool unscaled = std::fabs(m.a - 1) * count < kAxisDriftTexels;
-    const int firstColumn = std::clamp(int(std::floor(firstU)), quad.texelLeft, quad.texelRight);
-    const int runLength = unscaled ? std::min(count, quad.texelRight - firstColumn + 1) : count;
-    if (!unscaled && !quad.solid) {
+    plan.unscaled = std::fabs(m.a - 1) * plan.count < kAxisDriftTexels;
+    plan.firstColumn = std::clamp(int(std::floor(firstU)), quad.texelLeft, quad.texelRight);
+    plan.runLength = plan.unscaled ? std::min(plan.count, quad.texelRight - plan.firstColumn + 1) : plan.count;
+    plan.midX = (plan.span.first + plan.span.last) / 2.0;
+    return plan;
+}
+
+bool SoftwareTarget::AxisPlan::showsRow(const Quad& quad, int y, double& v) const {
+    const Mapping& m = quad.toTexel;
+    v = m.b * midX + m.d * (y + 0.5) + m.ty;
+    return v >= quad.box.v0 && v < quad.box.v1;
+}
+
+void SoftwareTarget::drawAxisAligned(const Quad& quad, const AxisPlan& plan, int top, int bottom) {
+    if (plan.count == 0) return;
+    const Mapping& m = quad.toTexel;
+    const int count = plan.count;
+    if (!plan.unscaled && !quad.solid) {
         for (int i = 0; i < count; ++i) {
-            const double u = m.a * (span.first + i + 0.5) + m.c * midY + m.tx;
-            columns_[i] = std::clamp(int(std::floor(u)), quad.texelLeft, quad.texelRight);
+            const double u = m.a * (plan.span.first + i + 0.5) + m.c * plan.midY + m.tx;
+            columns_[size_t(i)] = std::clamp(int(std::floor(u)), quad.texelLeft, quad.texelRight);
         }
     }
-    const double midX = (span.first + span.last) / 2.0;
     const bool direct = quad.blend == BlendMode::Alpha && quad.texture->opaque && quad.modulation.isIdentity();
     for (int y = top; y < bottom; ++y) {
-        const double v = m.b * midX + m.d * (y + 0.5) + m.ty;
-        if (!(v >= quad.box.v0 && v < quad.box.v1)) continue;
-        uint32_t* dst = pixels_.data() + static_cast<size_t>(y) * width_ + span.first;
+        double v;
+        if (!plan.showsRow(quad, y, v)) continue;
+        uint32_t* dst = row(y) + plan.span.first;
         if (quad.solid) {
             fillSolid(dst, size_t(count), quad);
             continue;
         }
-        const int row = std::clamp(int(std::floor(v)), quad.texelTop, quad.texelBottom);
-        const uint32_t* texels = quad.texture->pixels.data() + static_cast<size_t>(row) * quad.texture->width;
-        if (unscaled) {
-            compose(dst, texels + firstColumn, size_t(runLength), quad);
+        const int texelRow = std::clamp(int(std::floor(v)), quad.texelTop, quad.texelBottom);
+        const uint32_t* texels =
+            quad.texture->pixels.data() + static_cast<size_t>(texelRow) * static_cast<size_t>(quad.texture->width);
+        if (plan.unscaled) {
+            compose(dst, texels + plan.firstColumn, size_t(plan.runLength), quad);
             continue;
         }
         uint32_t* out = direct ? dst : scratch_.data();
-        for (int i = 0; i < count; ++i) out[i] = texels[columns_[i]];
+        for (size_t i = 0; i < size_t(count); ++i) out[i] = texels[columns_[i]];
         if (!direct) compose(dst, out, size_t(count), quad);
     }
 }
@@ -261,7 +338,7 @@ void SoftwareTarget::drawAffine(const Quad& quad, int top, int bottom) {
         const Span span = rowSpan(m, inverse, quad.box, y);
         if (span.first >= span.last) continue;
         const int count = span.last - span.first;
-        uint32_t* dst = pixels_.data() + static_cast<size_t>(y) * width_ + span.first;
+        uint32_t* dst = row(y) + span.first;
         if (quad.solid) {
             fillSolid(dst, size_t(count), quad);
             continue;
@@ -277,7 +354,7 @@ void SoftwareTarget::drawAffine(const Quad& quad, int top, int bottom) {
             dv = (toFixed(v0 + m.b * (count - 1), quad.texelTop, quad.texelBottom) - v) / (count - 1);
         }
         uint32_t* out = direct ? dst : scratch_.data();
-        for (int i = 0; i < count; ++i, u += du, v += dv) out[i] = texels[(v >> 16) * stride + (u >> 16)];
+        spans::sample(out, texels, stride, {u, v, du, dv}, size_t(count));
         if (!direct) compose(dst, out, size_t(count), quad);
     }
 }
@@ -293,10 +370,11 @@ void SoftwareTarget::fillRect(const Rect& dest, const AffineTransform& transform
                   std::min(dest.getMinY(), dest.getMaxY()), std::max(dest.getMinY(), dest.getMaxY())};
     const uint32_t premultiplied = spans::premultiply(color.r, color.g, color.b, uint8_t(alpha));
     const Vec2d inverse{inverseOf(toNode.a), inverseOf(toNode.b)};
+    if (clearPending_) settleClear(false);
     for (int y = top; y < bottom; ++y) {
         const Span span = rowSpan(toNode, inverse, box, y);
         if (span.first < span.last)
-            spans::blendColor(pixels_.data() + static_cast<size_t>(y) * width_ + span.first, premultiplied,
+            spans::blendColor(row(y) + span.first, premultiplied,
                               size_t(span.last - span.first));
     }
 }

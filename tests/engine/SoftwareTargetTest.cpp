@@ -1,0 +1,189 @@
+// The software target on its own, in target pixels: turned and scaled pictures match a
+// straightforward rasterisation pixel by pixel, and a frame's clear is left out only where
+// the first picture replaces every pixel of the clip.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+#include "engine/render/PixelSpans.h"
+#include "engine/render/SoftwareTarget.h"
+#include "engine/render/Texture.h"
+
+using namespace engine;
+
+namespace {
+
+constexpr int kWidth = 320;
+constexpr int kHeight = 200;
+constexpr float kPi = 3.14159265358979f;
+
+// A picture whose texels all differ; with `translucent`, alpha varies too and some texels are clear.
+RefPtr<Texture> distinctTexture(int w, int h, bool translucent) {
+    std::vector<uint8_t> rgba;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const uint8_t a = translucent ? uint8_t((x * 7 + y * 13) % 5 == 0 ? 0 : 60 + (x * y) % 196) : 255;
+            rgba.insert(rgba.end(), {uint8_t(x * 6), uint8_t(y * 9), uint8_t(255 - x * 3 - y), a});
+        }
+    Image image;
+    image.initWithPixels(w, h, std::move(rgba));
+    return Texture::createWithImage(std::move(image));
+}
+
+// A picture of one colour, `alpha` everywhere.
+RefPtr<Texture> solidTexture(int w, int h, uint8_t alpha) {
+    std::vector<uint8_t> rgba;
+    for (int i = 0; i < w * h; ++i) rgba.insert(rgba.end(), {40, 180, 90, alpha});
+    Image image;
+    image.initWithPixels(w, h, std::move(rgba));
+    return Texture::createWithImage(std::move(image));
+}
+
+// Node to pixels: scaled, turned clockwise by `degrees` (y down) about the node origin, moved to `at`.
+AffineTransform placement(float degrees, float scale, Vec2 at) {
+    const float r = degrees * kPi / 180, c = std::cos(r) * scale, s = std::sin(r) * scale;
+    return {c, s, s, -c, at.x, at.y};  // node y up, target y down
+}
+
+uint32_t premultipliedAt(const Image& image, int x, int y) {
+    const uint8_t* p = image.pixels().data() + (size_t(y) * size_t(image.width()) + size_t(x)) * 4;
+    return spans::premultiply(p[0], p[1], p[2], p[3]);
+}
+
+TEST(SoftwareTargetTest, TurnedAndScaledPicturesMatchAStraightforwardRasterisation) {
+    struct Case {
+        const char* what;
+        float degrees, scale;
+        Vec2 at;
+        bool translucent;
+        Color3B tint;
+        uint8_t opacity;
+        BlendMode blend;
+    };
+    const Case cases[] = {
+        {"upright", 0, 1, {100, 120}, false, {255, 255, 255}, 255, BlendMode::Alpha},
+        {"upright and scaled", 0, 2.3f, {40, 150}, false, {255, 255, 255}, 255, BlendMode::Alpha},
+        {"a quarter turn", 90, 1, {160, 40}, false, {255, 255, 255}, 255, BlendMode::Alpha},
+        {"a half turn, scaled down", 180, 0.7f, {200, 60}, true, {255, 255, 255}, 255, BlendMode::Alpha},
+        {"30 degrees", 30, 1, {150, 60}, false, {255, 255, 255}, 255, BlendMode::Alpha},
+        {"45 degrees, scaled, translucent", 45, 1.6f, {160, 20}, true, {255, 255, 255}, 255, BlendMode::Alpha},
+        {"137 degrees, tinted, half opacity", 137, 2.1f, {170, 110}, true, {200, 90, 255}, 128, BlendMode::Alpha},
+        {"250 degrees, opaque, faded", 250, 1.3f, {120, 90}, false, {255, 255, 255}, 77, BlendMode::Alpha},
+        {"a hair off upright", 0.05f, 1.5f, {60, 50}, false, {255, 255, 255}, 255, BlendMode::Alpha},
+        {"-20 degrees, additive", -20, 1.8f, {90, 100}, true, {255, 255, 255}, 255, BlendMode::Additive},
+        {"300 degrees, additive, dimmed", 300, 1.1f, {200, 140}, false, {120, 255, 40}, 200, BlendMode::Additive},
+        {"past the edges", 75, 4.5f, {250, 150}, false, {255, 255, 255}, 255, BlendMode::Alpha},
+    };
+    constexpr int kW = 37, kH = 23;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const RefPtr<Texture> texture = distinctTexture(kW, kH, c.translucent);
+        const Image source = texture->image();
+        // Off the pixel grid, so that few centres fall exactly on a texel's edge.
+        const AffineTransform transform = placement(c.degrees, c.scale, {c.at.x + 0.37f, c.at.y + 0.21f});
+        SoftwareTarget target(kWidth, kHeight);
+        target.beginFrame({0, 0, kWidth, kHeight});
+        target.drawTexture(*texture, {0, 0, kW, kH}, {0, 0, kW, kH}, transform, c.tint, c.opacity, c.blend);
+        const Image drawn = target.capture();
+
+        // Each pixel centre taken back to the picture in double precision.
+        const double a = transform.a, b = transform.b, cc = transform.c, d = transform.d;
+        const double det = a * d - b * cc;
+        const spans::Modulation modulation{uint8_t(spans::mul255(c.tint.r, c.opacity)),
+                                           uint8_t(spans::mul255(c.tint.g, c.opacity)),
+                                           uint8_t(spans::mul255(c.tint.b, c.opacity)), c.opacity};
+        int compared = 0, covered = 0, skipped = 0;
+        for (int y = 0; y < kHeight; ++y)
+            for (int x = 0; x < kWidth; ++x) {
+                const double px = x + 0.5 - double(transform.tx), py = y + 0.5 - double(transform.ty);
+                const double nx = (d * px - cc * py) / det, ny = (a * py - b * px) / det;
+                const double u = nx, v = kH - ny;
+                // Centres within a hair of a texel's edge may round either way.
+                const bool nearPicture = u > -0.01 && u < kW + 0.01 && v > -0.01 && v < kH + 0.01;
+                const double du = std::fabs(u - std::round(u)), dv = std::fabs(v - std::round(v));
+                if (nearPicture && (du < 0.01 || dv < 0.01)) {
+                    ++skipped;
+                    continue;
+                }
+                uint32_t expected = 0xFF000000u;
+                if (u > 0 && u < kW && v > 0 && v < kH) {
+                    const uint32_t texel = premultipliedAt(source, int(u), int(v));
+                    if (c.blend == BlendMode::Additive) spans::addModulated(&expected, &texel, 1, modulation);
+                    else spans::blendModulated(&expected, &texel, 1, modulation);
+                    ++covered;
+                }
+                ASSERT_EQ(premultipliedAt(drawn, x, y), expected) << "pixel " << x << "," << y;
+                ++compared;
+            }
+        EXPECT_GT(covered, 300);
+        EXPECT_LT(skipped, covered / 10);
+    }
+}
+
+// A frame drawn over a white one must look exactly like the same frame drawn on a fresh
+// target: whatever the first picture leaves uncovered or lets show through was cleared.
+TEST(SoftwareTargetTest, NothingOfTheLastFrameShowsThroughTheFirstPicture) {
+    struct Case {
+        const char* what;
+        RefPtr<Texture> texture;
+        Rect source;
+        AffineTransform transform;
+        Rect viewport;
+        uint8_t opacity;
+        BlendMode blend;
+    };
+    const AffineTransform upright = placement(0, 1, {0, kHeight});
+    const Rect screen{0, 0, kWidth, kHeight};
+    const Rect whole{0, 0, kWidth, kHeight};
+    const RefPtr<Texture> opaque = distinctTexture(kWidth, kHeight, false);
+    const Case cases[] = {
+        {"an opaque picture over all of it", opaque, whole, upright, screen, 255, BlendMode::Alpha},
+        {"one colour over all of it", solidTexture(kWidth, kHeight, 255), whole, upright, screen, 255,
+         BlendMode::Alpha},
+        {"scaled up from a part", opaque, {10, 10, 80, 50}, placement(0, 4, {0, kHeight}), screen, 255,
+         BlendMode::Alpha},
+        {"turned a little and scaled to cover", opaque, whole, placement(2, 1.2f, {-20, kHeight + 20}), screen, 255,
+         BlendMode::Alpha},
+        {"turned a little: the corners stay uncovered", opaque, whole, placement(2, 1, {0, kHeight}), screen, 255,
+         BlendMode::Alpha},
+        {"one column short", opaque, {0, 0, kWidth - 1, kHeight}, upright, screen, 255, BlendMode::Alpha},
+        {"one row short", opaque, {0, 0, kWidth, kHeight - 1}, upright, screen, 255, BlendMode::Alpha},
+        {"moved half a pixel", opaque, whole, placement(0, 1, {0.5f, kHeight}), screen, 255, BlendMode::Alpha},
+        {"faded", opaque, whole, upright, screen, 254, BlendMode::Alpha},
+        {"half-transparent picture", solidTexture(kWidth, kHeight, 128), whole, upright, screen, 255,
+         BlendMode::Alpha},
+        {"translucent texels", distinctTexture(kWidth, kHeight, true), whole, upright, screen, 255, BlendMode::Alpha},
+        {"additive", opaque, whole, upright, screen, 255, BlendMode::Additive},
+        {"a letterboxed clip", opaque, {0, 0, kWidth - 60, kHeight}, placement(0, 1, {30, kHeight}),
+         {30, 0, kWidth - 60, kHeight}, 255, BlendMode::Alpha},
+    };
+    const RefPtr<Texture> white = solidTexture(kWidth, kHeight, 255);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Rect dest{0, 0, c.source.size.width, c.source.size.height};
+        SoftwareTarget reused(kWidth, kHeight), fresh(kWidth, kHeight);
+        reused.beginFrame(screen);
+        reused.drawTexture(*white, whole, whole, upright, {255, 255, 255}, 255, BlendMode::Alpha);
+        for (SoftwareTarget* target : {&reused, &fresh}) {
+            target->beginFrame(c.viewport);
+            target->drawTexture(*c.texture, c.source, dest, c.transform, {255, 255, 255}, c.opacity, c.blend);
+        }
+        const Image expected = fresh.capture(), drawn = reused.capture();
+        ASSERT_EQ(drawn.pixels(), expected.pixels());
+    }
+    SoftwareTarget target(kWidth, kHeight);
+    target.beginFrame(screen);
+    target.drawTexture(*white, whole, whole, upright, {255, 255, 255}, 255, BlendMode::Alpha);
+    target.beginFrame(screen);
+    target.fillRect({0, 0, 10, 10}, upright, {255, 0, 0, 255}, 255);
+    const Image filled = target.capture();
+    EXPECT_EQ(premultipliedAt(filled, 5, kHeight - 5), spans::premultiply(255, 0, 0, 255));
+    EXPECT_EQ(premultipliedAt(filled, 50, 50), 0xFF000000u) << "a colour fill first clears the rest";
+    target.beginFrame(screen);
+    EXPECT_EQ(premultipliedAt(target.capture(), 50, 50), 0xFF000000u) << "an empty frame is black";
+}
+
+}  // namespace
