@@ -170,12 +170,12 @@ as_pg "$pg_bin/pg_ctl" start -w -D "$pg_data" -l "$pg_data/server.log" \
   -o "-c listen_addresses=127.0.0.1 -c port=$pg_port -c unix_socket_directories=$pg_data -c max_connections=200" > /dev/null
 db="postgresql://vonaro@127.0.0.1:$pg_port/postgres"
 
-start_server --db "$db" --threads 64
+start_server --db "$db"
 api_a=$api
 prepare_player
 songs_run "$api_a" 64 "$work/pg1.wrk"
 saves_run "$api_a" 8 "$work/pg1save.wrk"
-start_server --db "$db" --threads 64
+start_server --db "$db"
 api_b=$api
 songs_run "$api_a" 32 "$work/pg2a.wrk" & first=$!
 songs_run "$api_b" 32 "$work/pg2b.wrk"; wait "$first"

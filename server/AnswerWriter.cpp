@@ -15,7 +15,7 @@ AnswerWriter& AnswerWriter::field(std::string_view text) {
     if (!anyRecord_) record();
     if (recordOpen_) body_.push_back('|');
     recordOpen_ = true;
-    body_ += cleanText(text);
+    appendClean(body_, text);
     return *this;
 }
 
@@ -37,7 +37,12 @@ std::string AnswerWriter::probe() {
 
 std::string AnswerWriter::cleanText(std::string_view text) {
     std::string out;
-    out.reserve(text.size());
+    appendClean(out, text);
+    return out;
+}
+
+void AnswerWriter::appendClean(std::string& out, std::string_view text) {
+    out.reserve(out.size() + text.size());
     for (const char c : text) {
         const auto byte = static_cast<unsigned char>(c);
         if (c == '#') {
@@ -50,7 +55,6 @@ std::string AnswerWriter::cleanText(std::string_view text) {
             out.push_back(c);
         }
     }
-    return out;
 }
 
 }  // namespace vonaro::server

@@ -31,6 +31,8 @@ public:
     // Replaces what would break the grammar: "#" and "|" become their full-width forms
     // "＃" and "｜", control characters (line breaks included) become spaces.
     static std::string cleanText(std::string_view text);
+    // The same, appended to `out`.
+    static void appendClean(std::string& out, std::string_view text);
 
 private:
     std::string body_;

@@ -3,7 +3,9 @@
 // values: the transport owns the request while the handler runs and sends the response it
 // returns.
 
+#include <memory>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -33,6 +35,12 @@ struct HttpResponse {
     std::string contentType = "text/plain; charset=utf-8";
     std::vector<std::pair<std::string, std::string>> headers;  // beyond type, length, connection
     std::string body;  // left out of the answer to a HEAD request; its length is still sent
+    // Bytes sent after `body` without a copy: a slice of a file held in memory, kept alive
+    // by `sharedOwner` until the answer is out (a slow download holds no copy of its own).
+    std::shared_ptr<const std::string> sharedOwner;
+    std::string_view sharedSlice;
+
+    [[nodiscard]] size_t contentLength() const { return body.size() + sharedSlice.size(); }
 
     // A one-line plain text answer.
     static HttpResponse text(int status, const std::string& line) {

@@ -6,6 +6,7 @@
 #include <sys/epoll.h>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -20,8 +21,12 @@ struct HttpServer::Connection {
     const int fd;
     const int epollFd;  // the epoll set it is armed in
     std::string received;   // bytes of requests not yet answered
-    std::string sending;    // the answer being written
-    size_t sent = 0;
+    std::string sending;    // the answer being written: status line, headers, owned body
+    std::shared_ptr<const std::string> sharedOwner;  // keeps sharedSlice alive
+    std::string_view sharedSlice;                     // sent after `sending`
+    size_t sent = 0;        // of both together
+
+    [[nodiscard]] size_t answerSize() const { return sending.size() + sharedSlice.size(); }
     bool closeAfterSend = false;
     bool continueSent = false;  // "100 Continue" given for the request under way
     bool peerClosed = false;    // no more bytes will come (the peer or the reaper shut it)
@@ -64,7 +69,7 @@ std::string serialise(const HttpResponse& response, bool head, bool keepAlive, i
     out.reserve(160 + (head ? 0 : response.body.size()));
     out += "HTTP/1.1 " + std::to_string(response.status) + " " + reasonPhrase(response.status) + "\r\n";
     out += "Content-Type: " + response.contentType + "\r\n";
-    out += "Content-Length: " + std::to_string(response.body.size()) + "\r\n";
+    out += "Content-Length: " + std::to_string(response.contentLength()) + "\r\n";
     for (const auto& [name, value] : response.headers) out += name + ": " + value + "\r\n";
     if (!keepAlive) out += "Connection: close\r\n";
     if (keepAlive && minorVersion == 0) out += "Connection: keep-alive\r\n";
@@ -253,12 +258,12 @@ void HttpServer::setDeadline(Connection& connection, std::chrono::milliseconds f
 }
 
 void HttpServer::onReady(Connection& connection) {
-    if (!connection.sending.empty()) {
+    if (connection.answerSize() > 0) {
         const size_t before = connection.sent;
         if (!flush(connection)) return close(connection);
         // A client that takes the answer slowly but steadily keeps the connection.
         if (connection.sent > before) setDeadline(connection, settings_.writeTimeout);
-        if (connection.sent < connection.sending.size()) return arm(connection, EPOLLOUT);
+        if (connection.sent < connection.answerSize()) return arm(connection, EPOLLOUT);
         if (readyForNext(connection)) answerBuffered(connection);
         return;
     }
@@ -268,8 +273,13 @@ void HttpServer::onReady(Connection& connection) {
         const ssize_t got = recv(connection.fd, chunk, sizeof chunk, 0);
         if (got > 0) {
             connection.received.append(chunk, static_cast<size_t>(got));
-            // More than a whole request's worth is waiting: answer what is there first.
-            if (connection.received.size() > settings_.limits.maxHeaderBytes + settings_.limits.maxBodyBytes) break;
+            // A short read took everything there was: no second call to hear EAGAIN (bytes
+            // that come meanwhile wake the connection again once it is re-armed). More than
+            // a whole request's worth waiting: answer what is there first.
+            if (static_cast<size_t>(got) < sizeof chunk ||
+                connection.received.size() > settings_.limits.maxHeaderBytes + settings_.limits.maxBodyBytes) {
+                break;
+            }
             continue;
         }
         if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) break;
@@ -328,14 +338,19 @@ HttpResponse HttpServer::answer(const HttpRequest& request) {
 
 bool HttpServer::send(Connection& connection, const HttpResponse& response, const HttpRequest& request,
                       bool keepAlive) {
-    connection.sending = serialise(response, request.method == "HEAD", keepAlive, request.minorVersion);
+    const bool head = request.method == "HEAD";
+    connection.sending = serialise(response, head, keepAlive, request.minorVersion);
+    if (!head && !response.sharedSlice.empty()) {
+        connection.sharedOwner = response.sharedOwner;
+        connection.sharedSlice = response.sharedSlice;
+    }
     connection.sent = 0;
     connection.closeAfterSend = !keepAlive;
     if (!flush(connection)) {
         close(connection);
         return false;
     }
-    if (connection.sent < connection.sending.size()) {
+    if (connection.sent < connection.answerSize()) {
         setDeadline(connection, settings_.writeTimeout);
         arm(connection, EPOLLOUT);
         return false;
@@ -344,9 +359,23 @@ bool HttpServer::send(Connection& connection, const HttpResponse& response, cons
 }
 
 bool HttpServer::flush(Connection& connection) {
-    while (connection.sent < connection.sending.size()) {
-        const ssize_t put = ::send(connection.fd, connection.sending.data() + connection.sent,
-                                   connection.sending.size() - connection.sent, MSG_NOSIGNAL);
+    while (connection.sent < connection.answerSize()) {
+        // What is left of the head and owned body, then of the shared slice, in one call.
+        iovec parts[2];
+        size_t count = 0;
+        const size_t owned = connection.sending.size();
+        if (connection.sent < owned) {
+            parts[count++] = {const_cast<char*>(connection.sending.data() + connection.sent), owned - connection.sent};
+        }
+        const size_t sliceDone = connection.sent > owned ? connection.sent - owned : 0;
+        if (sliceDone < connection.sharedSlice.size()) {
+            parts[count++] = {const_cast<char*>(connection.sharedSlice.data() + sliceDone),
+                              connection.sharedSlice.size() - sliceDone};
+        }
+        msghdr message{};
+        message.msg_iov = parts;
+        message.msg_iovlen = count;
+        const ssize_t put = ::sendmsg(connection.fd, &message, MSG_NOSIGNAL);
         if (put > 0) {
             connection.sent += static_cast<size_t>(put);
             continue;
@@ -360,6 +389,8 @@ bool HttpServer::flush(Connection& connection) {
 
 bool HttpServer::readyForNext(Connection& connection) {
     connection.sending.clear();
+    connection.sharedOwner.reset();
+    connection.sharedSlice = {};
     connection.sent = 0;
     if (connection.closeAfterSend) {
         close(connection);

@@ -36,7 +36,7 @@ public:
     static constexpr size_t kThreadsPerSet = 8;
 
     struct Settings {
-        size_t threads = 64;
+        size_t threads = 16;
         size_t maxConnections = 4096;
         std::chrono::milliseconds requestTimeout{10000};
         std::chrono::milliseconds idleTimeout{5000};

@@ -43,8 +43,8 @@ std::optional<ResourceHandler> ResourceHandler::load(const SongCatalogue& catalo
 HttpResponse ResourceHandler::serve(const std::string& name, const std::string& range) const {
     const auto found = isSafeName(name) ? files_.find(name) : files_.end();
     if (found == files_.end()) return HttpResponse::text(404, "not found: no such resource");
-    const std::string& bytes = *found->second;
-    const size_t size = bytes.size();
+    const std::shared_ptr<const std::string>& bytes = found->second;
+    const size_t size = bytes->size();
     HttpResponse response;
     response.contentType = contentType(name);
     response.headers.emplace_back("Accept-Ranges", "bytes");
@@ -58,10 +58,12 @@ HttpResponse ResourceHandler::serve(const std::string& name, const std::string& 
         response.status = 206;
         response.headers.emplace_back("Content-Range", "bytes " + std::to_string(slice.first) + "-" +
                                                            std::to_string(slice.last) + "/" + std::to_string(size));
-        response.body = bytes.substr(slice.first, slice.last - slice.first + 1);
+        response.sharedOwner = bytes;
+        response.sharedSlice = std::string_view(*bytes).substr(slice.first, slice.last - slice.first + 1);
         return response;
     }
-    response.body = bytes;
+    response.sharedOwner = bytes;
+    response.sharedSlice = *bytes;
     return response;
 }
 

@@ -82,7 +82,7 @@ std::string ServerOptions::usage() {
            "  --content DIR       folder of the songs and their catalogue (default: the build's)\n"
            "  --db URL            database: sqlite:PATH (default sqlite:DATA_DIR/vonaro.sqlite3)\n"
            "                      or postgresql://USER@HOST:PORT/NAME (shared by several servers)\n"
-           "  --threads N         request threads: requests answered at once (default 64)\n"
+           "  --threads N         request threads: requests answered at once (default 16)\n"
            "  --request-timeout S a request must arrive whole within S seconds of its first byte,\n"
            "                      and an answer must keep moving (default 10)\n"
            "  --idle-timeout S    idle keep-alive connections close after S seconds (default 5)\n"

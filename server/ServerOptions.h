@@ -7,7 +7,7 @@
 //   --content DIR        VONARO_SERVER_CONTENT   default the content folder of the build
 //   --db URL             VONARO_SERVER_DB        default sqlite:DATA_DIR/vonaro.sqlite3, or
 //                                                postgresql://... (a libpq connection address)
-//   --threads N          VONARO_SERVER_THREADS   default 64 (requests answered at once)
+//   --threads N          VONARO_SERVER_THREADS   default 16 (requests answered at once)
 //   --request-timeout S  VONARO_SERVER_REQUEST_TIMEOUT  default 10: a request's headers and body
 //                                                must arrive within S seconds of its first byte;
 //                                                an answer must keep moving to the client
@@ -32,7 +32,7 @@ struct ServerOptions {
     std::string contentDir;
     std::string databasePath;        // the SQLite file named by --db or the default
     std::string postgresConnection;  // set instead when --db names a PostgreSQL database
-    size_t threads = 64;
+    size_t threads = 16;
     int requestTimeoutMs = 10000;
     int idleTimeoutMs = 5000;
     size_t maxConnections = 4096;

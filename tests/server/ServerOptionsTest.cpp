@@ -28,7 +28,7 @@ TEST(ServerOptionsTest, DefaultsPointAtTheGamesDefaultServerAndTheDataDirectory)
     EXPECT_EQ(parsed.options->dataDir, "/home/p/.local/share/vonaro-server");
     EXPECT_EQ(parsed.options->databasePath, "/home/p/.local/share/vonaro-server/vonaro.sqlite3");
     EXPECT_EQ(parsed.options->contentDir, "/built/content");
-    EXPECT_EQ(parsed.options->threads, 64u);
+    EXPECT_EQ(parsed.options->threads, 16u);
     EXPECT_EQ(parsed.options->requestTimeoutMs, 10000);
     EXPECT_EQ(parsed.options->idleTimeoutMs, 5000);
     EXPECT_EQ(parsed.options->maxConnections, 4096u);
