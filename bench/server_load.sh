@@ -7,9 +7,10 @@
 #  2. PostgreSQL (a cluster of the bench's own, fsync on): api 6 and grade saves through one
 #     server, then through two servers on the same database at once (the connections split
 #     between them), answers/s summed and the p99 of each.
-# Installs wrk and nginx with apt-get when they are missing; skips part 2, saying so, when
-# PostgreSQL's server programs are absent. Usage:
-#   bench/server_load.sh [BUILD_DIR]        (default: build)
+# With BASELINE_BUILD=DIR, api 6 of that build's server runs too, in the same run, for a
+# ratio against it. Installs wrk and nginx with apt-get when they are missing; skips part 2,
+# saying so, when PostgreSQL's server programs are absent. Usage:
+#   [BASELINE_BUILD=DIR] bench/server_load.sh [BUILD_DIR]        (default: build)
 set -euo pipefail
 
 build=${1:-build}
@@ -63,6 +64,19 @@ games() { curl -s "$api" -d "api=HTTP_GET_USER_INFO&uid=$uid" | tail -c +4 | cut
 # Answers a wrk report counts as 2xx.
 answered() { awk '/requests in/ {n = $1} /Non-2xx/ {bad = $5} END {print n - bad}' "$1"; }
 rps() { awk '/^Requests\/sec:/ {print $2}' "$1"; }
+# CPU time (user and system, clock ticks) of the given processes so far.
+cpu_ticks() { local total=0 pid; for pid in "$@"; do total=$((total + $(awk '{print $14 + $15}' "/proc/$pid/stat"))); done; echo $total; }
+# Runs the wrk command "$@" with its report into REPORT (the first argument), and writes
+# into REPORT.cpu the CPU microseconds per answer that processes $cpu_pids spent on it.
+with_cpu() {
+  local report=$1; shift
+  local before after
+  before=$(cpu_ticks $cpu_pids)
+  "$@" > "$report"
+  after=$(cpu_ticks $cpu_pids)
+  awk -v t=$((after - before)) -v hz="$(getconf CLK_TCK)" -v n="$(awk '/requests in/ {print $1}' "$report")" \
+    'BEGIN { printf "%.1f", t * 1e6 / hz / n }' > "$report.cpu"
+}
 p99() { awk '$1 == "99%" {print $2}' "$1"; }
 # Requests/s, p50 and p99 of a wrk report, and its non-2xx count.
 summary() {
@@ -128,8 +142,15 @@ nginx_pid=$!
 for _ in $(seq 300); do curl -s -o /dev/null "http://127.0.0.1:$nport/songs.txt" && break; sleep 0.1; done
 cmp -s <(curl -s "http://127.0.0.1:$nport/songs.txt") "$work/static/songs.txt" || { echo "nginx serves other bytes" >&2; exit 1; }
 
-songs_run "$api" 64 "$work/server.wrk"
-wrk -t4 -c64 -d"${seconds}s" --latency "http://127.0.0.1:$nport/songs.txt" > "$work/nginx.wrk"
+# api 6 and nginx take turns twice, so that a change in the machine's load between runs
+# weighs on both; the CPU time each spent per answer does not depend on that load.
+nginx_workers=$(pgrep -P "$nginx_pid" | tr '\n' ' ')
+for turn in 1 2; do
+  cpu_pids=${server_pids[0]}
+  with_cpu "$work/server$turn.wrk" wrk -t4 -c64 -d"${seconds}s" --latency -s "$work/songs.lua" "$api"
+  cpu_pids=$nginx_workers
+  with_cpu "$work/nginx$turn.wrk" wrk -t4 -c64 -d"${seconds}s" --latency "http://127.0.0.1:$nport/songs.txt"
+done
 wrk -t4 -c64 -d"${seconds}s" --latency -s "$work/probe.lua" "$api" > "$work/probe.wrk"
 wrk -t4 -c64 -d"${seconds}s" --latency "http://127.0.0.1:$port/healthz" > "$work/healthz.wrk"
 saves_run "$api" 8 "$work/save.wrk"
@@ -147,10 +168,27 @@ kept=$(( $(games) - games_before ))
 acked=$(answered "$work/kill.wrk")
 stop_servers
 
+if [ -n "${BASELINE_BUILD:-}" ]; then
+  own_bin=$server_bin
+  server_bin="$BASELINE_BUILD/server/vonaro-server"
+  start_server
+  prepare_player
+  cpu_pids=${server_pids[0]}
+  with_cpu "$work/baseline.wrk" wrk -t4 -c64 -d"${seconds}s" --latency -s "$work/songs.lua" "$api"
+  stop_servers
+  server_bin=$own_bin
+fi
+
 echo "machine: $(nproc) cores, load average $(cut -d' ' -f1-3 /proc/loadavg); ${seconds} s per run, loopback"
-echo "SQLite  api 6, 64 connections:       $(summary "$work/server.wrk")"
-echo "nginx   same bytes, 64 connections:  $(summary "$work/nginx.wrk")"
-echo "ratio: $(awk -v a="$(rps "$work/server.wrk")" -v b="$(rps "$work/nginx.wrk")" 'BEGIN { printf "%.0f %%", 100 * a / b }') of nginx (goal 50 %)"
+for turn in 1 2; do
+  echo "SQLite  api 6, 64 connections:       $(summary "$work/server$turn.wrk"), $(cat "$work/server$turn.wrk.cpu") us CPU/answer"
+  echo "nginx   same bytes, 64 connections:  $(summary "$work/nginx$turn.wrk"), $(cat "$work/nginx$turn.wrk.cpu") us CPU/answer"
+done
+echo "ratio: $(awk -v a="$(rps "$work/server1.wrk")" -v b="$(rps "$work/server2.wrk")" -v c="$(rps "$work/nginx1.wrk")" \
+  -v d="$(rps "$work/nginx2.wrk")" 'BEGIN { printf "%.0f %%", 100 * (a + b) / (c + d) }') of nginx over both turns (goal 50 %)"
+if [ -n "${BASELINE_BUILD:-}" ]; then
+  echo "baseline build api 6, 64 connections: $(summary "$work/baseline.wrk"), $(cat "$work/baseline.wrk.cpu") us CPU/answer"
+fi
 echo "probe (no database), 64 connections: $(summary "$work/probe.wrk")"
 echo "GET /healthz, 64 connections:        $(summary "$work/healthz.wrk")"
 echo "SQLite  grade saves, 8 connections:  $(summary "$work/save.wrk")"
