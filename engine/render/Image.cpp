@@ -88,6 +88,56 @@ void jpegCountScans(j_common_ptr common) {
     std::longjmp(manager->jump, 1);
 }
 
+uint32_t bigEndian32(const uint8_t* p) {
+    return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | uint32_t(p[3]);
+}
+
+// The size from the header chunk, and every chunk's length checked against the data up to
+// the end chunk; the compressed pixels themselves are not inflated.
+bool readPngInfo(const uint8_t* data, size_t size, int& width, int& height, std::string& error) {
+    constexpr size_t kChunkFrame = 12;  // length, type and checksum around the chunk's data
+    constexpr uint32_t kHeaderLength = 13;
+    size_t at = sizeof kPngSignature;
+    bool first = true;
+    while (true) {
+        if (size - at < kChunkFrame) { error = "truncated data"; return false; }
+        const uint32_t length = bigEndian32(data + at);
+        const uint8_t* type = data + at + 4;
+        if (length > size - at - kChunkFrame) { error = "truncated data"; return false; }
+        if (first) {
+            if (std::memcmp(type, "IHDR", 4) != 0 || length != kHeaderLength) { error = "no header chunk first"; return false; }
+            const uint32_t w = bigEndian32(type + 4), h = bigEndian32(type + 8);
+            if (!acceptedSize(w, h)) { error = sizeRefusal(w, h); return false; }
+            width = static_cast<int>(w);
+            height = static_cast<int>(h);
+            first = false;
+        }
+        if (std::memcmp(type, "IEND", 4) == 0) return true;
+        at += kChunkFrame + length;
+    }
+}
+
+bool readJpegInfo(const uint8_t* data, size_t size, int& width, int& height, std::string& error) {
+    jpeg_decompress_struct info;
+    JpegErrorManager manager;
+    info.err = jpeg_std_error(&manager.base);
+    manager.base.error_exit = jpegErrorExit;
+    if (setjmp(manager.jump)) {
+        error = manager.message;
+        jpeg_destroy_decompress(&info);
+        return false;
+    }
+    jpeg_create_decompress(&info);
+    jpeg_mem_src(&info, data, static_cast<unsigned long>(size));
+    jpeg_read_header(&info, TRUE);
+    const unsigned w = info.image_width, h = info.image_height;
+    jpeg_destroy_decompress(&info);
+    if (!acceptedSize(w, h)) { error = sizeRefusal(w, h); return false; }
+    width = static_cast<int>(w);
+    height = static_cast<int>(h);
+    return true;
+}
+
 }  // namespace
 
 ImageFormat Image::detectFormat(const uint8_t* data, size_t size) {
@@ -116,21 +166,42 @@ bool Image::initWithData(const uint8_t* data, size_t size, ImageFormat format, s
     return ok;
 }
 
-bool Image::initWithFile(const std::string& path, ImageFormat format, std::string* error) {
+std::optional<std::vector<uint8_t>> Image::readFile(const std::string& path, std::string* error) {
     const std::string full = FileUtils::instance().fullPathForFilename(path);
     const long long size = FileUtils::instance().getFileSize(full);
     if (size > kMaxPictureFileBytes) {
         if (error)
             *error = path + " has " + std::to_string(size) + " bytes, more than the limit of " +
                      std::to_string(kMaxPictureFileBytes);
-        return false;
+        return std::nullopt;
     }
     auto bytes = FileUtils::instance().getFileData(full);
     if (!bytes) {
         if (error) *error = "cannot read " + path;
-        return false;
+        return std::nullopt;
     }
+    return bytes;
+}
+
+bool Image::initWithFile(const std::string& path, ImageFormat format, std::string* error) {
+    const auto bytes = readFile(path, error);
+    if (!bytes) return false;
     return initWithData(bytes->data(), bytes->size(), format, error);
+}
+
+bool Image::readInfo(const uint8_t* data, size_t size, int& width, int& height, std::string* error) {
+    width = height = 0;
+    std::string reason;
+    bool ok = false;
+    if (!data || size == 0) reason = "no data";
+    else if (detectFormat(data, size) == ImageFormat::Png) ok = readPngInfo(data, size, width, height, reason);
+    else if (detectFormat(data, size) == ImageFormat::Jpeg) ok = readJpegInfo(data, size, width, height, reason);
+    else reason = "unknown picture format";
+    if (!ok) {
+        width = height = 0;
+        if (error) *error = reason;
+    }
+    return ok;
 }
 
 void Image::initWithPixels(int width, int height, std::vector<uint8_t> rgba) {

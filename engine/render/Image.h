@@ -7,6 +7,7 @@
 // and a picture file over 16 MiB is refused unread.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,13 @@ public:
     bool saveToPng(const std::string& path) const;
 
     static ImageFormat detectFormat(const uint8_t* data, size_t size);
+    // The bytes of a picture file (a resource name is resolved through FileUtils); nullopt and
+    // `error` when it cannot be read or is over the file size limit.
+    static std::optional<std::vector<uint8_t>> readFile(const std::string& path, std::string* error = nullptr);
+    // Checks `data` as a picture without decoding its pixels: a known format, a header whose
+    // size the decoder accepts and, for PNG, chunks that run whole up to the end marker. Sets
+    // the size in pixels; false with `error` as initWithData would give it for such data.
+    static bool readInfo(const uint8_t* data, size_t size, int& width, int& height, std::string* error = nullptr);
 
 private:
     bool decodePng(const uint8_t* data, size_t size, std::string& error);

@@ -1,11 +1,15 @@
 #pragma once
 // A picture held in memory for drawing: RGBA pixels plus the renderer's device copy.
-// Content size in points equals the picture's size in pixels. The renderer makes and
-// refreshes its copy when `revision()` changes; textures live while something holds them.
+// Content size in points equals the picture's size in pixels. A texture made from a file
+// knows its size from the file's header at once but decodes its pixels only when they are
+// first asked for (image(), decode()): pictures that are never drawn cost only their file's
+// bytes. The renderer makes and refreshes its copy when `revision()` changes; textures live
+// while something holds them.
 
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "engine/base/Geometry.h"
 #include "engine/base/Ref.h"
@@ -15,15 +19,21 @@ namespace engine {
 
 class Texture : public Ref {
 public:
-    // Null (and a log line) when the picture is missing or does not decode.
+    // Reads the file and checks it as a picture (Image::readInfo) without decoding it. Null
+    // (and a log line) when the picture is missing, too large or plainly damaged.
     static RefPtr<Texture> createWithFile(const std::string& path);
     static RefPtr<Texture> createWithImage(Image image, const std::string& name = {});
     ~Texture() override;
 
-    [[nodiscard]] int getPixelsWide() const { return image_.width(); }
-    [[nodiscard]] int getPixelsHigh() const { return image_.height(); }
-    [[nodiscard]] Size getContentSize() const { return {float(image_.width()), float(image_.height())}; }
-    [[nodiscard]] const Image& image() const { return image_; }
+    [[nodiscard]] int getPixelsWide() const { return width_; }
+    [[nodiscard]] int getPixelsHigh() const { return height_; }
+    [[nodiscard]] Size getContentSize() const { return {float(width_), float(height_)}; }
+    // The pixels, decoded now if they were not yet. A picture whose compressed data turns out
+    // damaged logs once and stays empty (it draws nothing) at its header's size.
+    [[nodiscard]] const Image& image() const;
+    // Decodes the pixels now if they were not yet; false when they do not decode.
+    bool decode() const;
+    [[nodiscard]] bool isDecoded() const { return encoded_.empty(); }
     [[nodiscard]] const std::string& name() const { return name_; }
     [[nodiscard]] uint64_t revision() const { return revision_; }
 
@@ -46,7 +56,14 @@ private:
     Texture() = default;
     friend struct RefFactory;
 
-    Image image_;
+    // Reads and checks `path` into the encoded bytes and the size; false with `error`.
+    bool readFile(const std::string& path, std::string& error);
+
+    // Decoded pixels and, until they are, the file's bytes: both filled on first use.
+    mutable Image image_;
+    mutable std::vector<uint8_t> encoded_;
+    int width_ = 0;
+    int height_ = 0;
     std::string name_;
     uint64_t revision_ = 1;
     DeviceCopy deviceCopy_;

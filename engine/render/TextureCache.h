@@ -1,7 +1,8 @@
 #pragma once
-// Pictures by resource name, decoded once and shared. A picture that failed to load is
-// remembered with its file's size and time of change: asked again unchanged it fails at once
-// without being read or decoded again, while a file downloaded or replaced later loads.
+// Pictures by resource name, read once and shared; each decodes when first drawn (Texture).
+// A picture that failed to load is remembered with its file's size and time of change: asked
+// again unchanged it fails at once without being read again, while a file downloaded or
+// replaced later loads.
 
 #include <string>
 #include <unordered_map>

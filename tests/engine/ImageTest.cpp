@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "support/TempPath.h"
@@ -103,6 +104,23 @@ TEST(ImageTest, BrokenDataFailsCleanly) {
         EXPECT_FALSE(image.initWithData(c.data.data(), c.data.size(), ImageFormat::Auto, &error));
         EXPECT_FALSE(error.empty());
         EXPECT_TRUE(image.empty());
+        int width = 1, height = 1;
+        std::string checkError;
+        EXPECT_FALSE(Image::readInfo(c.data.data(), c.data.size(), width, height, &checkError)) << "seen without decoding";
+        EXPECT_FALSE(checkError.empty());
+        EXPECT_EQ(width, 0);
+    }
+}
+
+TEST(ImageTest, ReadInfoGivesTheSizeWithoutDecoding) {
+    const std::vector<uint8_t> png = pngBytes();
+    const std::vector<uint8_t> jpeg = readAll(kJpegFixture);
+    for (const auto& [data, w, h] : {std::tuple{&png, 6, 4}, std::tuple{&jpeg, 16, 8}}) {
+        int width = 0, height = 0;
+        std::string error;
+        EXPECT_TRUE(Image::readInfo(data->data(), data->size(), width, height, &error)) << error;
+        EXPECT_EQ(width, w);
+        EXPECT_EQ(height, h);
     }
 }
 
@@ -144,6 +162,9 @@ TEST(ImageTest, HeadersClaimingHugePicturesAreRefused) {
         EXPECT_FALSE(image.initWithData(data->data(), data->size(), ImageFormat::Auto, &error));
         EXPECT_EQ(error, "unsupported picture size 8192x8192 (at most 4096 on each side)");
         EXPECT_TRUE(image.empty());
+        int width = 0, height = 0;
+        EXPECT_FALSE(Image::readInfo(data->data(), data->size(), width, height, &error));
+        EXPECT_EQ(error, "unsupported picture size 8192x8192 (at most 4096 on each side)");
     }
 }
 
@@ -205,6 +226,43 @@ TEST_F(TextureFileTest, TruncatedPngMakesNoTextureAndSaysWhy) {
     ASSERT_TRUE(FileUtils::instance().writeFileAtomically(path, png.data(), png.size() / 2));
     EXPECT_EQ(Texture::createWithFile(path), nullptr);
     EXPECT_TRUE(logContains("truncated.png"));
+}
+
+// A texture from a file has its size at once and its pixels only when they are first asked
+// for; they are those the file decodes to.
+TEST_F(TextureFileTest, PixelsDecodeWhenFirstAskedFor) {
+    const std::vector<uint8_t> png = pngBytes();
+    const std::string path = uniqueTempPath("lazy.png");
+    ASSERT_TRUE(FileUtils::instance().writeFileAtomically(path, png.data(), png.size()));
+    const RefPtr<Texture> texture = Texture::createWithFile(path);
+    ASSERT_NE(texture, nullptr);
+    EXPECT_FALSE(texture->isDecoded());
+    EXPECT_EQ(texture->getContentSize(), Size(6, 4));
+    Image expected;
+    ASSERT_TRUE(expected.initWithData(png.data(), png.size()));
+    EXPECT_EQ(texture->image().pixels(), expected.pixels());
+    EXPECT_TRUE(texture->isDecoded());
+    EXPECT_TRUE(texture->decode());
+}
+
+// Compressed data damaged inside whole chunks is found only when decoding: the texture says
+// so once, keeps its size and draws nothing.
+TEST_F(TextureFileTest, PixelsThatDoNotDecodeAreLoggedOnceAndStayEmpty) {
+    std::vector<uint8_t> png = pngBytes();
+    const auto idat = std::search(png.begin(), png.end(), std::begin("IDAT"), std::end("IDAT") - 1);
+    ASSERT_NE(idat, png.end());
+    std::fill(idat + 4, idat + 12, uint8_t(0xAB));
+    const std::string path = uniqueTempPath("damaged.png");
+    ASSERT_TRUE(FileUtils::instance().writeFileAtomically(path, png.data(), png.size()));
+    const RefPtr<Texture> texture = Texture::createWithFile(path);
+    ASSERT_NE(texture, nullptr);
+    EXPECT_FALSE(texture->decode());
+    EXPECT_TRUE(texture->image().empty());
+    EXPECT_EQ(texture->getContentSize(), Size(6, 4));
+    const auto lines = logLines();
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                            [](const std::string& line) { return line.find("damaged.png") != std::string::npos; }),
+              1);
 }
 
 TEST_F(TextureFileTest, APictureFileOverTheLimitIsRefusedUnread) {
