@@ -8,6 +8,7 @@
 #include "engine/core/TouchDispatcher.h"
 #include "engine/nodes/Scene.h"
 #include "notes/KeyBubble.h"
+#include "notes/LiveNoteSource.h"
 #include "notes/NoteHost.h"
 #include "notes/SingleBubble.h"
 #include "notes/SliderBubble.h"
@@ -29,6 +30,8 @@ engine::Vec2 centreOf(const engine::Rect& r) { return {r.getMidX(), r.getMidY()}
 
 }  // namespace
 
+AutoPlayer* AutoPlayer::onScreen_ = nullptr;
+
 engine::RefPtr<AutoPlayer> AutoPlayer::create() {
     auto player = engine::makeRef<AutoPlayer>();
     return player->init() ? player : nullptr;
@@ -37,10 +40,10 @@ engine::RefPtr<AutoPlayer> AutoPlayer::create() {
 bool AutoPlayer::attachToRunningScene() {
     engine::Scene* scene = engine::Director::getInstance()->getRunningScene();
     if (!scene) return false;
+    if (onScreen_ && onScreen_->getParent() && onScreen_->getParent()->getParent() == scene) return true;
+    // A scene holds a handful of layers; the play screen's own children are not walked.
     for (const auto& child : scene->getChildren()) {
-        if (!dynamic_cast<NoteHost*>(child.get())) continue;
-        for (const auto& grandchild : child->getChildren())
-            if (dynamic_cast<AutoPlayer*>(grandchild.get())) return true;
+        if (!dynamic_cast<NoteHost*>(child.get()) || !dynamic_cast<LiveNoteSource*>(child.get())) continue;
         auto player = create();
         if (!player) return false;
         child->addChild(player, kPlayerZOrder);
@@ -54,13 +57,21 @@ bool AutoPlayer::init() {
     return true;
 }
 
+void AutoPlayer::onEnter() {
+    Node::onEnter();
+    source_ = dynamic_cast<LiveNoteSource*>(getParent());
+    onScreen_ = this;
+}
+
 void AutoPlayer::onExit() {
     releaseAll();
+    source_ = nullptr;
+    if (onScreen_ == this) onScreen_ = nullptr;
     Node::onExit();
 }
 
 void AutoPlayer::update(float dt) {
-    if (!getParent()) return;
+    if (!source_) return;
     if (drag_) continueDrag(dt);
     if (!drag_) playNotes();
     if (spin_) continueSpin();
@@ -71,19 +82,20 @@ void AutoPlayer::update(float dt) {
 // and to the moment they start to shrink.
 std::vector<AutoPlayer::Waiting> AutoPlayer::collectWaiting() const {
     std::vector<Waiting> waiting;
-    for (const auto& child : getParent()->getChildren()) {
-        if (!child->isVisible()) continue;
-        if (auto* key = dynamic_cast<KeyBubble*>(child.get())) {
+    for (const auto& note : source_->getLiveNotes()) {
+        BubbleBase* child = note.get();
+        if (child->getParent() != getParent() || !child->isVisible()) continue;
+        if (auto* key = dynamic_cast<KeyBubble*>(child)) {
             if (!key->isActive()) continue;
             const float age = key->getScaleTimerValue();
             waiting.push_back({key->getId(), centreOf(key->getRect()), nullptr, kKeyBestAge - age,
                                key->getWaitTime() + 1.f - kShrinkMargin - age});
-        } else if (auto* tap = dynamic_cast<SingleBubble*>(child.get())) {
+        } else if (auto* tap = dynamic_cast<SingleBubble*>(child)) {
             if (!tap->isActive() || tap->getRole() != BubbleRole::ROLE_TAP) continue;
             const float age = tap->getScaleTimerValue();
             waiting.push_back({tap->getId(), centreOf(tap->getRect()), nullptr, kTapAge - age,
                                shrinkAge(*tap) - kShrinkMargin - age});
-        } else if (auto* slider = dynamic_cast<SliderBubble*>(child.get())) {
+        } else if (auto* slider = dynamic_cast<SliderBubble*>(child)) {
             SingleBubble* start = slider->getStartBubble();
             if (!start || !start->isActive()) continue;
             const float age = start->getScaleTimerValue();
@@ -135,16 +147,12 @@ void AutoPlayer::continueDrag(float dt) {
 }
 
 void AutoPlayer::startSpinIfIdle() {
+    Spiner* spinner = source_->getSpinner();
+    if (!spinner || spinner->getParent() != getParent() || !spinner->isActive() || !spinner->isVisible()) return;
     if (drag_ || !collectWaiting().empty()) return;
-    for (const auto& child : getParent()->getChildren()) {
-        auto* spinner = dynamic_cast<Spiner*>(child.get());
-        if (!spinner || !spinner->isActive() || !spinner->isVisible()) continue;
-        spin_ = Spin{nextTouchId_++, engine::RefPtr<Spiner>(spinner), kSpinStartDegrees};
-        const float r = engine::degreesToRadians(kSpinStartDegrees);
-        send(TouchPhase::Began, spin_->touchId,
-             spinner->getPosition() + engine::Vec2{std::sin(r), std::cos(r)} * kSpinRadius);
-        return;
-    }
+    spin_ = Spin{nextTouchId_++, engine::RefPtr<Spiner>(spinner), kSpinStartDegrees};
+    const float r = engine::degreesToRadians(kSpinStartDegrees);
+    send(TouchPhase::Began, spin_->touchId, spinner->getPosition() + engine::Vec2{std::sin(r), std::cos(r)} * kSpinRadius);
 }
 
 // Circles clockwise around the spinner's centre until its count-down ends.

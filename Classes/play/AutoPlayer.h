@@ -1,9 +1,10 @@
 #pragma once
-// The built-in player: a node on the play screen that, every frame, looks at the notes on
+// The built-in player: a node on the play screen that, every frame, looks at the notes of
 // its parent and plays them through the touch dispatcher as a finger would, in order of
 // their ids: key notes at their best moment, tap notes before they shrink, sliders pressed
-// on the start bubble and dragged into the end bubble, spinners circled clockwise. It holds
-// no note: it finds them among the play screen's children each frame.
+// on the start bubble and dragged into the end bubble, spinners circled clockwise. It reads
+// the screen's live notes and spinner (LiveNoteSource) and holds only the note its finger is
+// on; it never walks the screen's children.
 
 #include <optional>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "engine/core/TouchDispatcher.h"
 #include "engine/nodes/Node.h"
 
+class LiveNoteSource;
 class SliderBubble;
 class Spiner;
 
@@ -31,6 +33,7 @@ public:
     static bool attachToRunningScene();
 
     bool init() override;
+    void onEnter() override;
     void onExit() override;
     void update(float dt) override;
 
@@ -64,9 +67,13 @@ private:
     void send(engine::TouchPhase phase, int touchId, engine::Vec2 point) const;
     void releaseAll();
 
+    // The play screen it is on (its parent, non-owning), null while off the screen.
+    LiveNoteSource* source_ = nullptr;
     std::optional<Drag> drag_;
     std::optional<Spin> spin_;
     int nextTouchId_ = 1;
+    // The player on the running play screen (set while it is on a screen), or null.
+    static AutoPlayer* onScreen_;
 
 protected:
     friend struct engine::RefFactory;

@@ -19,6 +19,7 @@
 #include "engine/base/Ref.h"
 #include "engine/nodes/Scene.h"
 #include "notes/HitResult.h"
+#include "notes/LiveNoteSource.h"
 #include "notes/NoteHost.h"
 #include "notes/NoteKind.h"
 #include "play/GameData.h"
@@ -41,7 +42,7 @@ class BubbleBase;
 class SliderBubble;
 class Spiner;
 
-class GameScene : public BaseLayer, public NoteHost, public ScoreView, public PanelHost {
+class GameScene : public BaseLayer, public NoteHost, public LiveNoteSource, public ScoreView, public PanelHost {
 public:
     static constexpr int kSceneId = 17;
     static constexpr int kMenuButtonTag = PlayDisplay::kMenuButtonTag;
@@ -145,8 +146,8 @@ public:
     void keyBackClicked() override;
 
     // --- read access (tests, the built-in player, the headless host) ------------------------
-    [[nodiscard]] const std::vector<engine::RefPtr<BubbleBase>>& getLiveNotes() const { return liveNotes; }
-    [[nodiscard]] Spiner* getSpinner() const { return spinner.get(); }
+    [[nodiscard]] const std::vector<engine::RefPtr<BubbleBase>>& getLiveNotes() const override { return liveNotes; }
+    [[nodiscard]] Spiner* getSpinner() const override { return spinner.get(); }
     [[nodiscard]] const TimelineEvents& getTimeline() const { return clock.getTimeline(); }
     [[nodiscard]] const NotePlacement& getPlacement() const { return placement; }
     [[nodiscard]] const ScoreBoard& getScoreBoard() const { return board; }

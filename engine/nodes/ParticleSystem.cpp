@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/base/Log.h"
+#include "engine/nodes/ParticleDefinitionCache.h"
 #include "engine/render/Canvas.h"
 #include "engine/render/TextureCache.h"
 
@@ -49,7 +50,7 @@ uint8_t toByte(float unit) { return uint8_t(std::lround(clamp01(unit) * 255)); }
 }  // namespace
 
 RefPtr<ParticleSystem> ParticleSystem::create(const std::string& definitionFile) {
-    auto definition = ParticleDefinition::loadFromFile(definitionFile);
+    const ParticleDefinition* definition = ParticleDefinitionCache::instance().definitionFor(definitionFile);
     if (!definition) {
         log("ParticleSystem: no emitter from \"%s\"", definitionFile.c_str());
         return nullptr;

@@ -20,7 +20,8 @@ namespace engine {
 
 class ParticleSystem : public Node {
 public:
-    // From a definition file; null (logged) when it does not load.
+    // From a definition file, read once per process (ParticleDefinitionCache); null (logged)
+    // when it does not load.
     static RefPtr<ParticleSystem> create(const std::string& definitionFile);
     static RefPtr<ParticleSystem> createWithDefinition(const ParticleDefinition& definition);
     bool initWithDefinition(const ParticleDefinition& definition);

@@ -4,6 +4,8 @@
 #include <cstdlib>
 
 #include "RenderTestSupport.h"
+#include "support/TempPath.h"
+#include "engine/nodes/ParticleDefinitionCache.h"
 #include "engine/nodes/ParticleSystem.h"
 #include "engine/nodes/Sprite.h"
 #include "engine/platform/FileUtils.h"
@@ -92,6 +94,29 @@ TEST_F(ParticleDefinitionTest, BadFilesGiveNothingAndSayWhy) {
     tooMany.maxParticles = ParticleDefinition::kMaxParticles + 1;
     EXPECT_EQ(ParticleSystem::createWithDefinition(tooMany), nullptr);
     EXPECT_TRUE(logContains("maxParticles 10001 refused"));
+}
+
+// A definition file is read once: emitters made later get its values without a file access
+// (here the file is damaged in between), and each emitter is independent of the others.
+TEST_F(ParticleDefinitionTest, AFileIsReadOnceAndItsEmittersAreIndependent) {
+    const std::string path = uniqueTempPath("cached-emitter.plist");
+    const std::string text = FileUtils::instance().getStringFromFile(kFixture);
+    ASSERT_TRUE(FileUtils::instance().writeFileAtomically(path, text.data(), text.size()));
+    const RefPtr<ParticleSystem> first = ParticleSystem::create(path);
+    ASSERT_TRUE(FileUtils::instance().writeFileAtomically(path, "cut", 3));
+    const RefPtr<ParticleSystem> second = ParticleSystem::create(path);
+    ASSERT_TRUE(first && second) << "the second emitter does not read the damaged file";
+    EXPECT_EQ(second->getDefinition().maxParticles, 40);
+
+    first->setSpeed(1.f);
+    first->update(0.1f);
+    EXPECT_GT(first->getParticleCount(), 0u);
+    EXPECT_EQ(second->getParticleCount(), 0u) << "stepping one emitter leaves the other alone";
+    EXPECT_FLOAT_EQ(second->getDefinition().speed, 120.f);
+    EXPECT_FLOAT_EQ(ParticleSystem::create(path)->getDefinition().speed, 120.f) << "the kept values are unchanged";
+
+    ParticleDefinitionCache::instance().clear();
+    EXPECT_EQ(ParticleSystem::create(path), nullptr) << "once forgotten, the file is read again";
 }
 
 class ParticleSystemTest : public RenderFixture {};

@@ -4,6 +4,7 @@
 // and a fixture that runs the stand-in as the screen.
 
 #include <algorithm>
+#include <type_traits>
 #include <vector>
 
 #include "engine/core/Director.h"
@@ -12,7 +13,9 @@
 #include "engine/nodes/Node.h"
 #include "engine/nodes/Sprite.h"
 #include "notes/BubbleBase.h"
+#include "notes/LiveNoteSource.h"
 #include "notes/NoteHost.h"
+#include "notes/Spiner.h"
 #include "support/GameTestFixture.h"
 
 struct NoteReport {
@@ -27,7 +30,7 @@ struct NoteDismissal {
     int kind;
 };
 
-class RecordingHost : public engine::Node, public NoteHost {
+class RecordingHost : public engine::Node, public NoteHost, public LiveNoteSource {
 public:
     static engine::RefPtr<RecordingHost> create() { return engine::makeRef<RecordingHost>(); }
 
@@ -41,9 +44,14 @@ public:
     void bubbleDismissCallback(BubbleBase* const* notes, int noteCount, const engine::Rect* rects, int rectCount,
                                DismissKind kind) override {
         NoteDismissal d{{}, std::vector<engine::Rect>(rects, rects + rectCount), static_cast<int>(kind)};
-        for (int i = 0; i < noteCount; ++i) d.noteIds.push_back(notes[i]->getId());
+        for (int i = 0; i < noteCount; ++i) {
+            d.noteIds.push_back(notes[i]->getId());
+            liveNotes.erase(std::remove(liveNotes.begin(), liveNotes.end(), notes[i]), liveNotes.end());
+        }
         dismissals.push_back(d);
     }
+    [[nodiscard]] const std::vector<engine::RefPtr<BubbleBase>>& getLiveNotes() const override { return liveNotes; }
+    [[nodiscard]] Spiner* getSpinner() const override { return spinner.get(); }
 
     [[nodiscard]] const NoteReport* reportOf(int id) const {
         auto it = std::find_if(reports.begin(), reports.end(), [id](const NoteReport& r) { return r.id == id; });
@@ -54,6 +62,9 @@ public:
     int highestHitId = 0;
     std::vector<NoteReport> reports;
     std::vector<NoteDismissal> dismissals;
+    // As the play screen keeps them: notes put on the screen until they are dismissed.
+    std::vector<engine::RefPtr<BubbleBase>> liveNotes;
+    engine::RefPtr<Spiner> spinner;
 
 protected:
     friend struct engine::RefFactory;
@@ -103,6 +114,8 @@ protected:
         if (!note) return nullptr;
         note->setPosition(position);
         host->addChild(note, zOrder);
+        if constexpr (std::is_base_of_v<BubbleBase, T>) host->liveNotes.emplace_back(note);
+        if constexpr (std::is_base_of_v<Spiner, T>) host->spinner = note;
         return note.get();
     }
 
