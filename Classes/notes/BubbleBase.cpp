@@ -6,6 +6,7 @@
 #include "engine/actions/Sequence.h"
 #include "engine/base/Log.h"
 #include "notes/NoteHost.h"
+#include "notes/NotePictures.h"
 
 namespace {
 
@@ -37,7 +38,7 @@ float BubbleBase::stopScaleTimer() {
 }
 
 void BubbleBase::addParticle() {
-    ring_ = engine::ParticleSystem::create("ExplodingRing.plist");
+    ring_ = engine::ParticleSystem::create(NOTE_RING_EFFECT);
     if (ring_) {
         ring_->setLife(0.1f);
         ring_->setLifeVar(0.3f);
@@ -51,7 +52,7 @@ void BubbleBase::addParticle() {
         burst_->setSpeedVar(200.f);
         burst_->setLife(0.1f);
         burst_->setLifeVar(0.2f);
-        burst_->setTexture("32.png");
+        burst_->setTexture(NOTE_SPARK_PICTURE);
         burst_->setAutoRemoveOnFinish(true);
         burst_->resetSystem();
         addChild(burst_, kEffectZOrder);

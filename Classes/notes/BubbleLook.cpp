@@ -29,7 +29,7 @@ std::optional<BubbleLook> BubbleLook::create(int colour, int bubbleKind, int num
     BubbleLook look;
     look.bubble = engine::Sprite::create(NOTE_BUBBLE_PICTURES[bubbleKind]);
     look.ball = engine::Sprite::create(NOTE_BALL_PICTURES[colour]);
-    auto label = engine::LabelAtlas::create("12345", "number.png", kGlyphWidth, kGlyphHeight, kFirstGlyph);
+    auto label = engine::LabelAtlas::create("12345", NOTE_NUMBER_PICTURE, kGlyphWidth, kGlyphHeight, kFirstGlyph);
     if (!look.bubble || !look.ball || !label) return std::nullopt;
 
     look.bubble->setScale(kNotePictureScale);

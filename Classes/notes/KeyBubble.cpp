@@ -27,7 +27,7 @@ KeyBubble::KeyBubble(int id, int colour, int bubbleKind) : BubbleBase(id), colou
 bool KeyBubble::init() {
     if (!BubbleBase::init()) return false;
     auto look = BubbleLook::create(colour_, bubbleKind_, kNumber);
-    circle_ = engine::Sprite::create("circle.png");
+    circle_ = engine::Sprite::create(NOTE_CIRCLE_PICTURE);
     if (!look || !circle_) return false;
     look_ = *look;
     circle_->setScale(kNotePictureScale);
@@ -105,10 +105,10 @@ float KeyBubble::getScaleRation(float elapsed) const {
 
 void KeyBubble::showMiss() {
     if (result_ != HitResult::MISS) return;
-    replaceLook("miss_.png");
+    replaceLook(NOTE_MISS_PICTURE);
 }
 
-void KeyBubble::showError() { replaceLook("error.png"); }
+void KeyBubble::showError() { replaceLook(NOTE_ERROR_PICTURE); }
 
 void KeyBubble::replaceLook(const char* picture) {
     active_ = false;

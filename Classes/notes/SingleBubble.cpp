@@ -9,6 +9,7 @@
 #include "engine/core/Director.h"
 #include "engine/core/TouchDispatcher.h"
 #include "notes/NoteHost.h"
+#include "notes/NotePictures.h"
 #include "notes/SliderBubble.h"
 
 namespace {
@@ -143,13 +144,13 @@ void SingleBubble::showMiss() {
     active_ = false;
     look_.ball->setVisible(false);
     look_.bubble->setVisible(false);
-    showOverlay("miss_.png");
+    showOverlay(NOTE_MISS_PICTURE);
 }
 
 void SingleBubble::showError() {
     active_ = false;
     look_.ball->setVisible(false);
-    showOverlay("error.png");
+    showOverlay(NOTE_ERROR_PICTURE);
 }
 
 NoteHost* SingleBubble::host() const { return findHost(role_ == BubbleRole::ROLE_TAP ? 1 : 2); }

@@ -29,10 +29,10 @@ engine::RefPtr<Spiner> Spiner::create(int seconds) {
 bool Spiner::init() {
     using namespace engine;
     if (!Sprite::init()) return false;
-    wheel_ = Sprite::create("spiner.png");
-    power_ = Sprite::create("spiner_power.png");
-    spin_ = Sprite::create("spinner-spin.png");
-    label_ = LabelAtlas::create("0123456789", "spiner_numbers.png", 88, 85, '0');
+    wheel_ = Sprite::create(kPictures[0]);
+    power_ = Sprite::create(kPictures[1]);
+    spin_ = Sprite::create(kPictures[2]);
+    label_ = LabelAtlas::create("0123456789", kPictures[3], 88, 85, '0');
     if (!wheel_ || !power_ || !spin_ || !label_) return false;
 
     wheel_->setScale(kWheelScale);

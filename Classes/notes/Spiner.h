@@ -5,6 +5,8 @@
 // reads getTurns() when the spinner's time is over and removes it. Child of the play
 // screen; it claims every touch while it is on the screen.
 
+#include <array>
+
 #include "engine/core/TouchDelegate.h"
 #include "engine/nodes/LabelAtlas.h"
 #include "engine/nodes/Sprite.h"
@@ -12,6 +14,9 @@
 class Spiner : public engine::Sprite, public engine::TargetedTouchDelegate {
 public:
     static constexpr float kTurnsToFill = 5.f;
+    // The wheel, the power bar, the turning arrow and the count-down digits.
+    static constexpr std::array<const char*, 4> kPictures = {"spiner.png", "spiner_power.png", "spinner-spin.png",
+                                                             "spiner_numbers.png"};
 
     // A spinner counting down `seconds` (0 to 9 can be shown); null (logged) when a picture
     // is missing. It places itself at (400, 50) and starts counting down.

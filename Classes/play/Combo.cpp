@@ -4,10 +4,6 @@
 #include <string>
 #include <vector>
 
-namespace {
-std::string digitPicture(int digit) { return "score-" + std::to_string(digit) + ".png"; }
-}  // namespace
-
 engine::RefPtr<Combo> Combo::create(int count) {
     auto combo = engine::makeRef<Combo>(count);
     return combo->init() ? combo : nullptr;
@@ -25,7 +21,7 @@ bool Combo::addPicture(const char* picture, float x) {
 
 bool Combo::init() {
     if (!engine::Sprite::init()) return false;
-    auto sign = engine::Sprite::create("score-x.png");
+    auto sign = engine::Sprite::create(kSignPicture);
     if (!sign) return false;
     const float w = sign->getContentSize().width;
     const int h = shown / 100, t = shown % 100 / 10, u = shown % 10;

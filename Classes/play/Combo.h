@@ -3,11 +3,16 @@
 // laid out right of the sign around the display's origin. Counts above 999 show 999 (the
 // display has three digits); the play screen fades and replaces it.
 
+#include <string>
+
 #include "engine/nodes/Sprite.h"
 
 class Combo : public engine::Sprite {
 public:
     static constexpr int kMaxShown = 999;
+    static constexpr const char* kSignPicture = "score-x.png";
+    // The picture of one digit (0 to 9).
+    static std::string digitPicture(int digit) { return "score-" + std::to_string(digit) + ".png"; }
 
     // Null (logged) when a picture is missing.
     static engine::RefPtr<Combo> create(int count);

@@ -117,8 +117,16 @@ bool GameScene::init() {
     maskSprite->setVisible(false);
     if (!buildFurniture()) return false;
     beginRecording(randomState);
+    // What the first frame shows is ready now; the rest comes one file a frame.
+    PlayAssets::prepareBuilt(*this);
+    assets.restart();
+    schedule(&GameScene::preloadStep, 0.f);
     schedule(&GameScene::countDown, 1.0f);
     return true;
+}
+
+void GameScene::preloadStep(float) {
+    if (!assets.loadNext()) unschedule(&GameScene::preloadStep);
 }
 
 void GameScene::onEnter() {
@@ -208,6 +216,9 @@ void GameScene::countDown(float dt) {
     if (paused) return;
     if (countDownStep == PlayDisplay::kCountDownSteps) {
         unschedule(&GameScene::countDown);
+        // Whatever the count-down frames did not reach is made ready before the first note.
+        unschedule(&GameScene::preloadStep);
+        assets.finish();
         engine::AudioEngine::instance().playBackgroundMusic(musicPath, true);
         schedule(&GameScene::GameLogic2, kLoopInterval);
         return;

@@ -27,6 +27,7 @@
 #include "play/NotePlacement.h"
 #include "play/NoteSpawner.h"
 #include "play/PanelHost.h"
+#include "play/PlayAssets.h"
 #include "play/PlayDisplay.h"
 #include "play/PlayResult.h"
 #include "play/Replay.h"
@@ -184,6 +185,8 @@ private:
     // Starts a new recording (the creation step) and files each frame's time step in it.
     void beginRecording(const std::array<uint16_t, 3>& randomState);
     void recordFrame(float dt);
+    // One count-down frame's share of making the screen's pictures and effects ready.
+    void preloadStep(float dt);
     void observeTouches();
     // Adds the pause panel of the variant in use (none for an unknown one).
     void showPausePanel();
@@ -217,6 +220,7 @@ private:
     PlayDisplay display;
     NotePlacement placement;
     ReplayRecorder recorder;
+    PlayAssets assets;
     engine::Size winSize;
 
     int countDownStep = 0;

@@ -40,7 +40,7 @@ engine::Vec2 screenCentre() { return {SCREEN_WIDTH / 2, SCREEN_HEIGHT / 2}; }
 bool PlayDisplay::build(engine::Node& screen, const GameRules& rules, Callbacks callbacks) {
     screen_ = &screen;
     callbacks_ = std::move(callbacks);
-    pauseMask = engine::Sprite::create("mengban.png");
+    pauseMask = engine::Sprite::create(kMaskPicture);
     auto menuPicture = engine::Sprite::create("menu.png");
     auto menuPressed = engine::Sprite::create("menu.png");
     bloodBar = BloodBar::create(rules.maxHealth, rules.startHealth);
@@ -96,8 +96,8 @@ bool PlayDisplay::build(engine::Node& screen, const GameRules& rules, Callbacks 
 }
 
 bool PlayDisplay::buildCountDownRing() {
-    countDownRingBack = engine::Sprite::create("loading_bg.png");
-    countDownRing = engine::Sprite::create("loading_circle.png");
+    countDownRingBack = engine::Sprite::create(kRingPictures[0]);
+    countDownRing = engine::Sprite::create(kRingPictures[1]);
     if (!countDownRingBack || !countDownRing) return false;
     for (const auto& sprite : {countDownRingBack, countDownRing}) {
         sprite->setScale(kRingScale);

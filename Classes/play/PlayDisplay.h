@@ -20,6 +20,9 @@ public:
     static constexpr int kMenuButtonTag = 111;
     static constexpr int kComboTag = 1111;
     static constexpr int kCountDownSteps = 4;
+    // Built hidden: the count-down ring (its back, then the ring) and the pause mask.
+    static constexpr std::array<const char*, 2> kRingPictures = {"loading_bg.png", "loading_circle.png"};
+    static constexpr const char* kMaskPicture = "mengban.png";
 
     struct Callbacks {
         std::function<void(engine::Ref*)> menu;  // the menu button was pressed

@@ -1,0 +1,38 @@
+#!/usr/bin/env bash
+# Runs bench/song_frames_bench.cpp against this tree's build and against another tree's build
+# (its headers, its built libraries and its Resources/) in the same run, and prints both
+# reports, e.g. to compare with an older checkout:
+#
+#   bench/song_frames_compare.sh OTHER_TREE [BUILD_DIR] [REPETITIONS]   defaults: build, 3
+#
+# OTHER_TREE must hold a configured, built RelWithDebInfo tree in OTHER_TREE/build; it is only
+# read (the other program is built in a scratch folder).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+other=${1:?usage: bench/song_frames_compare.sh OTHER_TREE [BUILD_DIR] [REPETITIONS]}
+build=${2:-build}
+reps=${3:-3}
+source=bench/song_frames_bench.cpp
+
+cmake --build "$build" --target song_frames_bench >/dev/null
+for lib in Classes/libvonaro_game.a engine/libvonaro_engine.a; do
+    [ -f "$other/build/$lib" ] || { echo "song_frames_compare: no $other/build/$lib" >&2; exit 1; }
+done
+
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+# The libraries the engine links, as this build links them.
+libs=$(pkg-config --libs SDL2_ttf SDL2_mixer sdl2 fontconfig freetype2 libpng zlib libjpeg libcurl pugixml 2>/dev/null ||
+       echo "-lSDL2_ttf -lSDL2_mixer -lSDL2 -lfontconfig -lfreetype -lpng -lz -ljpeg -lcurl -lpugixml")
+# shellcheck disable=SC2086
+c++ -std=c++17 -O2 -g -DNDEBUG -DVONARO_BENCH_RESOURCES="\"$other/Resources\"" \
+    -I"$other/Classes" -I"$other" "$source" -o "$scratch/song_frames_other" \
+    "$other/build/Classes/libvonaro_game.a" "$other/build/engine/libvonaro_engine.a" \
+    -lbenchmark_main -lbenchmark -lpthread $libs
+
+args=(--benchmark_repetitions="$reps" --benchmark_report_aggregates_only=true)
+echo "== this tree ($build)"
+"$build/bench/song_frames_bench" "${args[@]}"
+echo "== $other"
+"$scratch/song_frames_other" "${args[@]}"
