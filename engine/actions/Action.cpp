@@ -19,15 +19,15 @@ void ActionInterval::startWithTarget(Node* target) {
     elapsed_ = 0.0;
 }
 
-bool ActionInterval::isDone() const { return elapsed_ + kActionTimeEpsilon >= getDuration(); }
+bool ActionInterval::isDone() const { return elapsed_ + kActionTimeEpsilon >= static_cast<double>(getDuration()); }
 
 void ActionInterval::step(float dt) {
-    elapsed_ += dt;
+    elapsed_ += static_cast<double>(dt);
     advanceTo(elapsed_, isDone());
 }
 
 void ActionInterval::advanceTo(double seconds, bool finished) {
-    const double t = finished ? 1.0 : seconds / getDuration();
+    const double t = finished ? 1.0 : seconds / static_cast<double>(getDuration());
     update(static_cast<float>(std::clamp(t, 0.0, 1.0)));
 }
 

@@ -36,7 +36,7 @@ void Repeat::stop() {
     ActionInterval::stop();
 }
 
-void Repeat::update(float t) { advanceTo(static_cast<double>(t) * getDuration(), t >= 1.f); }
+void Repeat::update(float t) { advanceTo(static_cast<double>(t) * static_cast<double>(getDuration()), t >= 1.f); }
 
 void Repeat::advanceTo(double seconds, bool finished) {
     const double cycle = inner_->getDuration();
@@ -90,7 +90,7 @@ void RepeatForever::step(float dt) {
         finishCycle(run);
         return;
     }
-    cycleTime_ += dt;
+    cycleTime_ += static_cast<double>(dt);
     for (unsigned n = 0; cycleTime_ + kActionTimeEpsilon >= cycle; ++n) {
         if (n == kMaxCyclesPerStep) {
             cycleTime_ = std::fmod(cycleTime_, cycle);

@@ -17,7 +17,7 @@ Sequence::Sequence(std::vector<RefPtr<FiniteTimeAction>> actions) : ActionInterv
             log("Sequence: null action skipped");
             continue;
         }
-        total += action->getDuration();
+        total += static_cast<double>(action->getDuration());
         ends_.push_back(total);
         actions_.push_back(std::move(action));
     }
@@ -36,7 +36,7 @@ void Sequence::stop() {
     ActionInterval::stop();
 }
 
-void Sequence::update(float t) { advanceTo(static_cast<double>(t) * getDuration(), t >= 1.f); }
+void Sequence::update(float t) { advanceTo(static_cast<double>(t) * static_cast<double>(getDuration()), t >= 1.f); }
 
 void Sequence::advanceTo(double seconds, bool finished) {
     const unsigned run = epoch();
@@ -48,7 +48,7 @@ void Sequence::advanceTo(double seconds, bool finished) {
         }
         const double start = current_ > 0 ? ends_[current_ - 1] : 0.0;
         if (!finished && seconds + kActionTimeEpsilon < ends_[current_]) {
-            child.update(static_cast<float>(std::clamp((seconds - start) / child.getDuration(), 0.0, 1.0)));
+            child.update(static_cast<float>(std::clamp((seconds - start) / static_cast<double>(child.getDuration()), 0.0, 1.0)));
             return;
         }
         child.update(1.f);

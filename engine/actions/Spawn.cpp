@@ -41,7 +41,7 @@ void Spawn::stop() {
     ActionInterval::stop();
 }
 
-void Spawn::update(float t) { advanceTo(static_cast<double>(t) * getDuration(), t >= 1.f); }
+void Spawn::update(float t) { advanceTo(static_cast<double>(t) * static_cast<double>(getDuration()), t >= 1.f); }
 
 void Spawn::advanceTo(double seconds, bool finished) {
     const unsigned run = epoch();

@@ -95,7 +95,7 @@ void Director::mainLoop(float dt) {
     FramePumps::instance().runAll();
     scheduler_->update(dt);
     ++totalFrames_;
-    totalTime_ += dt;
+    totalTime_ += static_cast<double>(dt);
     if (renderer_ && runningScene_) renderer_->renderFrame(*runningScene_);
 }
 

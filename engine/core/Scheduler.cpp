@@ -140,7 +140,7 @@ void Scheduler::update(float dt) {
     for (size_t i = 0; i < timers_.size(); ++i) {
         Timer& t = timers_[i];
         if (t.removed || t.state->paused) continue;
-        t.elapsed += dt;
+        t.elapsed += static_cast<double>(dt);
         const double due = t.delayDone ? t.interval : t.delay;
         if (t.elapsed + kIntervalTolerance < due) continue;
         const float accumulated = static_cast<float>(t.elapsed);

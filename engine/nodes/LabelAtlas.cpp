@@ -14,7 +14,7 @@ RefPtr<LabelAtlas> LabelAtlas::create(const std::string& text, const std::string
     const int columns = texture->getPixelsWide() / cellWidth;
     const int cellCount = columns * (texture->getPixelsHigh() / cellHeight);
     const int first = static_cast<unsigned char>(firstChar);
-    for (int c = first; c < 256 && c - first < cellCount; ++c) label->cells_[c] = c - first;
+    for (int c = first; c < 256 && c - first < cellCount; ++c) label->cells_[static_cast<size_t>(c)] = c - first;
     return label;
 }
 
@@ -51,7 +51,7 @@ bool LabelAtlas::initWithTexture(const std::string& text, const RefPtr<Texture>&
 
 void LabelAtlas::setString(const std::string& text) {
     text_ = text;
-    setContentSize({float(cellWidth_ * text_.size()), float(cellHeight_)});
+    setContentSize({float(static_cast<size_t>(cellWidth_) * text_.size()), float(cellHeight_)});
 }
 
 void LabelAtlas::draw(Canvas& canvas, const AffineTransform& transform, uint8_t opacity) {
@@ -63,7 +63,7 @@ void LabelAtlas::draw(Canvas& canvas, const AffineTransform& transform, uint8_t 
         if (cell < 0) continue;
         const Rect source{float(cell % columns * cellWidth_), float(cell / columns * cellHeight_), float(cellWidth_),
                           float(cellHeight_)};
-        const Rect dest{float(i * cellWidth_), 0, float(cellWidth_), float(cellHeight_)};
+        const Rect dest{float(i * static_cast<size_t>(cellWidth_)), 0, float(cellWidth_), float(cellHeight_)};
         canvas.drawTexture(*texture_, source, dest, transform, getColor(), opacity);
     }
 }

@@ -33,8 +33,8 @@ RefPtr<Texture> defaultDot() {
         const float centre = kDotSize / 2.f;
         for (int y = 0; y < kDotSize; ++y)
             for (int x = 0; x < kDotSize; ++x) {
-                const float d = std::hypot(x + 0.5f - centre, y + 0.5f - centre) / centre;
-                rgba[(y * kDotSize + x) * 4 + 3] = uint8_t(255 * std::clamp(1.f - d, 0.f, 1.f));
+                const float d = std::hypot(float(x) + 0.5f - centre, float(y) + 0.5f - centre) / centre;
+                rgba[static_cast<size_t>((y * kDotSize + x) * 4 + 3)] = uint8_t(255 * std::clamp(1.f - d, 0.f, 1.f));
             }
         Image image;
         image.initWithPixels(kDotSize, kDotSize, std::move(rgba));
@@ -72,7 +72,7 @@ bool ParticleSystem::initWithDefinition(const ParticleDefinition& definition) {
     random_ = nextEmitterSeed();
     particles_.clear();
     particles_.reserve(size_t(definition.maxParticles));
-    emissionRate_ = definition.particleLifespan > 0 ? definition.maxParticles / definition.particleLifespan
+    emissionRate_ = definition.particleLifespan > 0 ? float(definition.maxParticles) / definition.particleLifespan
                                                     : float(definition.maxParticles);
     texture_ = defaultDot();
     if (!definition.textureFileName.empty()) setTexture(definition.textureFileName);

@@ -25,7 +25,8 @@ std::string withSlash(std::string dir) {
 // The name with control bytes and bytes above 0x7e shown as \xNN, for log lines.
 std::string printable(const std::string& text) {
     std::string out;
-    for (const unsigned char c : text) {
+    for (const char byte : text) {
+        const auto c = static_cast<unsigned char>(byte);
         if (c >= 0x20 && c < 0x7f) {
             out.push_back(static_cast<char>(c));
         } else {

@@ -18,7 +18,8 @@ constexpr const char* kTrailerWord = "end ";
 
 uint32_t fnv1a(const std::string& text) {
     uint32_t hash = 2166136261u;
-    for (const unsigned char c : text) {
+    for (const char byte : text) {
+        const auto c = static_cast<unsigned char>(byte);
         hash ^= c;
         hash *= 16777619u;
     }

@@ -6,7 +6,7 @@ namespace engine {
 namespace {
 
 void fill(SoftwareTexture& copy, const Image& image) {
-    const size_t count = static_cast<size_t>(image.width()) * image.height();
+    const size_t count = static_cast<size_t>(image.width()) * static_cast<size_t>(image.height());
     if (image.width() <= 0 || image.height() <= 0 || image.pixels().size() < count * 4) return;  // draws nothing
     copy.width = image.width();
     copy.height = image.height();

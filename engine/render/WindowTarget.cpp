@@ -97,7 +97,7 @@ Image WindowTarget::capture() {
     const int w = int(size.width), h = int(size.height);
     Image image;
     if (w <= 0 || h <= 0) return image;
-    std::vector<uint8_t> rgba(static_cast<size_t>(w) * h * 4);
+    std::vector<uint8_t> rgba(static_cast<size_t>(w) * static_cast<size_t>(h) * 4);
     if (SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGBA32, rgba.data(), w * 4) != 0) {
         logError("WindowTarget: cannot read the frame back: %s", SDL_GetError());
         return image;
