@@ -27,8 +27,8 @@ std::optional<BubbleLook> BubbleLook::create(int colour, int bubbleKind, int num
         return std::nullopt;
     }
     BubbleLook look;
-    look.bubble = engine::Sprite::create(NOTE_BUBBLE_PICTURES[bubbleKind]);
-    look.ball = engine::Sprite::create(NOTE_BALL_PICTURES[colour]);
+    look.bubble = engine::Sprite::create(NOTE_BUBBLE_PICTURES[static_cast<size_t>(bubbleKind)]);
+    look.ball = engine::Sprite::create(NOTE_BALL_PICTURES[static_cast<size_t>(colour)]);
     auto label = engine::LabelAtlas::create("12345", NOTE_NUMBER_PICTURE, kGlyphWidth, kGlyphHeight, kFirstGlyph);
     if (!look.bubble || !look.ball || !label) return std::nullopt;
 
@@ -36,7 +36,7 @@ std::optional<BubbleLook> BubbleLook::create(int colour, int bubbleKind, int num
     look.ball->setScale(kNotePictureScale);
     look.bubbleSize = look.bubble->getContentSize();
     look.ballSize = look.ball->getContentSize();
-    label->setString(NOTE_NUMBER_TEXTS[number]);
+    label->setString(NOTE_NUMBER_TEXTS[static_cast<size_t>(number)]);
     label->setScale(kNumberScale);
     label->setPosition(engine::Vec2{look.ballSize.width / 2, look.ballSize.height / 2} + kNumberOffset);
     look.ball->addChild(label);

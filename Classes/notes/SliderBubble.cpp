@@ -51,7 +51,7 @@ bool SliderBubble::init() {
     }
     start_ = SingleBubble::create(BubbleRole::ROLE_SLIDER_START, getId(), colour_, bubbleKind_, number_);
     end_ = SingleBubble::create(BubbleRole::ROLE_SLIDER_END, getId() + 1, colour_, bubbleKind_, number_ + 1);
-    auto lineSprite = Sprite::create(NOTE_LINE_PICTURES[lineIndex_]);
+    auto lineSprite = Sprite::create(NOTE_LINE_PICTURES[static_cast<size_t>(lineIndex_)]);
     if (!start_ || !end_ || !lineSprite) return false;
     line_ = ProgressTimer::create(lineSprite);
     if (!line_) return false;

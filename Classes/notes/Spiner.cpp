@@ -86,7 +86,7 @@ void Spiner::dismiss(bool) {
 void Spiner::showCountdown() {
     const int shown = std::clamp(countdown_, 0, static_cast<int>(DIGIT_TEXTS.size()) - 1);
     if (shown != countdown_) engine::log("Spiner: countdown %d cannot be shown, showing %d", countdown_, shown);
-    label_->setString(DIGIT_TEXTS[shown]);
+    label_->setString(DIGIT_TEXTS[static_cast<size_t>(shown)]);
 }
 
 float Spiner::mod(engine::Vec2 v) { return std::sqrt(v.x * v.x + v.y * v.y); }

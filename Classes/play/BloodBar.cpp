@@ -5,7 +5,7 @@
 
 engine::RefPtr<BloodBar> BloodBar::create(float maxHealth, float startHealth) {
     if (!(maxHealth > 0)) {
-        engine::log("BloodBar: maximum health %f is not above 0", maxHealth);
+        engine::log("BloodBar: maximum health %f is not above 0", static_cast<double>(maxHealth));
         return nullptr;
     }
     auto bar = engine::makeRef<BloodBar>(maxHealth, startHealth);
@@ -68,9 +68,9 @@ void BloodBar::setBloodDelta(float delta) {
         return;
     }
     health = next;
-    engine::log("%f", health);
+    engine::log("%f", static_cast<double>(health));
     targetRatio = health / maxHealth;
-    engine::log("%f", targetRatio);
+    engine::log("%f", static_cast<double>(targetRatio));
     if (targetRatio < shownRatio) {
         restart(&BloodBar::secondbarChangeAnimation);
         mainBar->setPercentage(targetRatio * 100);

@@ -20,8 +20,8 @@ engine::RefPtr<Loading> Loading::create(const std::string& circle, const std::st
     return loading->init() ? loading : nullptr;
 }
 
-Loading::Loading(std::string circle, std::string panel, bool percentMode)
-    : circlePicture(std::move(circle)), panelPicture(std::move(panel)), percentMode(percentMode) {}
+Loading::Loading(std::string circlePictureName, std::string panelPictureName, bool showsPercent)
+    : circlePicture(std::move(circlePictureName)), panelPicture(std::move(panelPictureName)), percentMode(showsPercent) {}
 
 bool Loading::init() {
     if (!Sprite::init()) return false;

@@ -59,5 +59,5 @@ private:
 
 protected:
     friend struct engine::RefFactory;
-    Loading(std::string circle, std::string panel, bool percentMode);
+    Loading(std::string circlePictureName, std::string panelPictureName, bool showsPercent);
 };

@@ -39,7 +39,7 @@ std::vector<MyDialog::Line> MyDialog::layoutMessage(const std::string& text, eng
     size_t begin = 0;
     for (int i = 0; i < lineCount; ++i) {
         const bool last = i == lineCount - 1;
-        const size_t nominalEnd = static_cast<size_t>(kBytesPerChar) * static_cast<size_t>(perLine) * (i + 1);
+        const size_t nominalEnd = static_cast<size_t>(kBytesPerChar) * static_cast<size_t>(perLine) * static_cast<size_t>(i + 1);
         const size_t end = last ? text.size() : std::max(begin, characterStart(text, nominalEnd));
         const float y = screenHeight / 2 + kBoxOffsetY + labelSize.height * static_cast<float>(lineCount / 2 - i);
         lines.push_back({begin, end - begin, y});
@@ -54,13 +54,13 @@ engine::RefPtr<MyDialog> MyDialog::create(const std::string& background, const s
     return dialog->init() ? dialog : nullptr;
 }
 
-MyDialog::MyDialog(std::string backgroundPicture, std::string firstButtonPicture, std::string secondButtonPicture,
-                   std::string text, int kind)
-    : backgroundPicture(std::move(backgroundPicture)),
-      firstButtonPicture(std::move(firstButtonPicture)),
-      secondButtonPicture(std::move(secondButtonPicture)),
-      text(std::move(text)),
-      kind(kind) {}
+MyDialog::MyDialog(std::string backgroundName, std::string firstButtonName, std::string secondButtonName,
+                   std::string message, int dialogKind)
+    : backgroundPicture(std::move(backgroundName)),
+      firstButtonPicture(std::move(firstButtonName)),
+      secondButtonPicture(std::move(secondButtonName)),
+      text(std::move(message)),
+      kind(dialogKind) {}
 
 bool MyDialog::init() {
     if (!BaseLayer::init()) return false;

@@ -79,6 +79,6 @@ private:
 
 protected:
     friend struct engine::RefFactory;
-    MyDialog(std::string backgroundPicture, std::string firstButtonPicture, std::string secondButtonPicture,
-             std::string text, int kind);
+    MyDialog(std::string backgroundName, std::string firstButtonName, std::string secondButtonName,
+             std::string message, int dialogKind);
 };
