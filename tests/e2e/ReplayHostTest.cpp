@@ -62,7 +62,7 @@ TEST_P(RecordedSongTest, AutoplayedGameReplaysToTheSameResultLine) {
 }
 
 INSTANTIATE_TEST_SUITE_P(PackagedSongs, RecordedSongTest, ::testing::ValuesIn(packagedSongs()),
-                         [](const auto& info) { return "song" + std::to_string(info.index); });
+                         [](const auto& song) { return "song" + std::to_string(song.index); });
 
 TEST_F(ReplayHostTest, EditedReplaysGiveAnotherResultOrAreRefused) {
     const PackagedSong song = packagedSongs().at(0);
