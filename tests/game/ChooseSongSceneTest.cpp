@@ -111,6 +111,16 @@ protected:
         const float d = list->getPositionY() - static_cast<float>(i) * list->getPitch();
         return {list->getPositionX() + arcX(d) - 10.f, d};
     }
+    // The first byte count at which the indicator shows `percent` for the music file. A
+    // transfer held there shows that percent only once every byte before the hold has
+    // arrived: fewer bytes show less, so a test never acts on a transfer still reading.
+    [[nodiscard]] std::int64_t bytesForPercent(int percent) const {
+        const auto size = static_cast<std::int64_t>(music.size());
+        return (size * percent + 99) / 100;
+    }
+    [[nodiscard]] static std::string heldText() { return std::to_string(kHeldPercent) + ":"; }
+    static constexpr int kHeldPercent = 5;
+
     // The first tap centres song i, the second chooses it.
     void choose(int i) {
         tap(onItem(i));
@@ -262,15 +272,16 @@ TEST_F(ChooseSongSceneTest, ASongCutAtFortyPercentAsksToFinishAndResumes) {
 }
 
 TEST_F(ChooseSongSceneTest, BackDuringTheMusicFileAsksToStopAndTheFirstButtonStops) {
-    server.setPlan([](const FileRequest& request) {
-        return request.method == "GET" && request.rangeStart < 0 ? Fault{Fault::Kind::StallAfter, 50000, 200}
+    const std::int64_t held = bytesForPercent(kHeldPercent);
+    server.setPlan([held](const FileRequest& request) {
+        return request.method == "GET" && request.rangeStart < 0 ? Fault{Fault::Kind::StallAfter, held, 200}
                                                                  : Fault{};
     });
     open({packaged.front(), serverSong});
     choose(1);
     answerDialog(1);
     ASSERT_TRUE(server.waitForStall());
-    ASSERT_TRUE(framesUntil([&] { return counterText() != "0" && counterText() != "0:"; }));
+    ASSERT_TRUE(framesUntil([&] { return counterText() == heldText(); })) << counterText();
     chooser()->keyBackClicked();
     EXPECT_FALSE(chooser()->getDownloadLoading()->isVisible());
     EXPECT_TRUE(DownloadBean::shareBean()->cancel.load());
@@ -282,22 +293,23 @@ TEST_F(ChooseSongSceneTest, BackDuringTheMusicFileAsksToStopAndTheFirstButtonSto
     EXPECT_TRUE(logContains("downloadcallback cancle not pressed,hide loading"));
     EXPECT_EQ(NetDatas::retValue.load(), 0) << "a stop is no failure left for the next chooser";
     EXPECT_TRUE(buttonsEnabled());
-    EXPECT_EQ(readFile(cacheDir() + "srv.mp3"), music.substr(0, 50000));
+    EXPECT_EQ(readFile(cacheDir() + "srv.mp3"), music.substr(0, static_cast<std::size_t>(held)));
 
     choose(1);
     EXPECT_EQ(dialogText(), 7) << "the stopped song is partly downloaded";
 }
 
 TEST_F(ChooseSongSceneTest, TheSecondButtonOfTheStopDialogRestartsAndResumes) {
-    server.setPlan([](const FileRequest& request) {
-        return request.method == "GET" && request.rangeStart < 0 ? Fault{Fault::Kind::StallAfter, 50000, 200}
+    const std::int64_t held = bytesForPercent(kHeldPercent);
+    server.setPlan([held](const FileRequest& request) {
+        return request.method == "GET" && request.rangeStart < 0 ? Fault{Fault::Kind::StallAfter, held, 200}
                                                                  : Fault{};
     });
     open({packaged.front(), serverSong});
     choose(1);
     answerDialog(1);
     ASSERT_TRUE(server.waitForStall());
-    ASSERT_TRUE(framesUntil([&] { return counterText() != "0" && counterText() != "0:"; }));
+    ASSERT_TRUE(framesUntil([&] { return counterText() == heldText(); })) << counterText();
     chooser()->keyBackClicked();
     answerDialog(2);
     EXPECT_TRUE(logContains("cancle before thread end,set canclefalg"));
@@ -309,7 +321,7 @@ TEST_F(ChooseSongSceneTest, TheSecondButtonOfTheStopDialogRestartsAndResumes) {
     EXPECT_EQ(readFile(cacheDir() + "srv.mp3"), music);
     EXPECT_EQ(readFile(cacheDir() + "srv.dat"), data);
     ASSERT_EQ(gets("srv.mp3").size(), 2u);
-    EXPECT_EQ(gets("srv.mp3")[1].rangeStart, 50000);
+    EXPECT_EQ(gets("srv.mp3")[1].rangeStart, held);
 }
 
 TEST_F(ChooseSongSceneTest, BackDoesNothingWithoutADownloadOrDuringTheDataFile) {
