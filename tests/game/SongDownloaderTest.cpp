@@ -238,8 +238,9 @@ TEST_F(SongDownloaderTest, CancelKeepsWhatWasWrittenClosesTheFileAndTheNextDownl
 }
 
 TEST_F(SongDownloaderTest, ARestartWhileTheStoppedThreadRunsWaitsForItAndLosesNothing) {
+    // Held at exactly 2 %: the percent shows 2 only once all 6000 bytes have arrived.
     server.setPlan([](const FileRequest& request) {
-        return request.method == "GET" && request.rangeStart < 0 ? Fault{Fault::Kind::StallAfter, 7000, 200}
+        return request.method == "GET" && request.rangeStart < 0 ? Fault{Fault::Kind::StallAfter, 6000, 200}
                                                                  : Fault{};
     });
     begin();
@@ -267,7 +268,7 @@ TEST_F(SongDownloaderTest, ARestartWhileTheStoppedThreadRunsWaitsForItAndLosesNo
     EXPECT_EQ(cached(), song);
     const std::vector<FileRequest> asked = gets(server);
     ASSERT_EQ(asked.size(), 2u);
-    EXPECT_EQ(asked[1].rangeStart, 7000) << "the restart resumed behind the stopped thread's bytes";
+    EXPECT_EQ(asked[1].rangeStart, 6000) << "the restart resumed behind the stopped thread's bytes";
 }
 
 TEST_F(SongDownloaderTest, AFileAlreadyCompleteEndsAtOnceAndAppendsNothing) {
