@@ -4,8 +4,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 #include "engine/base/Log.h"
+#include "engine/platform/StallWatch.h"
 
 namespace engine {
 namespace {
@@ -40,10 +42,13 @@ void setCommonOptions(CURL* easy, const std::string& url, double connectTimeout,
 
 // What the trampolines need of one transfer.
 struct Transfer {
-    const CurlDownload::Options* options = nullptr;
+    explicit Transfer(const CurlDownload::Options& given) : options(&given), watch(given.readTimeoutSeconds) {}
+    const CurlDownload::Options* options;
     CURL* easy = nullptr;
     bool statusChecked = false;
     int refusal = CurlDownload::kOk;  // set when the answer's status keeps its body out
+    StallWatch watch;
+    bool stalled = false;
 };
 
 // The status is known once the first body byte arrives: an error page, or the whole file
@@ -70,14 +75,25 @@ size_t writeTrampoline(char* data, size_t size, size_t count, void* userData) {
 
 int progressTrampoline(void* userData, curl_off_t downloadTotal, curl_off_t downloadNow, curl_off_t uploadTotal,
                        curl_off_t uploadNow) {
-    const auto* transfer = static_cast<Transfer*>(userData);
+    auto* transfer = static_cast<Transfer*>(userData);
+    if (transfer->watch.stalled(static_cast<std::int64_t>(downloadNow), StallWatch::Clock::now())) {
+        transfer->stalled = true;
+        return 1;
+    }
     const CurlDownload::Options& options = *transfer->options;
+    if (!options.progress) return 0;
     return options.progress(options.progressData, static_cast<double>(downloadTotal),
                             static_cast<double>(downloadNow), static_cast<double>(uploadTotal),
                             static_cast<double>(uploadNow));
 }
 
 size_t discard(char*, size_t size, size_t count, void*) { return size * count; }
+
+std::string stallMessage(double seconds) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%s %g s", CurlDownload::kStallError, seconds);
+    return text;
+}
 
 }  // namespace
 
@@ -89,8 +105,7 @@ CurlDownload::Result CurlDownload::perform(const Options& options) {
         log("CurlDownload: %s for %s", result.error.c_str(), options.url.c_str());
         return result;
     }
-    Transfer transfer;
-    transfer.options = &options;
+    Transfer transfer(options);
     transfer.easy = easy;
     char errorBuffer[CURL_ERROR_SIZE] = {};
     setCommonOptions(easy, options.url, options.connectTimeoutSeconds, options.readTimeoutSeconds);
@@ -100,19 +115,21 @@ CurlDownload::Result CurlDownload::perform(const Options& options) {
     curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, writeTrampoline);
     curl_easy_setopt(easy, CURLOPT_WRITEDATA, &transfer);
     curl_easy_setopt(easy, CURLOPT_RESUME_FROM_LARGE, static_cast<curl_off_t>(std::max<std::int64_t>(0, options.resumeFrom)));
-    if (options.progress) {
-        curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
-        curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, progressTrampoline);
-        curl_easy_setopt(easy, CURLOPT_XFERINFODATA, &transfer);
-    }
+    // Always on: the progress function watches for a stall after received bytes.
+    curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, progressTrampoline);
+    curl_easy_setopt(easy, CURLOPT_XFERINFODATA, &transfer);
     if (options.prepare) options.prepare(easy);
 
     const CURLcode code = curl_easy_perform(easy);
     curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &result.httpStatus);
     result.code = transfer.refusal != kOk ? transfer.refusal : static_cast<int>(code);
+    if (transfer.stalled) result.code = kReadTimeout;
     if (result.code != kOk) {
         if (transfer.refusal != kOk) {
             result.error = "refused answer with HTTP status " + std::to_string(result.httpStatus);
+        } else if (transfer.stalled) {
+            result.error = stallMessage(transfer.watch.timeoutSeconds());
         } else {
             result.error = errorBuffer[0] != '\0' ? errorBuffer : curl_easy_strerror(code);
         }

@@ -24,6 +24,9 @@ public:
     static constexpr int kReadTimeout = 28;
     static constexpr int kNoHandle = 2;
     static constexpr int kBadAddress = 3;
+    // Start of the error text of a transfer that received bytes and then none for its read
+    // time-out (result kReadTimeout); the time-out in seconds follows.
+    static constexpr const char* kStallError = "no byte received for";
 
     // libcurl's write function form: takes size * count bytes, returns the bytes taken
     // (anything else aborts the transfer with kWriteError).
@@ -40,7 +43,8 @@ public:
         // Bytes already on disk: only the rest is asked for (0: the whole file).
         std::int64_t resumeFrom = 0;
         double connectTimeoutSeconds = 10.0;
-        // The transfer fails after this long without a received byte.
+        // The transfer fails (kReadTimeout) after this long without a received byte; once
+        // bytes have come, this long after the last one.
         double readTimeoutSeconds = 30.0;
         WriteFunction write = nullptr;
         void* writeData = nullptr;
