@@ -54,23 +54,39 @@ std::mutex& transferOrder() {
 
 std::atomic<std::uint64_t> latestTicket{0};
 
+// Held while a download is made the latest one and while a thread decides whether it still
+// is and writes its end: an ending thread that found itself the latest must not write
+// currState 0 after a newer download has been marked running.
+std::mutex& endReport() {
+    static std::mutex report;
+    return report;
+}
+
 struct RunningThreads {
     std::mutex mutex;
     std::condition_variable changed;
     int count = 0;
+    int awaitingScreen = 0;  // of them, waiting for the screen to take a stop report
 };
 
+// Never destroyed: a detached thread that has just ended may still be leaving threadEnded()
+// when the process exits.
 RunningThreads& runningThreads() {
-    static RunningThreads running;
-    return running;
+    static RunningThreads* running = new RunningThreads;
+    return *running;
+}
+
+void markAwaitingScreen(int change) {
+    RunningThreads& running = runningThreads();
+    std::lock_guard<std::mutex> lock(running.mutex);
+    running.awaitingScreen += change;
+    running.changed.notify_all();
 }
 
 void threadEnded() {
     RunningThreads& running = runningThreads();
-    {
-        std::lock_guard<std::mutex> lock(running.mutex);
-        --running.count;
-    }
+    std::lock_guard<std::mutex> lock(running.mutex);
+    --running.count;
     running.changed.notify_all();
 }
 
@@ -131,7 +147,12 @@ void SongDownloader::startDownload(const std::string& name) {
     download.cacheDir = settings.cacheDir();
     download.connectTimeout = settings.httpConnectTimeout();
     download.readTimeout = settings.httpReadTimeout();
-    download.ticket = ++latestTicket;
+    {
+        std::lock_guard<std::mutex> report(endReport());
+        download.ticket = ++latestTicket;
+        DownloadBean::shareBean()->percent = 0;
+        NetDatas::currState = NetDatas::kDownloadRunning;
+    }
     download.followsCancel = !bean->cancel.load();
     {
         std::lock_guard<std::mutex> lock(runningThreads().mutex);
@@ -153,6 +174,7 @@ void SongDownloader::downloadThread(Download download) {
         std::lock_guard<std::mutex> order(transferOrder());
         if (!download.followsCancel) awaitStopReport(download);
         const int result = transfer(download);
+        std::lock_guard<std::mutex> report(endReport());
         const bool latest = isLatest(download);
         if (result == engine::CurlDownload::kOk && latest) DownloadBean::shareBean()->percent = kFullPercent;
         NetDatas::retValue = result;
@@ -167,9 +189,11 @@ void SongDownloader::awaitStopReport(Download& download) {
     // Bounded, for a screen that is gone and takes no report.
     const auto limit = std::chrono::steady_clock::now() + kStopReportWait;
     DownloadBean* bean = DownloadBean::shareBean();
+    markAwaitingScreen(1);
     while (bean->cancel.load() && std::chrono::steady_clock::now() < limit) {
         std::this_thread::sleep_for(kStopReportPoll);
     }
+    markAwaitingScreen(-1);
     download.followsCancel = !bean->cancel.load();
 }
 
@@ -259,4 +283,15 @@ bool SongDownloader::waitUntilIdle(std::chrono::milliseconds limit) {
     RunningThreads& running = runningThreads();
     std::unique_lock<std::mutex> lock(running.mutex);
     return running.changed.wait_for(lock, limit, [&] { return running.count == 0; });
+}
+
+bool SongDownloader::waitUntilSettled(std::chrono::milliseconds limit) {
+    RunningThreads& running = runningThreads();
+    std::unique_lock<std::mutex> lock(running.mutex);
+    // A thread that waits for the screen is settled only while the stop request stands: once
+    // the screen has cleared it, the thread goes on at its next look.
+    const DownloadBean* bean = DownloadBean::shareBean();
+    return running.changed.wait_for(lock, limit, [&] {
+        return running.count == 0 || (running.count == running.awaitingScreen && bean->cancel.load());
+    });
 }

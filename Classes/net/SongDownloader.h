@@ -42,8 +42,10 @@ public:
     static double remoteSize(const std::string& name);
 
     // Copies the name into DownloadBean and starts the background download; returns at once.
-    // The caller has set NetDatas::currState to -1. A name that fails the file-name check, or
-    // does not fit the record, ends at once with retValue kRefusedName and currState 0.
+    // The caller has set NetDatas::currState to -1; it is set again, with percent 0, at the
+    // moment the download becomes the latest one, so a thread ending meanwhile never marks
+    // it ended. A name that fails the file-name check, or does not fit the record, ends at
+    // once with retValue kRefusedName and currState 0.
     // Render thread (it reads the settings).
     static void startDownload(const std::string& name);
 
@@ -58,6 +60,10 @@ public:
 
     // Waits until no download thread runs, at most `limit`; true when none does.
     static bool waitUntilIdle(std::chrono::milliseconds limit);
+    // Waits until no download thread can go on without a frame, at most `limit`: every one
+    // has ended or waits for the screen to take a stopped transfer's end report. For hosts
+    // that run fixed frames and let downloads end between them; true when settled.
+    static bool waitUntilSettled(std::chrono::milliseconds limit);
 
 private:
     struct Download;

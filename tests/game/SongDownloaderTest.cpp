@@ -253,9 +253,9 @@ TEST_F(SongDownloaderTest, ARestartWhileTheStoppedThreadRunsWaitsForItAndLosesNo
     NetDatas::currState = NetDatas::kDownloadRunning;
     SongDownloader::startDownload(kSong);
     server.release();
-    // The stopped thread's end report stays until the screen takes it, as the chooser does.
-    const auto limit = std::chrono::steady_clock::now() + kThreadLimit;
-    while (NetDatas::retValue.load() == 0 && std::chrono::steady_clock::now() < limit) std::this_thread::yield();
+    // Settled once the stopped thread has ended and the restarted one waits for its end
+    // report to be taken, as the chooser does in its next frame.
+    ASSERT_TRUE(SongDownloader::waitUntilSettled(kThreadLimit));
     EXPECT_EQ(NetDatas::retValue.load(), engine::CurlDownload::kWriteError) << "the stopped transfer's report";
     EXPECT_EQ(NetDatas::currState.load(), NetDatas::kDownloadRunning) << "the restarted one still runs";
     EXPECT_EQ(gets(server).size(), 1u) << "the restarted one waits for the report to be taken";
