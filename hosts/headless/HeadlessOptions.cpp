@@ -10,7 +10,10 @@ void HeadlessOptions::addFlags(CommandLine& line) {
               appendTimedFile("--screenshot", screenshots), true});
     line.add({"--dump", "T:FILE", "write the state at T seconds as JSON: screen, scene tree, tables (docs/dump.md)",
               appendTimedFile("--dump", dumps), true});
-    line.add({"--touches", "FILE", "replay touches, one a line: TIME began|moved|ended ID X Y (design points)",
+    line.add({"--touches", "FILE",
+              "replay touches, one a line: TIME began|moved|ended ID X Y (design points), TIME back (the Back "
+              "key) or TIME (nothing); with FILE - they come from standard input as the run goes, the run "
+              "waiting for each line and not for song downloads until the input ends",
               storeText(touchesFile)});
     line.add({"--timeline", "SONG", "print the timeline of SONG's game data, one event a line, and exit",
               storeText(timelineSong)});

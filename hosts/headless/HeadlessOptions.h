@@ -19,7 +19,7 @@ struct HeadlessOptions {
     bool render = true;
     std::vector<TimedFile> screenshots;
     std::vector<TimedFile> dumps;  // state dumps (JSON, see docs/dump.md)
-    std::optional<std::string> touchesFile;
+    std::optional<std::string> touchesFile;  // "-": standard input, read as the run goes
     std::optional<std::string> timelineSong;
     std::optional<std::string> replayFile;  // a recorded game to run again
 

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdio>
 #include <functional>
+#include <iostream>
 #include <memory>
 #include <optional>
 #include <string>
@@ -80,7 +81,8 @@ private:
     int failures_ = 0;
 };
 
-// Runs the frames; a song the play screen refuses ends the run as a refused command line.
+// Runs the frames; a song the play screen refuses, or a bad line of touches read from standard
+// input, ends the run as a refused command line.
 int runGame(const CommandLine& line, const HeadlessOptions& options, const std::optional<std::string>& song,
             TouchScript& script) {
     std::unique_ptr<engine::Renderer> renderer;
@@ -103,7 +105,7 @@ int runGame(const CommandLine& line, const HeadlessOptions& options, const std::
     const bool waitForPlayer =
         song && engine::Settings::instance().serverBase() != engine::Settings::kDefaultServerBase;
     bool songEntered = false;
-    std::string refusal;  // why the play screen refused the song
+    std::string refusal;  // why the play screen refused the song, or the touches' bad line
     if (song && !waitForPlayer) songEntered = PlayRunner::enterPackagedSong(*song, refusal);
 
     TimedFileWriter screenshots(
@@ -120,12 +122,19 @@ int runGame(const CommandLine& line, const HeadlessOptions& options, const std::
         if (!refusal.empty()) break;
         if (song && !songEntered && MainMenuScene::isPlayerRegistered())
             songEntered = PlayRunner::enterPackagedSong(*song, refusal);
-        script.dispatchDue(now);
+        std::string scriptError;
+        if (!script.dispatchDue(now, scriptError)) {
+            refusal = scriptError;
+            break;
+        }
         GameHost::frame(static_cast<float>(kFrameSeconds));
         // Server answers take no game time: each is ready by the next frame on every run.
         engine::HttpClient::instance().waitUntilIdle();
         // So do song downloads: a scripted tour finds the song downloaded at the same frame.
-        SongDownloader::waitUntilIdle(kDownloadWait);
+        // A download waiting for the screen to take a stopped one's end report goes on after
+        // the next frame. While touches still come from standard input, their writer sets
+        // the pace instead: a download then runs beside the frames, as on a device.
+        if (!script.following()) SongDownloader::waitUntilSettled(kDownloadWait);
         // Again every frame: a restarted game is a new screen content without the player.
         if (options.autoplay) AutoPlayer::attachToRunningScene();
         if (renderer) screenshots.takeDue(now + kFrameSeconds);
@@ -196,7 +205,11 @@ int main(int argc, char** argv) {
         if (!SongArgument::packagedName(*options.playSong, *song, error)) return line.refuse(error);
     }
     TouchScript script;
-    if (options.touchesFile && !script.load(*options.touchesFile, error)) return line.refuse(error);
+    if (options.touchesFile == "-") {
+        script.follow(std::cin, "standard input");
+    } else if (options.touchesFile && !script.load(*options.touchesFile, error)) {
+        return line.refuse(error);
+    }
     if (!engine::ProfileHostBridge::installFromSettings(error)) return line.refuse(error);
     if (options.replayFile) return watchReplay(*options.replayFile);
     return runGame(line, options, song, script);

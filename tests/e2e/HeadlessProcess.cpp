@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -42,6 +43,15 @@ std::vector<std::string> changedEnvironment(const EnvironmentChanges& changes) {
     return entries;
 }
 
+void share(LiveOutput& live, const std::string& err, bool ended) {
+    {
+        std::lock_guard<std::mutex> lock(live.mutex);
+        if (live.err.size() != err.size()) live.err = err;
+        live.ended = ended;
+    }
+    live.changed.notify_all();
+}
+
 std::vector<char*> pointers(const std::vector<std::string>& texts) {
     std::vector<char*> list;
     for (const std::string& text : texts) list.push_back(const_cast<char*>(text.c_str()));
@@ -50,17 +60,23 @@ std::vector<char*> pointers(const std::vector<std::string>& texts) {
 }
 
 // Only async-signal-safe calls here: everything the child needs is built before the fork.
-[[noreturn]] void execChild(const std::string& binary, std::vector<char*>& argv, std::vector<char*>& envp, int outFd,
-                            int errFd) {
+[[noreturn]] void execChild(const std::string& binary, std::vector<char*>& argv, std::vector<char*>& envp, int inFd,
+                            int outFd, int errFd) {
     ::dup2(outFd, STDOUT_FILENO);
     ::dup2(errFd, STDERR_FILENO);
-    const int devNull = ::open("/dev/null", O_RDONLY);
-    if (devNull >= 0) ::dup2(devNull, STDIN_FILENO);
+    const int input = inFd >= 0 ? inFd : ::open("/dev/null", O_RDONLY);
+    if (input >= 0) ::dup2(input, STDIN_FILENO);
     ::execve(binary.c_str(), argv.data(), envp.data());
     constexpr char kMessage[] = "cannot run the program\n";
     (void)!::write(STDERR_FILENO, kMessage, sizeof kMessage - 1);
     ::_exit(127);
 }
+
+// Runs `binary` as runProgram does, its standard input `inFd` (-1: none); `started` runs
+// once the child is there.
+HostRun runChild(const std::string& binary, const std::vector<std::string>& args,
+                 const EnvironmentChanges& environment, double timeoutSeconds, int inFd,
+                 const std::function<void()>& started, LiveOutput* live = nullptr);
 
 }  // namespace
 
@@ -85,8 +101,58 @@ HostRun runHeadless(const std::vector<std::string>& args, double timeoutSeconds)
     return runProgram(headlessBinary(), args, {}, timeoutSeconds);
 }
 
+bool HostInput::line(const std::string& text) {
+    const std::string bytes = text + "\n";
+    std::size_t sent = 0;
+    while (sent < bytes.size()) {
+        const ssize_t n = ::send(fd_, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        sent += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+bool HostInput::awaitOutput(const std::string& text, double seconds) {
+    std::unique_lock<std::mutex> lock(output_.mutex);
+    output_.changed.wait_for(lock, std::chrono::duration<double>(seconds),
+                             [&] { return output_.ended || output_.err.find(text) != std::string::npos; });
+    return output_.err.find(text) != std::string::npos;
+}
+
+HostRun runHeadlessDriven(const std::vector<std::string>& args, const HostDriver& drive, double timeoutSeconds) {
+    int input[2];
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, input) != 0) return HostRun{};
+    LiveOutput live;
+    std::thread driver;
+    const auto start = [&] {
+        ::close(input[0]);
+        driver = std::thread([&drive, &live, fd = input[1]] {
+            HostInput feed(fd, live);
+            drive(feed);
+            ::shutdown(fd, SHUT_WR);
+        });
+    };
+    HostRun run = runChild(headlessBinary(), args, {}, timeoutSeconds, input[0], start, &live);
+    if (driver.joinable()) {
+        driver.join();
+    } else {
+        ::close(input[0]);  // no child was started
+    }
+    ::close(input[1]);
+    return run;
+}
+
 HostRun runProgram(const std::string& binary, const std::vector<std::string>& args,
                    const EnvironmentChanges& environment, double timeoutSeconds) {
+    return runChild(binary, args, environment, timeoutSeconds, -1, [] {});
+}
+
+namespace {
+
+HostRun runChild(const std::string& binary, const std::vector<std::string>& args,
+                 const EnvironmentChanges& environment, double timeoutSeconds, int inFd,
+                 const std::function<void()>& started, LiveOutput* live) {
     HostRun run;
     std::vector<std::string> argTexts{binary};
     argTexts.insert(argTexts.end(), args.begin(), args.end());
@@ -101,7 +167,7 @@ HostRun runProgram(const std::string& binary, const std::vector<std::string>& ar
         return run;
     }
     const pid_t pid = ::fork();
-    if (pid == 0) execChild(binary, argv, envp, outPipe[1], errPipe[1]);
+    if (pid == 0) execChild(binary, argv, envp, inFd, outPipe[1], errPipe[1]);
     ::close(outPipe[1]);
     ::close(errPipe[1]);
     if (pid < 0) {
@@ -110,6 +176,7 @@ HostRun runProgram(const std::string& binary, const std::vector<std::string>& ar
         run.err = "fork failed";
         return run;
     }
+    started();
 
     const auto deadline = Clock::now() + std::chrono::duration<double>(timeoutSeconds);
     pollfd fds[2] = {{outPipe[0], POLLIN, 0}, {errPipe[0], POLLIN, 0}};
@@ -131,7 +198,9 @@ HostRun runProgram(const std::string& binary, const std::vector<std::string>& ar
                 --open;
             }
         }
+        if (live) share(*live, run.err, open == 0);
     }
+    if (live) share(*live, run.err, true);
     for (const pollfd& fd : fds)
         if (fd.fd >= 0) ::close(fd.fd);
 
@@ -150,5 +219,7 @@ HostRun runProgram(const std::string& binary, const std::vector<std::string>& ar
     if (WIFSIGNALED(status) && !run.timedOut) run.err += "\n(killed by signal " + std::to_string(WTERMSIG(status)) + ")";
     return run;
 }
+
+}  // namespace
 
 }  // namespace e2e

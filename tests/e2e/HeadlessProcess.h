@@ -3,6 +3,9 @@
 // deadline: a child still running then is killed, so a hanging host fails its test instead
 // of stalling the suite.
 
+#include <condition_variable>
+#include <functional>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <utility>
@@ -36,5 +39,35 @@ HostRun runProgram(const std::string& binary, const std::vector<std::string>& ar
 
 // Runs vonaro-headless with `args`.
 HostRun runHeadless(const std::vector<std::string>& args, double timeoutSeconds = 120);
+
+// What a running host has printed on standard error so far, for a test that waits on it.
+struct LiveOutput {
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::string err;
+    bool ended = false;
+};
+
+// The standard input of a host a test drives (lines written when the test decides), and
+// what the host prints meanwhile.
+class HostInput {
+public:
+    HostInput(int fd, LiveOutput& output) : fd_(fd), output_(output) {}
+    // Writes `text` and a newline; false once the host no longer reads.
+    bool line(const std::string& text);
+    // Waits until the host's standard error holds `text`, at most `seconds`; false when it
+    // ended or the time ran out first.
+    bool awaitOutput(const std::string& text, double seconds = 60);
+
+private:
+    int fd_;
+    LiveOutput& output_;
+};
+using HostDriver = std::function<void(HostInput&)>;
+
+// Runs vonaro-headless with `args` (with "--touches -" it reads its touches from the input)
+// while `drive` writes its standard input on a thread of its own; the input ends when
+// `drive` returns. `drive` must bound its own waits.
+HostRun runHeadlessDriven(const std::vector<std::string>& args, const HostDriver& drive, double timeoutSeconds = 120);
 
 }  // namespace e2e

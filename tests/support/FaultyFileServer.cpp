@@ -1,8 +1,6 @@
 #include "support/FaultyFileServer.h"
 
-#include <arpa/inet.h>
 #include <fcntl.h>
-#include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -15,6 +13,8 @@
 #include <random>
 #include <stdexcept>
 
+#include "support/LoopbackSocket.h"
+
 namespace testsupport {
 namespace {
 
@@ -25,27 +25,15 @@ constexpr std::size_t kMaxHeaderBytes = 16 * 1024;
     throw std::runtime_error(std::string("FaultyFileServer: ") + what + ": " + std::strerror(errno));
 }
 
-bool sendAll(int fd, const char* data, std::size_t size) {
-    std::size_t sent = 0;
-    while (sent < size) {
-        const ssize_t n = ::send(fd, data + sent, size - sent, MSG_NOSIGNAL);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        sent += static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
-bool sendAll(int fd, const std::string& data) { return sendAll(fd, data.data(), data.size()); }
-
 std::string lower(std::string text) {
     std::transform(text.begin(), text.end(), text.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     return text;
 }
 
-// The request line and the Range header; false when the head is incomplete or malformed.
-bool parseRequest(const std::string& head, FileRequest* request) {
+}  // namespace
+
+bool parseRequestHead(const std::string& head, FileRequest* request) {
     const std::size_t lineEnd = head.find("\r\n");
     const std::string line = head.substr(0, lineEnd);
     const std::size_t first = line.find(' ');
@@ -61,8 +49,6 @@ bool parseRequest(const std::string& head, FileRequest* request) {
     return true;
 }
 
-}  // namespace
-
 std::string randomBytes(std::size_t size, unsigned seed) {
     std::mt19937 generator(seed);
     std::string bytes(size, '\0');
@@ -71,18 +57,7 @@ std::string randomBytes(std::size_t size, unsigned seed) {
 }
 
 FaultyFileServer::FaultyFileServer() {
-    listenFd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (listenFd_ < 0) failSystem("socket");
-    const int yes = 1;
-    ::setsockopt(listenFd_, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (::bind(listenFd_, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) failSystem("bind");
-    if (::listen(listenFd_, 16) != 0) failSystem("listen");
-    socklen_t length = sizeof address;
-    if (::getsockname(listenFd_, reinterpret_cast<sockaddr*>(&address), &length) != 0) failSystem("getsockname");
-    port_ = ntohs(address.sin_port);
+    listenFd_ = listenOnLoopback("FaultyFileServer", port_);
     if (::pipe2(wakeFds_, O_CLOEXEC) != 0) failSystem("pipe");
     thread_ = std::thread([this] { serve(); });
 }
@@ -158,7 +133,7 @@ void FaultyFileServer::handle(int fd) {
         head.append(chunk, static_cast<std::size_t>(n));
     }
     FileRequest request;
-    if (!parseRequest(head, &request)) return;
+    if (!parseRequestHead(head, &request)) return;
     Fault fault;
     {
         std::lock_guard<std::mutex> lock(mutex_);

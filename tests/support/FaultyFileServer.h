@@ -77,6 +77,9 @@ private:
     std::thread thread_;
 };
 
+// The request line and the Range header of a request head; false when it is malformed.
+bool parseRequestHead(const std::string& head, FileRequest* request);
+
 // Bytes of a pseudo-random file of `size` bytes (the same for the same seed).
 std::string randomBytes(std::size_t size, unsigned seed);
 
