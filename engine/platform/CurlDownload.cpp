@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 
 #include "engine/base/Log.h"
 #include "engine/platform/StallWatch.h"
@@ -89,12 +88,6 @@ int progressTrampoline(void* userData, curl_off_t downloadTotal, curl_off_t down
 
 size_t discard(char*, size_t size, size_t count, void*) { return size * count; }
 
-std::string stallMessage(double seconds) {
-    char text[64];
-    std::snprintf(text, sizeof text, "%s %g s", CurlDownload::kStallError, seconds);
-    return text;
-}
-
 }  // namespace
 
 CurlDownload::Result CurlDownload::perform(const Options& options) {
@@ -129,7 +122,7 @@ CurlDownload::Result CurlDownload::perform(const Options& options) {
         if (transfer.refusal != kOk) {
             result.error = "refused answer with HTTP status " + std::to_string(result.httpStatus);
         } else if (transfer.stalled) {
-            result.error = stallMessage(transfer.watch.timeoutSeconds());
+            result.error = transfer.watch.message();
         } else {
             result.error = errorBuffer[0] != '\0' ? errorBuffer : curl_easy_strerror(code);
         }

@@ -24,9 +24,6 @@ public:
     static constexpr int kReadTimeout = 28;
     static constexpr int kNoHandle = 2;
     static constexpr int kBadAddress = 3;
-    // Start of the error text of a transfer that received bytes and then none for its read
-    // time-out (result kReadTimeout); the time-out in seconds follows.
-    static constexpr const char* kStallError = "no byte received for";
 
     // libcurl's write function form: takes size * count bytes, returns the bytes taken
     // (anything else aborts the transfer with kWriteError).

@@ -4,11 +4,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 
 #include "engine/base/Log.h"
 #include "engine/platform/FramePumps.h"
 #include "engine/platform/Settings.h"
+#include "engine/platform/StallWatch.h"
 
 namespace engine {
 namespace {
@@ -64,6 +66,7 @@ void HttpClient::send(const RefPtr<HttpRequest>& request) {
     // At least 1 ms: curl reads 0 as "its own default" (minutes), not as "at once".
     job.transfer.connectTimeoutMs = std::max(1L, std::lround(connect * 1000.0));
     job.transfer.lowSpeedSeconds = std::max(1L, std::lround(std::ceil(read)));
+    job.transfer.readTimeoutSeconds = read;
     {
         std::lock_guard<std::mutex> lock(mutex_);
         pending_.push_back(std::move(job));
@@ -135,6 +138,10 @@ HttpClient::Outcome HttpClient::perform(void* handle, const Transfer& transfer) 
     }
 
     CURLcode code = CURLE_OK;
+    // Once bytes have come, the read time-out counts from the last one (curl's low-speed
+    // check would end such a stall seconds late).
+    StallWatch watch(transfer.readTimeoutSeconds);
+    bool stalled = false;
     curl_multi_add_handle(multi, easy);
     for (bool done = false; !done;) {
         if (stopping_) {
@@ -150,13 +157,22 @@ HttpClient::Outcome HttpClient::perform(void* handle, const Transfer& transfer) 
                 done = true;
             }
         }
+        curl_off_t received = 0;
+        curl_easy_getinfo(easy, CURLINFO_SIZE_DOWNLOAD_T, &received);
+        if (!done && watch.stalled(static_cast<std::int64_t>(received), StallWatch::Clock::now())) {
+            code = CURLE_OPERATION_TIMEDOUT;
+            stalled = true;
+            break;
+        }
         if (!done) curl_multi_poll(multi, nullptr, 0, kPollMilliseconds, nullptr);
     }
     curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &outcome.responseCode);
     curl_multi_remove_handle(multi, easy);
     curl_slist_free_all(headers);
 
-    if (code != CURLE_OK) {
+    if (stalled) {
+        outcome.errorText = watch.message();
+    } else if (code != CURLE_OK) {
         outcome.errorText = errorBuffer[0] != '\0' ? errorBuffer : curl_easy_strerror(code);
     } else if (outcome.responseCode >= kErrorStatus) {
         outcome.errorText = "HTTP status " + std::to_string(outcome.responseCode);

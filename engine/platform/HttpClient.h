@@ -57,6 +57,7 @@ private:
         std::vector<char> body;
         long connectTimeoutMs = 0;
         long lowSpeedSeconds = 0;
+        double readTimeoutSeconds = 0.0;
     };
     struct Outcome {
         bool succeeded = false;

@@ -1,6 +1,7 @@
 #include "engine/platform/StallWatch.h"
 
 #include <algorithm>
+#include <cstdio>
 
 namespace engine {
 namespace {
@@ -23,6 +24,12 @@ bool StallWatch::stalled(std::int64_t received, Clock::time_point now) {
         return false;
     }
     return received_ > 0 && now - lastByte_ >= limit_;
+}
+
+std::string StallWatch::message() const {
+    char text[64];
+    std::snprintf(text, sizeof text, "%s %g s", kMessage, seconds_);
+    return text;
 }
 
 }  // namespace engine

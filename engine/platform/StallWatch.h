@@ -8,12 +8,15 @@
 
 #include <chrono>
 #include <cstdint>
+#include <string>
 
 namespace engine {
 
 class StallWatch {
 public:
     using Clock = std::chrono::steady_clock;
+    // Start of the error text of a transfer ended by the watch; the time-out follows.
+    static constexpr const char* kMessage = "no byte received for";
 
     explicit StallWatch(double readTimeoutSeconds);
 
@@ -22,6 +25,8 @@ public:
     bool stalled(std::int64_t received, Clock::time_point now);
 
     [[nodiscard]] double timeoutSeconds() const { return seconds_; }
+    // "no byte received for N s", the error text of a transfer it ended.
+    [[nodiscard]] std::string message() const;
 
 private:
     double seconds_;

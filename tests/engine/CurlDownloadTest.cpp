@@ -8,6 +8,7 @@
 
 #include <string>
 
+#include "engine/platform/StallWatch.h"
 #include "support/FaultyFileServer.h"
 
 using engine::CurlDownload;
@@ -41,7 +42,7 @@ TEST(CurlDownloadTest, AServerThatStopsMidBodyEndsAtTheReadTimeOutAfterItsLastBy
     EXPECT_EQ(result.code, CurlDownload::kReadTimeout);
     // Ended by the watch on the last byte, not by libcurl's averaged low-speed check, which
     // comes seconds after the time-out once bytes have been received.
-    EXPECT_EQ(result.error.rfind(CurlDownload::kStallError, 0), 0u) << result.error;
+    EXPECT_EQ(result.error.rfind(engine::StallWatch::kMessage, 0), 0u) << result.error;
     EXPECT_EQ(received, file.substr(0, 5000));
     EXPECT_EQ(result.httpStatus, 200);
 }

@@ -11,6 +11,8 @@
 #include "PlatformTestUtil.h"
 #include "engine/core/Director.h"
 #include "engine/platform/Settings.h"
+#include "engine/platform/StallWatch.h"
+#include "support/FaultyFileServer.h"
 #include "support/LocalHttpServer.h"
 
 using engine::HttpClient;
@@ -290,6 +292,21 @@ TEST_F(HttpClientTest, ServerThatNeverAnswersFailsAfterTheReadTimeout) {
     EXPECT_FALSE(delivered[0].succeeded);
     EXPECT_EQ(delivered[0].code, 0);
     EXPECT_FALSE(delivered[0].error.empty());
+}
+
+TEST_F(HttpClientTest, AnAnswerThatStopsMidBodyFailsAtTheReadTimeoutAfterItsLastByte) {
+    testsupport::FaultyFileServer server;
+    server.addFile("big.txt", std::string(100000, 'x'));
+    server.setPlan([](const testsupport::FileRequest&) {
+        return testsupport::Fault{testsupport::Fault::Kind::StallAfter, 3000, 200};
+    });
+    Settings::instance().setHttpReadTimeout(1.0);
+    send(HttpRequest::Type::Get, server.base() + "/vonaro/resources/big.txt", "stalled");
+    ASSERT_TRUE(deliverUntil(1));
+    EXPECT_FALSE(delivered[0].succeeded);
+    // Ended by the watch on the last byte, not by curl's averaged low-speed check, which
+    // comes seconds after the time-out once bytes have been received.
+    EXPECT_EQ(delivered[0].error.rfind(engine::StallWatch::kMessage, 0), 0u) << delivered[0].error;
 }
 
 // Settings accept any positive number of seconds; one past what a whole number of
