@@ -1,9 +1,10 @@
 #pragma once
 // The base of every screen and of the dialog: the menu backgrounds, a darkening mask, a back
 // button in the top-right corner (tag 1006), a loading indicator, a sliding toast, and the
-// background clipping that lets a list pass under a fixed header and footer. It also fixes
-// the callback protocol by which widgets, dialogs and the request client report to the
-// screen that is their parent: virtual operations with empty defaults. The layer owns its
+// background clipping that lets a list pass under a fixed header and footer. It is the owner
+// the widgets report to (WidgetOwner) and fixes the callbacks by which dialogs and the
+// request client report to the screen that is their parent: virtual operations with empty
+// defaults. The layer owns its
 // furniture through the tree; the members are handles onto those children.
 
 #include <string>
@@ -14,11 +15,12 @@
 #include "engine/nodes/Layer.h"
 #include "engine/nodes/Menu.h"
 #include "engine/nodes/Sprite.h"
+#include "ui/WidgetOwner.h"
 
 class Loading;
 class MyDialog;
 
-class BaseLayer : public engine::Layer {
+class BaseLayer : public engine::Layer, public WidgetOwner {
 public:
     static constexpr int kBackButtonTag = 1006;
     static constexpr int kBackgroundZ = 1;
@@ -53,16 +55,16 @@ public:
     virtual void clipBackground(float top, float bottom);
     // Cuts "bg_main_1.png" from the top and "bg_main_3.png" from the bottom, no mask pieces.
     virtual void clipBackground2(float top, float bottom);
-    virtual void itemClickCallback(int index);
+    void itemClickCallback(int index) override;
     virtual void itemClickCallback(int index, std::vector<std::string> row);
     // Once, after the answer to the last request has been parsed.
     virtual void refreshCallback();
-    virtual void tabCallback(int index);
+    void tabCallback(int index) override;
     // A dialog button was pressed: the button's tag and the kind the dialog was made with.
-    virtual void tabCallback(int tag, int kind);
+    void tabCallback(int tag, int kind) override;
     // The running download failed, or reached 100 % and stopped.
-    virtual void downloadCallback();
-    virtual void loadmoreCallback();
+    void downloadCallback() override;
+    void loadmoreCallback() override;
 
     // --- request poll -----------------------------------------------------------------------
     // Sends the request prepared in the shared RequestBean and waits for its answer: after

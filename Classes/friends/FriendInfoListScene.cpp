@@ -8,7 +8,7 @@
 #include "app/SceneId.h"
 #include "app/ScreenMetrics.h"
 #include "friends/FriendScreenParts.h"
-#include "net/MyLazyImageView.h"
+#include "ui/MyLazyImageView.h"
 #include "ui/ListType.h"
 #include "ui/Loading.h"
 #include "ui/MyListView.h"

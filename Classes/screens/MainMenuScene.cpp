@@ -17,7 +17,7 @@
 #include "engine/platform/TransferLibrary.h"
 #include "engine/platform/UserDefault.h"
 #include "net/MyHttpUtils.h"
-#include "net/MyLazyImageView.h"
+#include "ui/MyLazyImageView.h"
 #include "net/MyUtils.h"
 #include "net/NetDatas.h"
 #include "net/RequestCatalog.h"

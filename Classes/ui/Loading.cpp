@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "app/BaseLayer.h"
+#include "ui/WidgetOwner.h"
 #include "net/DownloadBean.h"
 #include "net/NetDatas.h"
 #include "engine/base/Log.h"
@@ -81,5 +81,5 @@ void Loading::followDownload() {
 }
 
 void Loading::tellParent() {
-    if (auto* screen = dynamic_cast<BaseLayer*>(getParent())) screen->downloadCallback();
+    if (auto* screen = dynamic_cast<WidgetOwner*>(getParent())) screen->downloadCallback();
 }

@@ -1,7 +1,7 @@
 #pragma once
 // The busy indicator: a turning circle on a small panel over a shade, hidden until shown.
 // In percentage mode it also follows the running download (DownloadBean, NetDatas): it shows
-// the percentage and tells its parent screen (a BaseLayer) through downloadCallback when the
+// the percentage and tells its parent screen (its WidgetOwner) through downloadCallback when the
 // transfer failed or finished. Whether it is visible is the screens' test for "busy".
 
 #include <string>

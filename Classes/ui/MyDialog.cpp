@@ -6,6 +6,7 @@
 #include "engine/nodes/Label.h"
 #include "ui/DropSprite.h"
 #include "ui/Pictures.h"
+#include "ui/WidgetOwner.h"
 
 namespace {
 
@@ -116,7 +117,7 @@ void MyDialog::tabCallback(engine::Ref* sender) {
     setVisible(false);
     const engine::RefPtr<MyDialog> keepAlive(this);
     const auto* button = dynamic_cast<engine::Node*>(sender);
-    if (auto* screen = dynamic_cast<BaseLayer*>(getParent()))
+    if (auto* screen = dynamic_cast<WidgetOwner*>(getParent()))
         screen->tabCallback(button ? button->getTag() : 0, kind);
     removeFromParent(true);
 }

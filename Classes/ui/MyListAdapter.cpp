@@ -5,7 +5,7 @@
 #include "app/GlobalData.h"
 #include "engine/base/Log.h"
 #include "engine/nodes/Menu.h"
-#include "net/MyLazyImageView.h"
+#include "ui/MyLazyImageView.h"
 #include "ui/ListType.h"
 #include "ui/MyListView.h"
 #include "ui/MyMenuItemSprite.h"

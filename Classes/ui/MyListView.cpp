@@ -3,7 +3,7 @@
 #include <cmath>
 #include <utility>
 
-#include "app/BaseLayer.h"
+#include "ui/WidgetOwner.h"
 #include "app/ScreenMetrics.h"
 #include "engine/actions/CallFunc.h"
 #include "engine/actions/MoveActions.h"
@@ -103,7 +103,7 @@ void MyListView::setInitPos(engine::Vec2 point) {
 
 void MyListView::itemCallback(int rowIndex, int rowKind) {
     if (!isListLayout(rowKind)) return;
-    auto* screen = dynamic_cast<BaseLayer*>(getParent());
+    auto* screen = dynamic_cast<WidgetOwner*>(getParent());
     if (!screen) {
         engine::log("MyListView: a row was tapped but the list is not on a screen");
         return;
@@ -112,7 +112,7 @@ void MyListView::itemCallback(int rowIndex, int rowKind) {
 }
 
 void MyListView::loadmoreCallback(engine::Ref*) {
-    auto* screen = dynamic_cast<BaseLayer*>(getParent());
+    auto* screen = dynamic_cast<WidgetOwner*>(getParent());
     if (!screen) {
         engine::log("MyListView: load-more was tapped but the list is not on a screen");
         return;

@@ -4,7 +4,7 @@
 // downward from its own origin, and lets the player drag them, fling them with a speed that
 // drops by about 5 points per second every frame, and see them spring back in 0.5 s when
 // dragged past either end. Row buttons and the load-more entry report to the parent screen
-// (a BaseLayer) through itemClickCallback and loadmoreCallback.
+// (its WidgetOwner) through itemClickCallback and loadmoreCallback.
 //
 // A sprite without a picture that, while on screen, is a targeted touch handler of
 // priority 0 that swallows the touches it claims. It owns its rows and load-more menu as

@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "app/BaseLayer.h"
+#include "ui/WidgetOwner.h"
 #include "engine/base/Log.h"
 
 engine::RefPtr<MyTab> MyTab::create(const std::string& firstPicture, const std::string& secondPicture, float offset,
@@ -71,7 +71,7 @@ void MyTab::onTouchEnded(engine::Touch* touch) {
 void MyTab::onTouchCancelled(engine::Touch*) { showAsFront(selected); }
 
 void MyTab::tellParent(int number) {
-    auto* screen = dynamic_cast<BaseLayer*>(getParent());
+    auto* screen = dynamic_cast<WidgetOwner*>(getParent());
     if (!screen) {
         engine::log("MyTab: tab %d chosen but the tab is not on a screen", number);
         return;

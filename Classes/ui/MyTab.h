@@ -2,7 +2,7 @@
 // A two-tab switch: two MyTabItems stacked vertically, the first `offset` points above the
 // tab's centre and the second as far below. The selected tab is drawn in front and in white,
 // the other behind it in grey. A press shows the pressed tab's look at once; releasing on it
-// selects it and tells the parent screen (a BaseLayer) through tabCallback(number), while
+// selects it and tells the parent screen (its WidgetOwner) through tabCallback(number), while
 // releasing elsewhere brings the selected tab's look back. With reselect off, a tap on the
 // selected tab does nothing.
 //

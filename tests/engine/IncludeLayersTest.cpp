@@ -35,8 +35,8 @@ const std::map<std::string, std::set<std::string>> kLayered = {
                      // the screen table knows the screens
                      "Classes/play", "Classes/screens", "Classes/friends", "Classes/ui", "Classes/net"}},
     {"Classes/net", {"engine/base", "engine/nodes", "engine/platform", "engine/render", "Classes/app"}},
-    {"Classes/ui", {"engine/base", "engine/core", "engine/actions", "engine/nodes", "engine/render", "Classes/app",
-                    "Classes/net"}},
+    {"Classes/ui", {"engine/base", "engine/core", "engine/actions", "engine/nodes", "engine/platform", "engine/render",
+                    "Classes/app", "Classes/net"}},
     {"Classes/play", {"engine/base", "engine/core", "engine/actions", "engine/nodes", "engine/platform", "Classes/app",
                       "Classes/net", "Classes/notes", "Classes/ui"}},
     {"Classes/screens", {"engine/base", "engine/core", "engine/actions", "engine/nodes", "engine/platform",
@@ -51,7 +51,6 @@ const std::set<Edge> kToBeCut = {
     {"engine/core", "engine/actions"},     // the director owns the action manager
     {"engine/core", "engine/nodes"},       // the director holds scenes; touch handlers are nodes
     {"engine/nodes", "engine/render"},     // sprites hold textures; the frame renderer interface
-    {"Classes/net", "Classes/ui"},         // remote images are widgets
 };
 
 // Folder of a project file ("engine/nodes", "Classes/play"), or "" for anything else.

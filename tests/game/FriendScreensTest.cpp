@@ -20,7 +20,7 @@
 #include "friends/FriendMain.h"
 #include "friends/FriendRecommand.h"
 #include "net/MyHttpUtils.h"
-#include "net/MyLazyImageView.h"
+#include "ui/MyLazyImageView.h"
 #include "support/FriendScreens.h"
 #include "support/GameTestFixture.h"
 #include "ui/Loading.h"

@@ -11,7 +11,7 @@
 #include "engine/nodes/Label.h"
 #include "engine/nodes/Menu.h"
 #include "engine/nodes/MenuItem.h"
-#include "net/MyLazyImageView.h"
+#include "ui/MyLazyImageView.h"
 #include "support/GameTestFixture.h"
 #include "ui/ListType.h"
 #include "ui/MyListAdapter.h"

@@ -22,7 +22,7 @@
 #include "engine/platform/Settings.h"
 #include "engine/platform/UserDefault.h"
 #include "net/MyHttpUtils.h"
-#include "net/MyLazyImageView.h"
+#include "ui/MyLazyImageView.h"
 #include "net/NetDatas.h"
 #include "net/UserInfo.h"
 #include "screens/ChooseSongScene.h"

@@ -1,4 +1,4 @@
-#include "net/MyHeadSprite.h"
+#include "ui/MyHeadSprite.h"
 
 #include <algorithm>
 

@@ -14,7 +14,7 @@
 #include "engine/base/Geometry.h"
 #include "engine/base/Ref.h"
 #include "engine/nodes/Sprite.h"
-#include "net/MyHeadSprite.h"
+#include "ui/MyHeadSprite.h"
 
 namespace engine {
 class HttpClient;

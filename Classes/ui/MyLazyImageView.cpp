@@ -1,4 +1,4 @@
-#include "net/MyLazyImageView.h"
+#include "ui/MyLazyImageView.h"
 
 #include <algorithm>
 #include <cstdio>
