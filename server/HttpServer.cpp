@@ -218,7 +218,7 @@ void HttpServer::acceptConnections() {
         lock.unlock();
         setDeadline(connection, settings_.idleTimeout);
         epoll_event event{};
-        event.events = EPOLLIN | EPOLLRDHUP | EPOLLONESHOT;
+        event.events = EPOLLIN | EPOLLONESHOT;
         event.data.ptr = &connection;
         if (epoll_ctl(set, EPOLL_CTL_ADD, fd, &event) != 0) close(connection);
     }
@@ -407,8 +407,10 @@ bool HttpServer::readyForNext(Connection& connection) {
 }
 
 void HttpServer::arm(Connection& connection, uint32_t events) {
+    // No EPOLLRDHUP: a client that half-closes while its answer waits for EPOLLOUT would
+    // wake the connection again and again; the end of its stream shows as EPOLLIN.
     epoll_event event{};
-    event.events = events | EPOLLRDHUP | EPOLLONESHOT;
+    event.events = events | EPOLLONESHOT;
     event.data.ptr = &connection;
     if (epoll_ctl(connection.epollFd, EPOLL_CTL_MOD, connection.fd, &event) != 0) close(connection);
 }

@@ -243,6 +243,20 @@ TEST(ConnectionLimitsTest, KeepAliveAnswersPipelinedRequestsInOrderAndClosesWhen
     EXPECT_NE(answers.substr(head).find("Content-Length: 3\r\n"), std::string::npos) << answers.substr(head);
 }
 
+TEST(ConnectionLimitsTest, AClientThatEndsItsSideAfterTheRequestStillGetsTheAnswer) {
+    TempFolder data;
+    ServerProcess server(data.path());
+    ASSERT_TRUE(server.ready()) << server.output() << server.log();
+    const RawConnection connection(server.port());
+    ASSERT_TRUE(connection.send(kProbe));
+    ASSERT_EQ(::shutdown(connection.fd(), SHUT_WR), 0);
+    bool closed = false;
+    const std::string answer = connection.receive(closed);
+    EXPECT_TRUE(closed);
+    EXPECT_EQ(answersIn(answer), 1u) << answer;
+    EXPECT_NE(answer.find("VONARO-API/1.0"), std::string::npos) << answer;
+}
+
 TEST(ConnectionLimitsTest, ThousandsOfPipelinedRequestsInOneWriteAreAllAnswered) {
     TempFolder data;
     ServerProcess server(data.path());
