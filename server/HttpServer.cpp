@@ -32,6 +32,7 @@ struct HttpServer::Connection {
     bool peerClosed = false;    // no more bytes will come (the peer or the reaper shut it)
     bool shutDown = false;      // the reaper ended it; guarded by connectionsMutex_
     std::atomic<int64_t> deadline{0};  // steady clock nanoseconds
+    std::atomic<Deadline> deadlineKind{Deadline::Idle};
 };
 
 namespace {
@@ -216,7 +217,7 @@ void HttpServer::acceptConnections() {
         Connection& connection = *owned;
         connections_.emplace(fd, std::move(owned));
         lock.unlock();
-        setDeadline(connection, settings_.idleTimeout);
+        setDeadline(connection, Deadline::Idle);
         epoll_event event{};
         event.events = EPOLLIN | EPOLLONESHOT;
         event.data.ptr = &connection;
@@ -233,6 +234,8 @@ void HttpServer::reapPastDeadlines() {
     while (!stopping_) {
         reaperWake_.wait_for(wait, kReaperTick);
         const int64_t now = nowNanos();
+        size_t requestsCut = 0;
+        size_t answersCut = 0;
         {
             std::lock_guard<std::mutex> lock(connectionsMutex_);
             for (auto& entry : connections_) {
@@ -242,7 +245,16 @@ void HttpServer::reapPastDeadlines() {
                 // descriptor cannot be reused before that, since closing takes this lock.
                 shutdown(connection.fd, SHUT_RDWR);
                 connection.shutDown = true;
+                const Deadline kind = connection.deadlineKind;
+                requestsCut += kind == Deadline::Request ? 1 : 0;
+                answersCut += kind == Deadline::Write ? 1 : 0;
             }
+        }
+        // Idle connections closing is the normal end of keep-alive; these are not.
+        if (requestsCut + answersCut > 0) {
+            std::fprintf(stderr,
+                         "vonaro-server: closed %zu connections past the request deadline, %zu past the write deadline\n",
+                         requestsCut, answersCut);
         }
         if (acceptPaused_.exchange(false)) {
             epoll_event listening{};
@@ -253,8 +265,12 @@ void HttpServer::reapPastDeadlines() {
     }
 }
 
-void HttpServer::setDeadline(Connection& connection, std::chrono::milliseconds fromNow) {
-    connection.deadline = nowNanos() + std::chrono::duration_cast<std::chrono::nanoseconds>(fromNow).count();
+void HttpServer::setDeadline(Connection& connection, Deadline kind) {
+    const std::chrono::milliseconds span = kind == Deadline::Request ? settings_.requestTimeout
+                                           : kind == Deadline::Write ? settings_.writeTimeout
+                                                                     : settings_.idleTimeout;
+    connection.deadlineKind = kind;
+    connection.deadline = nowNanos() + std::chrono::duration_cast<std::chrono::nanoseconds>(span).count();
 }
 
 void HttpServer::onReady(Connection& connection) {
@@ -262,7 +278,7 @@ void HttpServer::onReady(Connection& connection) {
         const size_t before = connection.sent;
         if (!flush(connection)) return close(connection);
         // A client that takes the answer slowly but steadily keeps the connection.
-        if (connection.sent > before) setDeadline(connection, settings_.writeTimeout);
+        if (connection.sent > before) setDeadline(connection, Deadline::Write);
         if (connection.sent < connection.answerSize()) return arm(connection, EPOLLOUT);
         if (readyForNext(connection)) answerBuffered(connection);
         return;
@@ -288,7 +304,7 @@ void HttpServer::onReady(Connection& connection) {
         connection.peerClosed = true;  // a request sent before the end is still answered
         break;
     }
-    if (requestStarts && !connection.received.empty()) setDeadline(connection, settings_.requestTimeout);
+    if (requestStarts && !connection.received.empty()) setDeadline(connection, Deadline::Request);
     answerBuffered(connection);
 }
 
@@ -351,7 +367,7 @@ bool HttpServer::send(Connection& connection, const HttpResponse& response, cons
         return false;
     }
     if (connection.sent < connection.answerSize()) {
-        setDeadline(connection, settings_.writeTimeout);
+        setDeadline(connection, Deadline::Write);
         arm(connection, EPOLLOUT);
         return false;
     }
@@ -397,12 +413,12 @@ bool HttpServer::readyForNext(Connection& connection) {
         return false;
     }
     if (connection.received.empty()) {
-        setDeadline(connection, settings_.idleTimeout);
+        setDeadline(connection, Deadline::Idle);
         arm(connection, EPOLLIN);
         return false;
     }
     // A pipelined request is already here: its deadline runs from now.
-    setDeadline(connection, settings_.requestTimeout);
+    setDeadline(connection, Deadline::Request);
     return true;
 }
 

@@ -12,7 +12,8 @@
 //            (bytes arriving slowly do not renew it);
 //   idle     a keep-alive connection with no request under way is closed after it;
 //   write    an answer the client does not take within it closes the connection.
-// Past `maxConnections` open connections a new one is answered 503 and closed at once.
+// Once a tick, the number of connections cut at the request and write deadlines goes to
+// standard error. Past `maxConnections` open connections a new one is answered 503 and closed at once.
 
 #include <atomic>
 #include <chrono>
@@ -81,7 +82,8 @@ private:
     void close(Connection& connection);
     void closeAll();
     HttpResponse answer(const HttpRequest& request);
-    void setDeadline(Connection& connection, std::chrono::milliseconds fromNow);
+    enum class Deadline { Idle, Request, Write };
+    void setDeadline(Connection& connection, Deadline kind);
 
     Settings settings_;
     Handler handler_;

@@ -177,6 +177,7 @@ TEST(ConnectionLimitsTest, IdleAndSlowConnectionsDoNotKeepOthersFromBeingAnswere
     }
     EXPECT_GT(answeredWhileAllOpen, 0u) << "no request was answered while all 1,000 connections were held";
     ASSERT_EQ(open, 0u) << "connections still open after the deadlines";
+    EXPECT_TRUE(server.waitForLog("past the request deadline")) << "the cuts are logged";
     for (size_t i = 0; i < held.size(); ++i) {
         const auto lasted = held[i].closedAt - held[i].started;
         const bool idle = i % 2 == 0;
@@ -241,6 +242,25 @@ TEST(ConnectionLimitsTest, KeepAliveAnswersPipelinedRequestsInOrderAndClosesWhen
     EXPECT_GT(head, health) << "the HEAD answer comes last";
     EXPECT_EQ(answers.substr(head).find("ok\n"), std::string::npos) << "a HEAD answer has no body";
     EXPECT_NE(answers.substr(head).find("Content-Length: 3\r\n"), std::string::npos) << answers.substr(head);
+}
+
+TEST(ConnectionLimitsTest, AnAnswerTheClientStopsTakingIsCutAtTheWriteDeadline) {
+    TempFolder data;
+    ServerProcess server(data.path(), {"--request-timeout", "1"});
+    ASSERT_TRUE(server.ready()) << server.output() << server.log();
+    // The 1.2 MB song asked for 20 times and nothing read: more than the kernel's buffers
+    // take, so an answer stalls.
+    constexpr size_t kAsked = 20;
+    const RawConnection stalled(server.port());
+    std::string requests;
+    for (size_t i = 0; i < kAsked; ++i) requests += "GET /vonaro/resources/morning_trail.mp3 HTTP/1.1\r\n\r\n";
+    ASSERT_TRUE(stalled.send(requests));
+    EXPECT_TRUE(server.waitForLog(", 1 past the write deadline")) << server.log();
+    bool closed = false;
+    const std::string got = stalled.receive(closed);
+    EXPECT_TRUE(closed);
+    EXPECT_EQ(got.rfind("HTTP/1.1 200 ", 0), 0u);
+    EXPECT_LT(got.size(), kAsked * 1172736u) << "every answer went out";
 }
 
 TEST(ConnectionLimitsTest, AClientThatEndsItsSideAfterTheRequestStillGetsTheAnswer) {
