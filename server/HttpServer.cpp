@@ -88,7 +88,10 @@ std::string bareHost(const std::string& host) {
 }  // namespace
 
 HttpServer::HttpServer(const Settings& settings, Handler handler, Refusals refusals)
-    : settings_(settings), handler_(std::move(handler)), refusals_(std::move(refusals)) {
+    : settings_(settings),
+      handler_(std::move(handler)),
+      refusals_(std::move(refusals)),
+      wakeFd_(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)) {
     if (settings_.threads == 0) settings_.threads = 1;
 }
 
@@ -131,9 +134,7 @@ int HttpServer::bind(const std::string& host, int port) {
 }
 
 bool HttpServer::run() {
-    if (listenFd_ < 0 || stopping_) return false;
-    wakeFd_ = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
-    if (wakeFd_ < 0) return false;
+    if (listenFd_ < 0 || wakeFd_ < 0 || stopping_) return false;
     const size_t sets = (settings_.threads + kThreadsPerSet - 1) / kThreadsPerSet;
     for (size_t i = 0; i < sets; ++i) {
         const int fd = epoll_create1(EPOLL_CLOEXEC);
@@ -213,11 +214,10 @@ void HttpServer::acceptConnections() {
         // acknowledgement would hold a keep-alive answer back.
         setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes);
         const int set = epollFds_[nextSet_++ % epollFds_.size()];
-        auto owned = std::make_unique<Connection>(fd, set);
-        Connection& connection = *owned;
-        connections_.emplace(fd, std::move(owned));
+        // A descriptor leaves the table before it is closed, so `fd` is not in it.
+        Connection& connection = *connections_.try_emplace(fd, std::make_unique<Connection>(fd, set)).first->second;
+        setDeadline(connection, Deadline::Idle);  // under the lock: the reaper sees it set
         lock.unlock();
-        setDeadline(connection, Deadline::Idle);
         epoll_event event{};
         event.events = EPOLLIN | EPOLLONESHOT;
         event.data.ptr = &connection;

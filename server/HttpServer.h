@@ -92,7 +92,7 @@ private:
     int epollFd_ = -1;                 // the listener's set, the first of epollFds_
     std::vector<int> epollFds_;
     size_t nextSet_ = 0;               // the set the next connection goes to
-    int wakeFd_ = -1;  // an eventfd made readable once, at stop, to wake every thread
+    const int wakeFd_;  // an eventfd made readable once, at stop, to wake every thread
     char listenTag_ = 0;
     char wakeTag_ = 0;
     std::atomic<bool> stopping_{false};
