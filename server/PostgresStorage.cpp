@@ -31,6 +31,13 @@ CREATE TABLE IF NOT EXISTS grades (
     medal_hit INTEGER NOT NULL,
     PRIMARY KEY (player_id, song_id)
 );
+CREATE TABLE IF NOT EXISTS best_replays (
+    player_id BIGINT NOT NULL REFERENCES players(id),
+    song_id TEXT NOT NULL,
+    score BIGINT NOT NULL,
+    replay TEXT NOT NULL,
+    PRIMARY KEY (player_id, song_id)
+);
 CREATE INDEX IF NOT EXISTS grades_by_song ON grades (song_id, best_score);
 CREATE INDEX IF NOT EXISTS players_by_total ON players (total_score);
 CREATE INDEX IF NOT EXISTS players_by_today ON players (today_day, today_score);
@@ -40,7 +47,7 @@ CREATE INDEX IF NOT EXISTS players_by_today ON players (today_day, today_score);
 constexpr const char* kLockSchema = "SELECT pg_advisory_xact_lock(51617)";
 constexpr const char* kCreateVersionTable = "CREATE TABLE IF NOT EXISTS schema_version (version BIGINT NOT NULL)";
 constexpr const char* kSelectVersion = "SELECT COALESCE(MAX(version), 0) FROM schema_version";
-constexpr const char* kSetVersion = "DELETE FROM schema_version; INSERT INTO schema_version VALUES (1)";
+constexpr const char* kSetVersion = "DELETE FROM schema_version; INSERT INTO schema_version VALUES (2)";
 
 // The columns that readPlayer reads, with $1 the day whose today score counts.
 #define VONARO_PLAYER_COLUMNS                                                \
@@ -74,20 +81,34 @@ constexpr const char* kCountAbove =
 // The game counts for the player (whose row stays locked to the end of the statement) and the
 // song's best row is created or improved, in one statement. No row is written when there is
 // no such player.
-constexpr const char* kSaveGrade =
-    "WITH played AS (UPDATE players SET total_score = total_score + $3::bigint, "
-    "today_score = CASE WHEN today_day = $4::bigint THEN today_score + $3::bigint ELSE $3::bigint END, "
+// A grade save is one statement: the player's totals, the best values and, with a replay
+// ($10), the kept replay when the score beats the kept one's.
+#define VONARO_ADD_GAME                                                                                 \
+    "WITH played AS (UPDATE players SET total_score = total_score + $3::bigint, "                     \
+    "today_score = CASE WHEN today_day = $4::bigint THEN today_score + $3::bigint ELSE $3::bigint END, " \
     "today_day = $4::bigint, games = games + 1 WHERE id = $1::bigint RETURNING id) "
-    "INSERT INTO grades (player_id, song_id, best_score, best_combo, fewest_misses, medal_grade, "
-    "medal_combo, medal_hit) SELECT id, $2::text, $3::bigint, $5::bigint, $6::bigint, $7::integer, "
-    "$8::integer, $9::integer FROM played "
-    "ON CONFLICT (player_id, song_id) DO UPDATE SET "
-    "best_score = GREATEST(grades.best_score, excluded.best_score), "
-    "best_combo = GREATEST(grades.best_combo, excluded.best_combo), "
-    "fewest_misses = LEAST(grades.fewest_misses, excluded.fewest_misses), "
-    "medal_grade = LEAST(grades.medal_grade, excluded.medal_grade), "
-    "medal_combo = LEAST(grades.medal_combo, excluded.medal_combo), "
-    "medal_hit = LEAST(grades.medal_hit, excluded.medal_hit)";
+#define VONARO_KEEP_BEST                                                                                \
+    "INSERT INTO grades (player_id, song_id, best_score, best_combo, fewest_misses, medal_grade, "      \
+    "medal_combo, medal_hit) SELECT id, $2::text, $3::bigint, $5::bigint, $6::bigint, $7::integer, "   \
+    "$8::integer, $9::integer FROM played "                                                            \
+    "ON CONFLICT (player_id, song_id) DO UPDATE SET "                                                  \
+    "best_score = GREATEST(grades.best_score, excluded.best_score), "                                  \
+    "best_combo = GREATEST(grades.best_combo, excluded.best_combo), "                                  \
+    "fewest_misses = LEAST(grades.fewest_misses, excluded.fewest_misses), "                            \
+    "medal_grade = LEAST(grades.medal_grade, excluded.medal_grade), "                                  \
+    "medal_combo = LEAST(grades.medal_combo, excluded.medal_combo), "                                  \
+    "medal_hit = LEAST(grades.medal_hit, excluded.medal_hit)"
+constexpr const char* kSaveGrade = VONARO_ADD_GAME VONARO_KEEP_BEST;
+constexpr const char* kSaveGradeWithReplay =
+    VONARO_ADD_GAME
+    ", kept AS (INSERT INTO best_replays (player_id, song_id, score, replay) "
+    "SELECT id, $2::text, $3::bigint, $10::text FROM played "
+    "ON CONFLICT (player_id, song_id) DO UPDATE SET score = excluded.score, replay = excluded.replay "
+    "WHERE excluded.score > best_replays.score) " VONARO_KEEP_BEST;
+#undef VONARO_ADD_GAME
+#undef VONARO_KEEP_BEST
+constexpr const char* kSelectReplay =
+    "SELECT score, replay FROM best_replays WHERE player_id = $1::bigint AND song_id = $2::text";
 
 Player readPlayer(const PostgresRows& rows, int row) {
     Player p;
@@ -270,11 +291,21 @@ int64_t PostgresStorage::songRank(const std::string& songId, int64_t score) {
 
 bool PostgresStorage::saveGrade(int64_t playerId, const Grade& grade, int64_t day) {
     Lease connection(*this);
-    const PostgresRows rows = connection->run(
-        kSaveGrade, {std::to_string(playerId), grade.songId, std::to_string(grade.score), std::to_string(day),
-                     std::to_string(grade.combo), std::to_string(grade.misses), std::to_string(grade.medalGrade),
-                     std::to_string(grade.medalCombo), std::to_string(grade.medalHit)});
+    std::vector<std::string> values{std::to_string(playerId),       grade.songId,
+                                    std::to_string(grade.score),    std::to_string(day),
+                                    std::to_string(grade.combo),    std::to_string(grade.misses),
+                                    std::to_string(grade.medalGrade), std::to_string(grade.medalCombo),
+                                    std::to_string(grade.medalHit)};
+    if (!grade.replay.empty()) values.push_back(grade.replay);
+    const PostgresRows rows = connection->run(grade.replay.empty() ? kSaveGrade : kSaveGradeWithReplay, values);
     return rows.changed() == 1;
+}
+
+std::optional<BestReplay> PostgresStorage::bestReplay(int64_t playerId, const std::string& songId) {
+    Lease connection(*this);
+    const PostgresRows rows = connection->run(kSelectReplay, {std::to_string(playerId), songId});
+    if (rows.count() == 0) return std::nullopt;
+    return BestReplay{rows.integer(0, 0), rows.text(0, 1)};
 }
 
 }  // namespace vonaro::server

@@ -32,6 +32,13 @@ CREATE TABLE IF NOT EXISTS grades (
     medal_hit INTEGER NOT NULL,
     PRIMARY KEY (player_id, song_id)
 );
+CREATE TABLE IF NOT EXISTS best_replays (
+    player_id BIGINT NOT NULL REFERENCES players(id),
+    song_id TEXT NOT NULL,
+    score BIGINT NOT NULL,
+    replay TEXT NOT NULL,
+    PRIMARY KEY (player_id, song_id)
+);
 CREATE INDEX IF NOT EXISTS grades_by_song ON grades (song_id, best_score);
 CREATE INDEX IF NOT EXISTS players_by_total ON players (total_score);
 CREATE INDEX IF NOT EXISTS players_by_today ON players (today_day, today_score);
@@ -39,7 +46,7 @@ CREATE INDEX IF NOT EXISTS players_by_today ON players (today_day, today_score);
 
 constexpr const char* kCreateVersionTable = "CREATE TABLE IF NOT EXISTS schema_version (version BIGINT NOT NULL)";
 constexpr const char* kSelectVersion = "SELECT COALESCE(MAX(version), 0) FROM schema_version";
-constexpr const char* kSetVersion = "DELETE FROM schema_version; INSERT INTO schema_version VALUES (1)";
+constexpr const char* kSetVersion = "DELETE FROM schema_version; INSERT INTO schema_version VALUES (2)";
 
 // The columns that readPlayer reads, with ?1 the day whose today score counts.
 #define VONARO_PLAYER_COLUMNS                                                \
@@ -83,6 +90,12 @@ constexpr const char* kUpsertGrade =
     "medal_grade = CASE WHEN excluded.medal_grade < grades.medal_grade THEN excluded.medal_grade ELSE grades.medal_grade END, "
     "medal_combo = CASE WHEN excluded.medal_combo < grades.medal_combo THEN excluded.medal_combo ELSE grades.medal_combo END, "
     "medal_hit = CASE WHEN excluded.medal_hit < grades.medal_hit THEN excluded.medal_hit ELSE grades.medal_hit END";
+
+constexpr const char* kKeepReplay =
+    "INSERT INTO best_replays (player_id, song_id, score, replay) VALUES (?1, ?2, ?3, ?4) "
+    "ON CONFLICT (player_id, song_id) DO UPDATE SET score = excluded.score, replay = excluded.replay "
+    "WHERE excluded.score > best_replays.score";
+constexpr const char* kSelectReplay = "SELECT score, replay FROM best_replays WHERE player_id = ?1 AND song_id = ?2";
 
 Player readPlayer(const SqliteQuery& row) {
     Player p;
@@ -275,12 +288,22 @@ bool SqliteStorage::saveGrade(int64_t playerId, const Grade& grade, int64_t day)
             .bind(7, grade.medalCombo)
             .bind(8, grade.medalHit)
             .run();
+        if (!grade.replay.empty())
+            writer_->query(kKeepReplay).bind(1, playerId).bind(2, grade.songId).bind(3, grade.score).bind(4, grade.replay).run();
         writer_->execute("COMMIT");
     } catch (const StorageError&) {
         writer_->execute("ROLLBACK");
         throw;
     }
     return true;
+}
+
+std::optional<BestReplay> SqliteStorage::bestReplay(int64_t playerId, const std::string& songId) {
+    ReaderLease connection(*this);
+    auto select = (*connection).query(kSelectReplay);
+    select.bind(1, playerId).bind(2, songId);
+    if (!select.step()) return std::nullopt;
+    return BestReplay{select.integer(0), select.text(1)};
 }
 
 }  // namespace vonaro::server

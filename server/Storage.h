@@ -48,6 +48,13 @@ struct Grade {
     int64_t medalGrade = 3;
     int64_t medalCombo = 3;
     int64_t medalHit = 3;
+    std::string replay;  // its checked replay (as sent), or empty
+};
+
+// The replay kept of a player's best game on a song, and that game's score.
+struct BestReplay {
+    int64_t score = 0;
+    std::string replay;
 };
 
 // A player's best results on one song: the highest score and combo, the fewest misses and
@@ -73,7 +80,7 @@ enum class Board { Today, Total };
 // The version of the tables this server reads and writes, kept in the schema_version table
 // of each database. A backend brings an older database up to it at start and refuses one
 // that is newer (written by a newer server that this one would misread).
-constexpr int64_t kSchemaVersion = 1;
+constexpr int64_t kSchemaVersion = 2;
 
 inline void requireKnownSchema(int64_t found) {
     if (found > kSchemaVersion) {
@@ -104,8 +111,12 @@ public:
     // 1 + the number of players whose best score on the song is above `score`.
     virtual int64_t songRank(const std::string& songId, int64_t score) = 0;
     // Keeps the best of each field for (player, song) and adds the score to the player's
-    // total and today score, in one transaction. False when the player does not exist.
+    // total and today score, in one transaction. False when the player does not exist. A
+    // grade with a replay replaces the kept replay of (player, song) when its score is
+    // higher (or none is kept), in the same transaction.
     virtual bool saveGrade(int64_t playerId, const Grade& grade, int64_t day) = 0;
+    // The kept replay of the player's best game on the song, or nullopt.
+    virtual std::optional<BestReplay> bestReplay(int64_t playerId, const std::string& songId) = 0;
 };
 
 }  // namespace vonaro::server
