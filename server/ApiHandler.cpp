@@ -6,6 +6,7 @@
 #include <unordered_set>
 
 #include "AnswerWriter.h"
+#include "ReplayVerifier.h"
 #include "SongCatalogue.h"
 #include "Storage.h"
 #include "SystemTexts.h"
@@ -107,6 +108,11 @@ void friendRows(AnswerWriter& writer, const std::vector<Player>& players, const 
 ApiHandler::ApiHandler(Storage& storage, const SongCatalogue& catalogue, DayClock today)
     : storage_(storage), catalogue_(catalogue), today_(std::move(today)) {}
 
+void ApiHandler::checkReplays(ReplayVerifier& verifier, bool requireReplay) {
+    verifier_ = &verifier;
+    requireReplay_ = requireReplay;
+}
+
 int64_t ApiHandler::localDay() {
     const std::time_t now = std::time(nullptr);
     std::tm local{};
@@ -163,6 +169,7 @@ ApiAnswer ApiHandler::dispatch(const std::string& api, const FormFields& fields,
     if (api == "HTTP_GET_RECOMMAND_LIST") return recommendations(fields, serverBase);
     if (api == "HTTP_GET_FRIEND_INFO") return friendSongs(fields);
     if (api == "HTTP_SAVE_GAME_GRADE") return saveGrade(fields);
+    if (api == "HTTP_GET_BEST_REPLAY") return bestReplay(fields);
     throw Refusal{400, "unknown api " + AnswerWriter::cleanText(api.substr(0, 40))};
 }
 
@@ -294,8 +301,33 @@ ApiAnswer ApiHandler::saveGrade(const FormFields& fields) const {
     grade.medalCombo = requiredInteger(fields, "medal_combo", 0, 3);
     grade.medalHit = requiredInteger(fields, "medal_hit", 0, 3);
     if (song == nullptr) throw Refusal{404, "no song with song_id " + AnswerWriter::cleanText(songId.substr(0, 40))};
+    // Played again before the storage call, so no database lock is held meanwhile.
+    grade.replay = checkedReplay(fields, *song, grade);
     if (!storage_.saveGrade(id, grade, today_())) throw Refusal{404, "no player with uid " + std::to_string(id)};
     return answer(std::move(AnswerWriter().field("1")).finish());
+}
+
+std::string ApiHandler::checkedReplay(const FormFields& fields, const Song& song, const Grade& grade) const {
+    const auto replay = fields.find("replay");
+    if (!replay) {
+        if (requireReplay_) throw Refusal{400, "missing field replay: this server saves only grades with their replay"};
+        return {};
+    }
+    if (verifier_ == nullptr) return {};
+    const ReplayVerdict verdict = verifier_->verify(*replay, song, grade);
+    if (!verdict.accepted()) throw Refusal{verdict.status, verdict.reason};
+    return std::string(*replay);
+}
+
+ApiAnswer ApiHandler::bestReplay(const FormFields& fields) const {
+    const int64_t id = requiredInteger(fields, "uid", 1, kIdMax);
+    const std::string songId(required(fields, "song_id"));
+    const auto kept = storage_.bestReplay(id, songId);
+    if (!kept) {
+        throw Refusal{404, "no replay of player " + std::to_string(id) + " on song_id " +
+                               AnswerWriter::cleanText(songId.substr(0, 40))};
+    }
+    return answer(std::move(AnswerWriter().field(kept->score).field(kept->replay)).finish());
 }
 
 }  // namespace vonaro::server

@@ -16,6 +16,10 @@
 
 namespace vonaro::server {
 
+struct Grade;
+struct Song;
+
+class ReplayVerifier;
 class SongCatalogue;
 class Storage;
 
@@ -31,6 +35,12 @@ public:
     using DayClock = std::function<int64_t()>;
 
     ApiHandler(Storage& storage, const SongCatalogue& catalogue, DayClock today);
+
+    // From now on a grade that carries a replay (field "replay") is saved only when
+    // `verifier` accepts it, and its replay is kept when it is the player's best on the song;
+    // with `requireReplay` a grade without one is refused. Without a verifier the field is
+    // ignored. Call before serving; `verifier` outlives the handler.
+    void checkReplays(ReplayVerifier& verifier, bool requireReplay);
 
     // `serverBase` ("http://HOST:PORT") begins the avatar addresses the server hands out.
     ApiAnswer handle(std::string_view formBody, const std::string& serverBase) const;
@@ -57,10 +67,15 @@ private:
     ApiAnswer recommendations(const FormFields& fields, const std::string& serverBase) const;
     ApiAnswer friendSongs(const FormFields& fields) const;
     ApiAnswer saveGrade(const FormFields& fields) const;
+    // The replay kept for the grade, when it has one and it is accepted.
+    std::string checkedReplay(const FormFields& fields, const Song& song, const Grade& grade) const;
+    ApiAnswer bestReplay(const FormFields& fields) const;
 
     Storage& storage_;
     const SongCatalogue& catalogue_;
     DayClock today_;
+    ReplayVerifier* verifier_ = nullptr;
+    bool requireReplay_ = false;
 };
 
 }  // namespace vonaro::server

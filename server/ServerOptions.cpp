@@ -88,10 +88,13 @@ std::string ServerOptions::usage() {
            "                      and an answer must keep moving (default 10)\n"
            "  --idle-timeout S    idle keep-alive connections close after S seconds (default 5)\n"
            "  --max-connections N connections open at once; more are answered 503 (default 4096)\n"
+           "  --game-resources DIR  the game's resources, which replay checks play with (default: the build's)\n"
+           "  --require-replay    refuse grades that come without their replay (default: accept them)\n"
            "  --help              this text\n"
            "The same settings can come from VONARO_SERVER_LISTEN, VONARO_SERVER_DATA_DIR,\n"
            "VONARO_SERVER_CONTENT, VONARO_SERVER_DB, VONARO_SERVER_THREADS,\n"
-           "VONARO_SERVER_REQUEST_TIMEOUT, VONARO_SERVER_IDLE_TIMEOUT and VONARO_SERVER_MAX_CONNECTIONS;\n"
+           "VONARO_SERVER_REQUEST_TIMEOUT, VONARO_SERVER_IDLE_TIMEOUT, VONARO_SERVER_MAX_CONNECTIONS and\n"
+           "VONARO_SERVER_GAME_RESOURCES;\n"
            "flags win.\n";
 }
 
@@ -104,6 +107,7 @@ ParsedOptions ServerOptions::parse(const std::vector<std::string>& args, const E
         {"--request-timeout", "VONARO_SERVER_REQUEST_TIMEOUT"},
         {"--idle-timeout", "VONARO_SERVER_IDLE_TIMEOUT"},
         {"--max-connections", "VONARO_SERVER_MAX_CONNECTIONS"},
+        {"--game-resources", "VONARO_SERVER_GAME_RESOURCES"},
     };
     std::map<std::string, std::string> values;
     for (const auto& [flag, variable] : kFlags) {
@@ -114,6 +118,10 @@ ParsedOptions ServerOptions::parse(const std::vector<std::string>& args, const E
         if (args[i] == "--help" || args[i] == "-h") {
             options.help = true;
             return {options, {}};
+        }
+        if (args[i] == "--require-replay") {
+            options.requireReplay = true;
+            continue;
         }
         if (kFlags.count(args[i]) == 0) return {std::nullopt, "unknown argument " + args[i]};
         if (i + 1 >= args.size()) return {std::nullopt, args[i] + " needs a value"};
@@ -146,6 +154,7 @@ ParsedOptions ServerOptions::parse(const std::vector<std::string>& args, const E
     }
     options.dataDir = values.count("--data-dir") != 0 ? values["--data-dir"] : defaultDataDir(environment);
     options.contentDir = values.count("--content") != 0 ? values["--content"] : builtInContent;
+    if (values.count("--game-resources") != 0) options.gameResources = values["--game-resources"];
     std::string error;
     const std::string url =
         values.count("--db") != 0 ? values["--db"] : "sqlite:" + options.dataDir + "/vonaro.sqlite3";

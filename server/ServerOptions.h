@@ -15,6 +15,9 @@
 //                                                is closed after S seconds
 //   --max-connections N  VONARO_SERVER_MAX_CONNECTIONS  default 4096: open connections past N
 //                                                are answered 503 and closed
+//   --game-resources DIR VONARO_SERVER_GAME_RESOURCES  default the game's Resources of the build
+//                                                (the play screen's pictures, for replay checks)
+//   --require-replay     grades without a replay are refused (default: accepted)
 
 #include <functional>
 #include <optional>
@@ -36,6 +39,8 @@ struct ServerOptions {
     int requestTimeoutMs = 10000;
     int idleTimeoutMs = 5000;
     size_t maxConnections = 4096;
+    std::string gameResources;  // empty: the build's
+    bool requireReplay = false;
     bool help = false;
 
     using Environment = std::function<std::optional<std::string>(const char* name)>;

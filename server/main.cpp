@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "ApiHandler.h"
+#include "ReplaySimulator.h"
 #include "GameServer.h"
 #include "ResourceHandler.h"
 #include "ServerOptions.h"
@@ -100,6 +101,10 @@ int serve(const ServerOptions& options) {
         return fail(e.what());
     }
     ApiHandler api(*storage, *catalogue, &ApiHandler::localDay);
+    ReplaySimulator replays(*catalogue,
+                            options.gameResources.empty() ? VONARO_GAME_RESOURCES_DIR : options.gameResources,
+                            options.dataDir + "/replay-check");
+    api.checkReplays(replays, options.requireReplay);
     GameServer server(api, *resources, *storage, transportSettings(options));
     const int port = server.bind(options.host, options.port);
     if (port < 0) {

@@ -15,4 +15,5 @@ enum class HttpApi : int {
     RecommandList = 8,  // players recommended as friends
     FriendInfo = 18,    // one friend's song results
     SaveGrade = 20,     // save a game's grade; nothing is parsed
+    BestReplay = 21,    // the replay of a player's best game on a song
 };

@@ -20,6 +20,7 @@ StringTable MyHttpUtils::songDatas;
 StringTable MyHttpUtils::friendListDatas;
 StringTable MyHttpUtils::friendRecommandDatas;
 StringTable MyHttpUtils::userSongDatas;
+StringTable MyHttpUtils::bestReplayDatas;
 StringTable MyHttpUtils::friendInfoDatas;
 
 namespace {

@@ -53,6 +53,7 @@ public:
     static StringTable friendListDatas;       // api 7: friends who play
     static StringTable friendRecommandDatas;  // api 8: recommended players
     static StringTable userSongDatas;         // api 18: one friend's song results
+    static StringTable bestReplayDatas;       // api 21: score and replay (ReplayText) of a best game
     static StringTable friendInfoDatas;       // assembled by the friend list screen, never parsed
 
 

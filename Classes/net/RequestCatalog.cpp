@@ -56,14 +56,20 @@ void RequestCatalog::prepareFriendInfo(const std::string& uid) {
     prepare(HttpApi::FriendInfo, FormText("HTTP_GET_FRIEND_INFO").field("uid", uid));
 }
 
+void RequestCatalog::prepareBestReplay(const std::string& uid, const std::string& songId) {
+    prepare(HttpApi::BestReplay, FormText("HTTP_GET_BEST_REPLAY").field("uid", uid).field("song_id", songId));
+}
+
 void RequestCatalog::prepareSaveGrade(const Grade& grade) {
-    prepare(HttpApi::SaveGrade, FormText("HTTP_SAVE_GAME_GRADE")
-                                    .field("uid", grade.uid)
-                                    .field("song_id", grade.songId)
-                                    .field("max_score", grade.maxScore)
-                                    .field("max_combo", grade.maxCombo)
-                                    .field("min_miss", grade.minMiss)
-                                    .field("medal_grade", grade.medalGrade)
-                                    .field("medal_combo", grade.medalCombo)
-                                    .field("medal_hit", grade.medalHit));
+    FormText form("HTTP_SAVE_GAME_GRADE");
+    form.field("uid", grade.uid)
+        .field("song_id", grade.songId)
+        .field("max_score", grade.maxScore)
+        .field("max_combo", grade.maxCombo)
+        .field("min_miss", grade.minMiss)
+        .field("medal_grade", grade.medalGrade)
+        .field("medal_combo", grade.medalCombo)
+        .field("medal_hit", grade.medalHit);
+    if (!grade.replay.empty()) form.field("replay", grade.replay);
+    prepare(HttpApi::SaveGrade, form);
 }

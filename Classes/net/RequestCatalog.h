@@ -33,7 +33,7 @@ public:
     static void prepareRecommandList(const std::string& friendIds);
     // api 18, the song results of the friend with game server id `uid`.
     static void prepareFriendInfo(const std::string& uid);
-    // api 20, a finished game's grade.
+    // api 20, a finished game's grade, with its replay (field "replay") when it has one.
     struct Grade {
         std::string uid;
         std::string songId;
@@ -43,6 +43,9 @@ public:
         long long medalGrade = 0;
         long long medalCombo = 0;
         long long medalHit = 0;
+        std::string replay;  // the game's replay as ReplayText; sent only when not empty
     };
     static void prepareSaveGrade(const Grade& grade);
+    // api 21, the replay of the best game of player `uid` on song `songId`.
+    static void prepareBestReplay(const std::string& uid, const std::string& songId);
 };

@@ -25,6 +25,7 @@
 #include "play/PauseMenu.h"
 #include "play/PauseMenuSDK.h"
 #include "play/ReplayStore.h"
+#include "play/ReplayText.h"
 #include "play/ResultPanel.h"
 #include "play/ResultPanelSDK.h"
 #include "ui/Loading.h"
@@ -482,9 +483,11 @@ void GameScene::showResult(bool win) {
     resultShown = true;
     PlayResult result{computeResult(), win, spawner.getNoteIdCounter()};
     lastResult_ = result;
+    std::optional<Replay> replay;
     if (recorder.isRecording()) {
-        lastReplay_ = recorder.finish();
-        if (!watching_) ReplayStore::save(*lastReplay_);
+        replay = recorder.finish();
+        lastReplay_ = replay;
+        if (!watching_) ReplayStore::save(*replay);
     }
     engine::log("GameScene: result %s", result.describe().c_str());
     engine::RefPtr<ResultPanel> panel;
@@ -494,10 +497,10 @@ void GameScene::showResult(bool win) {
         panel->setPosition(screenCentre());
         addChild(panel, kResultPanelZ);
     }
-    if (GlobalData::useSDK == 0 && !watching_) saveGrade(result.record);
+    if (GlobalData::useSDK == 0 && !watching_) saveGrade(result.record, replay ? &*replay : nullptr);
 }
 
-void GameScene::saveGrade(const ResultRecord& record) {
+void GameScene::saveGrade(const ResultRecord& record, const Replay* replay) {
     RequestCatalog::Grade grade;
     grade.uid = playerId();
     grade.songId = songData.empty() || songData[0].empty() ? std::string() : songData[0][kSongIdField];
@@ -507,6 +510,12 @@ void GameScene::saveGrade(const ResultRecord& record) {
     grade.medalGrade = record.gradeMedal;
     grade.medalCombo = record.comboMedal;
     grade.medalHit = record.hitMedal;
+    if (replay) {
+        std::string text = ReplayText::encode(replay->encode());
+        // Too long for the server's field: the grade goes alone, as to a server without checks.
+        if (text.size() <= ReplayText::kMaxTextBytes) grade.replay = std::move(text);
+        else engine::logWarning("GameScene: the replay (%zu bytes as text) is too long to go with the grade", text.size());
+    }
     RequestCatalog::prepareSaveGrade(grade);
     sendRequest();
 }

@@ -126,7 +126,8 @@ public:
     // The result figures: pays a final chain longer than maxCombo and returns the record.
     ResultRecord computeResult();
     // Ends the game's play: computes and logs the result record, shows the result panel and,
-    // in the plain variant, saves the grade (api 20; the answer is not read).
+    // in the plain variant, saves the grade with the game's replay (api 20; the answer is not
+    // read). The replay is also kept (lastReplay) and saved in the data folder (ReplayStore).
     void showResult(bool win);
 
     // --- pause and result panels (PanelHost) -------------------------------------------------
@@ -190,8 +191,9 @@ private:
     void observeTouches();
     // Adds the pause panel of the variant in use (none for an unknown one).
     void showPausePanel();
-    // The grade of a finished game for the player's game server id (api 20).
-    void saveGrade(const ResultRecord& record);
+    // The grade of a finished game for the player's game server id (api 20), with the
+    // game's replay when there is one.
+    void saveGrade(const ResultRecord& record, const Replay* replay);
     // The furniture (PlayDisplay), its fixed occupied rectangles and the placement bounds;
     // false when a picture is missing.
     bool buildFurniture();

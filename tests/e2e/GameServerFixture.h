@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "ServerProcess.h"
 #include "app/GlobalData.h"
@@ -27,7 +28,7 @@ protected:
     void SetUp() override {
         GameTestFixture::SetUp();
         serverData = std::make_unique<TempFolder>();
-        server = std::make_unique<e2e::ServerProcess>(serverData->path());
+        server = std::make_unique<e2e::ServerProcess>(serverData->path(), 60, serverArgs());
         ASSERT_TRUE(server->started()) << "the server did not start:\n" << server->output();
         engine::Settings::instance().setServerBase(server->base());
         for (int i = 0; i <= 30; ++i) GlobalData::zh_cn.push_back({std::to_string(i), "text " + std::to_string(i)});
@@ -42,6 +43,9 @@ protected:
         GameTestFixture::TearDown();
         server.reset();
     }
+
+    // The server's command line after its address and data folder.
+    [[nodiscard]] virtual std::vector<std::string> serverArgs() const { return {}; }
 
     // Runs frames, each followed by the end of every transfer it started, until `done` holds;
     // false when the guard runs out first.

@@ -15,7 +15,8 @@ namespace {
 
 constexpr const char* kListening = "listening on ";
 
-[[noreturn]] void execServer(const std::string& binary, const std::string& dataDir, int outFd) {
+[[noreturn]] void execServer(const std::string& binary, const std::string& dataDir,
+                             const std::vector<std::string>& extraArgs, int outFd) {
     ::dup2(outFd, STDOUT_FILENO);
     const int devNull = ::open("/dev/null", O_RDWR);
     if (devNull >= 0) {
@@ -23,6 +24,7 @@ constexpr const char* kListening = "listening on ";
         ::dup2(devNull, STDERR_FILENO);
     }
     std::vector<std::string> args{binary, "--listen", "127.0.0.1:0", "--data-dir", dataDir};
+    args.insert(args.end(), extraArgs.begin(), extraArgs.end());
     std::vector<char*> argv;
     for (std::string& arg : args) argv.push_back(arg.data());
     argv.push_back(nullptr);
@@ -40,11 +42,11 @@ std::string ServerProcess::binary() {
 #endif
 }
 
-ServerProcess::ServerProcess(const std::string& dataDir, double waitSeconds) {
+ServerProcess::ServerProcess(const std::string& dataDir, double waitSeconds, std::vector<std::string> extraArgs) {
     int pipeFds[2];
     if (::pipe2(pipeFds, O_CLOEXEC) != 0) return;
     pid_ = ::fork();
-    if (pid_ == 0) execServer(binary(), dataDir, pipeFds[1]);
+    if (pid_ == 0) execServer(binary(), dataDir, extraArgs, pipeFds[1]);
     ::close(pipeFds[1]);
     outFd_ = pipeFds[0];
     if (pid_ < 0) return;

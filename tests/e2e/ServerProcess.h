@@ -6,6 +6,7 @@
 #include <sys/types.h>
 
 #include <string>
+#include <vector>
 
 namespace e2e {
 
@@ -14,9 +15,9 @@ public:
     // Path of the vonaro-server of this build; empty when the build has no server.
     static std::string binary();
 
-    // Starts the server with `dataDir` as its data folder; `waitSeconds` bounds the wait
-    // for its listening line.
-    explicit ServerProcess(const std::string& dataDir, double waitSeconds = 60);
+    // Starts the server with `dataDir` as its data folder and `extraArgs` after it;
+    // `waitSeconds` bounds the wait for its listening line.
+    explicit ServerProcess(const std::string& dataDir, double waitSeconds = 60, std::vector<std::string> extraArgs = {});
     ~ServerProcess();
     ServerProcess(const ServerProcess&) = delete;
     ServerProcess& operator=(const ServerProcess&) = delete;

@@ -47,6 +47,7 @@ TEST_F(AnswerParserTest, RecordsAndFieldsGoToTheTableOfTheCallPaddedToItsColumns
         {HttpApi::FriendList, &MyHttpUtils::friendListDatas, 6},
         {HttpApi::RecommandList, &MyHttpUtils::friendRecommandDatas, 6},
         {HttpApi::FriendInfo, &MyHttpUtils::userSongDatas, 3},
+        {HttpApi::BestReplay, &MyHttpUtils::bestReplayDatas, 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.api));

@@ -66,7 +66,7 @@ protected:
         ASSERT_EQ(layer->retValueSeen, 0) << server->log();
     }
     void saveGrade(const std::string& uid, const std::string& songId, long long score) {
-        RequestCatalog::prepareSaveGrade({uid, songId, score, 10, 2, 1, 2, 1});
+        RequestCatalog::prepareSaveGrade({uid, songId, score, 10, 2, 1, 2, 1, ""});
         roundTrip();
         ASSERT_EQ(layer->retValueSeen, 0) << server->log();
     }

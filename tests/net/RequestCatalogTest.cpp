@@ -37,7 +37,9 @@ TEST(FormText, EncodesEveryByteButLettersDigitsAndFourMarks) {
 class RequestCatalogTest : public GameTestFixture {};
 
 TEST_F(RequestCatalogTest, EveryCallHasItsTextAndItsNumberAsTag) {
-    RequestCatalog::Grade grade{"7", "12", 98765, 321, 0, 1, 2, 3};
+    RequestCatalog::Grade grade{"7", "12", 98765, 321, 0, 1, 2, 3, ""};
+    RequestCatalog::Grade withReplay = grade;
+    withReplay.replay = "VlJQTA-_9";
     struct Case {
         std::function<void()> prepare;
         std::string text;
@@ -60,6 +62,10 @@ TEST_F(RequestCatalogTest, EveryCallHasItsTextAndItsNumberAsTag) {
         {[grade] { RequestCatalog::prepareSaveGrade(grade); },
          "api=HTTP_SAVE_GAME_GRADE&uid=7&song_id=12&max_score=98765&max_combo=321&min_miss=0&medal_grade=1&"
          "medal_combo=2&medal_hit=3",
+         "20"},
+        {[withReplay] { RequestCatalog::prepareSaveGrade(withReplay); },
+         "api=HTTP_SAVE_GAME_GRADE&uid=7&song_id=12&max_score=98765&max_combo=321&min_miss=0&medal_grade=1&"
+         "medal_combo=2&medal_hit=3&replay=VlJQTA-_9",
          "20"},
     };
     engine::Settings::instance().setServerBase("http://game.test:81");

@@ -76,7 +76,7 @@ void GameTestFixture::resetGameState() {
     for (StringTable* table : {&UserInfo::userInfo, &MyHttpUtils::todayDatas, &MyHttpUtils::totalDatas,
                                &MyHttpUtils::songDatas, &MyHttpUtils::friendListDatas,
                                &MyHttpUtils::friendRecommandDatas, &MyHttpUtils::userSongDatas,
-                               &MyHttpUtils::friendInfoDatas, &RankListScene::todayDatas,
+                               &MyHttpUtils::friendInfoDatas, &MyHttpUtils::bestReplayDatas, &RankListScene::todayDatas,
                                &RankListScene::totalDatas, &FriendInfo::friendsInGame, &FriendInfo::friendsOutGame,
                                &FriendRecommand::friendDatas, &FriendInviteInside::friendDatas})
         table->clear();
