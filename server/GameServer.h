@@ -17,7 +17,8 @@ namespace vonaro::server {
 
 class GameServer {
 public:
-    static constexpr size_t kMaxBodyBytes = 64 * 1024;
+    // Room for a grade with its replay (at most 256 KiB of text) besides its other fields.
+    static constexpr size_t kMaxBodyBytes = 320 * 1024;
 
     // `transport` gives threads, deadlines and the connection limit; the body limit is
     // kMaxBodyBytes whatever it says.
