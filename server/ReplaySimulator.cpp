@@ -1,5 +1,8 @@
 #include "ReplaySimulator.h"
 
+#include <pthread.h>
+#include <signal.h>
+
 #include <cstdio>
 #include <exception>
 #include <filesystem>
@@ -104,7 +107,13 @@ ReplaySimulator::ReplaySimulator(const SongCatalogue& catalogue, std::string gam
         if (const auto bytes = readFile(catalogue_.folder() + "/" + song.dataFile))
             dataHashes_[song.dataFile] = Replay::hashData(*bytes);
     }
+    // The game thread takes no process signals: the server's stop signal goes to the thread
+    // that waits for it.
+    sigset_t all, previous;
+    sigfillset(&all);
+    pthread_sigmask(SIG_BLOCK, &all, &previous);
     thread_ = std::thread([this] { gameThread(); });
+    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
 }
 
 ReplaySimulator::~ReplaySimulator() {

@@ -2,6 +2,8 @@
 // in one after the other, its three choices, the grade saved on the server (api 20) and the
 // way back to the song chooser through the player's song list (api 6).
 
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -16,6 +18,8 @@
 #include "engine/platform/HttpClient.h"
 #include "net/MyHttpUtils.h"
 #include "net/UserInfo.h"
+#include "play/ReplayStore.h"
+#include "play/ReplayText.h"
 #include "play/ResultPanel.h"
 #include "screens/ChooseSongScene.h"
 #include "screens/MainMenuScene.h"
@@ -214,9 +218,15 @@ TEST_F(ResultPanelTest, TheGradeIsSavedForThePlayerAndTheSong) {
     s->showResult(true);
     waitForRequests(1);
     const std::string body = server->requests()[0].body;
+    // The game's replay goes last, as the one saved in the data folder.
+    ASSERT_TRUE(GameScene::lastReplay());
+    ASSERT_EQ(ReplayStore::files().size(), 1u);
+    std::ifstream saved(ReplayStore::files()[0], std::ios::binary);
+    const std::string savedBytes((std::istreambuf_iterator<char>(saved)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(savedBytes, GameScene::lastReplay()->encode());
     EXPECT_EQ(body,
               "api=HTTP_SAVE_GAME_GRADE&uid=42&song_id=7&max_score=330&max_combo=3&min_miss=1&medal_grade=1"
-              "&medal_combo=1&medal_hit=1");
+              "&medal_combo=1&medal_hit=1&replay=" + ReplayText::encode(savedBytes));
     EXPECT_FALSE(s->getLoading()->isVisible()) << "no loading indicator for the grade";
     advance(0.5f);
     EXPECT_NE(dynamic_cast<GameScene*>(runningLayer()), nullptr) << "the answer changes nothing";

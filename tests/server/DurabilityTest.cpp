@@ -99,7 +99,9 @@ TEST_P(DurabilityTest, ANewerSchemaIsRefusedWithAClearError) {
     args.insert(args.end(), db.begin(), db.end());
     std::string err;
     EXPECT_NE(runServerToEnd(args, err), 0);
-    EXPECT_NE(err.find("schema version 2, newer than this server's 1"), std::string::npos) << err;
+    const std::string says = "schema version " + std::to_string(vonaro::server::kSchemaVersion + 1) +
+                             ", newer than this server's " + std::to_string(vonaro::server::kSchemaVersion);
+    EXPECT_NE(err.find(says), std::string::npos) << err;
 }
 
 TEST(ServerStartTest, APortInUseIsAClearErrorAndANonZeroExit) {

@@ -93,7 +93,7 @@ TEST_F(RefusalTest, EveryBadRequestIsRefusedAndChangesNothing) {
 }
 
 TEST_F(RefusalTest, BodiesOverTheLimitAre413) {
-    const Reply reply = api().postRaw("api=HTTP_GET_FRIEND_LIST&friend_ids=" + std::string(70 * 1024, '1'));
+    const Reply reply = api().postRaw("api=HTTP_GET_FRIEND_LIST&friend_ids=" + std::string(330 * 1024, '1'));
     EXPECT_EQ(reply.status, 413);
     EXPECT_FALSE(reply.body.empty());
 }
