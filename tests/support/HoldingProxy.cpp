@@ -72,16 +72,16 @@ HoldingProxy::HoldingProxy(const std::string& upstreamBase) : upstreamPort_(port
     if (::pipe2(stopFds_, O_CLOEXEC) != 0 || ::pipe2(releaseFds_, O_CLOEXEC) != 0) {
         throw std::runtime_error(std::string("HoldingProxy: pipe: ") + std::strerror(errno));
     }
-    threads_.emplace_back([this] { acceptLoop(); });
+    acceptThread_ = std::thread([this] { acceptLoop(); });
 }
 
 HoldingProxy::~HoldingProxy() {
     const char stop = 'x';
     while (::write(stopFds_[1], &stop, 1) < 0 && errno == EINTR) {
     }
-    // The accept loop adds no thread once it has seen the stop; it is the first to join.
-    threads_.front().join();
-    for (std::size_t i = 1; i < threads_.size(); ++i) threads_[i].join();
+    // The accept loop adds no connection once it has seen the stop.
+    acceptThread_.join();
+    for (std::thread& connection : connections_) connection.join();
     for (const int fd : {listenFd_, stopFds_[0], stopFds_[1], releaseFds_[0], releaseFds_[1]}) ::close(fd);
 }
 
@@ -121,7 +121,7 @@ void HoldingProxy::acceptLoop() {
         const int client = ::accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC);
         if (client < 0) continue;
         std::lock_guard<std::mutex> lock(mutex_);
-        threads_.emplace_back([this, client] { relay(client); });
+        connections_.emplace_back([this, client] { relay(client); });
     }
 }
 

@@ -57,7 +57,8 @@ private:
     std::int64_t holdBytes_ = -1;
     bool holdArmed_ = false;
     bool held_ = false;
-    std::vector<std::thread> threads_;
+    std::thread acceptThread_;
+    std::vector<std::thread> connections_;  // added by the accept thread under mutex_
 };
 
 }  // namespace testsupport
