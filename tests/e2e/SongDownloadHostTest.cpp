@@ -161,8 +161,8 @@ TEST_F(SongDownloadHostTest, BackDuringTheMusicFileStopsItAndTheRestartResumesBe
         while (sizeOf(cache() + "/" + kMusic) < kWriteBuffer && std::chrono::steady_clock::now() < limit)
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         onDiskBeforeBack = sizeOf(cache() + "/" + kMusic);
-        // Back and the restart while the stopped transfer is still held; the run goes on to
-        // 5.5 and waits there.
+        // Back and the restart while the answer is still held; the run goes on to 5.5 and
+        // waits there.
         input.line("4.8 back");
         for (const std::string& line : kRestart) input.line(line);
         input.line("5.5");
@@ -181,7 +181,9 @@ TEST_F(SongDownloadHostTest, BackDuringTheMusicFileStopsItAndTheRestartResumesBe
     EXPECT_FALSE(showsClass(stopping, "Loading")) << "Back hides the indicator";
     EXPECT_TRUE(dialogAsks(stopping, kStopText)) << "and asks whether to stop";
     EXPECT_TRUE(showsClass(readDump(file("restarted.json")), "Loading")) << "the restart shows it again";
-    EXPECT_NE(host.err.find("cancle before thread end"), std::string::npos) << "while the stopped one still ran";
+    // The second button's line. Whether the stopped thread was still running then depends on
+    // whether it had read every held byte before Back; the chooser's own test pins that case.
+    EXPECT_NE(host.err.find("14-2"), std::string::npos) << "the stop dialog's second button";
     EXPECT_FALSE(showsClass(readDump(file("done.json")), "Loading")) << "gone once both files are in";
 
     const std::vector<FileRequest> asked = gets(kMusic);
