@@ -26,6 +26,7 @@
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/Settings.h"
 #include "engine/render/Renderer.h"
+#include "engine/render/SoftwareTarget.h"
 #include "engine/render/TextureCache.h"
 #include "play/AutoPlayer.h"
 #include "play/GameScene.h"
@@ -49,13 +50,13 @@ double millisecondsSince(Clock::time_point start) {
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
-// Passes frames to the software renderer and keeps the time the last one took.
-class TimedRenderer : public engine::FrameRenderer {
+// The software renderer, keeping the time its last frame took.
+class TimedRenderer : public engine::Renderer {
 public:
-    explicit TimedRenderer(engine::FrameRenderer& inner) : inner_(inner) {}
+    TimedRenderer() : Renderer(std::make_unique<engine::SoftwareTarget>(kWidth, kHeight)) {}
     void renderFrame(engine::Scene& scene) override {
         const auto start = Clock::now();
-        inner_.renderFrame(scene);
+        Renderer::renderFrame(scene);
         lastMs_ = millisecondsSince(start);
     }
     [[nodiscard]] double takeLastMs() {
@@ -65,7 +66,6 @@ public:
     }
 
 private:
-    engine::FrameRenderer& inner_;
     double lastMs_ = 0;
 };
 
@@ -107,9 +107,7 @@ void startCold(const std::filesystem::path& scratch) {
 SongRun playSong(const std::string& dataFile, const std::filesystem::path& scratch) {
     startCold(scratch);
     SongRun run;
-    std::unique_ptr<engine::Renderer> software = engine::Renderer::createSoftware(kWidth, kHeight);
-    if (!software) return run;
-    TimedRenderer renderer(*software);
+    TimedRenderer renderer;
     engine::Director* director = engine::Director::getInstance();
     director->setRenderer(&renderer);
 

@@ -43,10 +43,7 @@ std::vector<std::string> collectFiles() {
     return files;
 }
 
-void load(const std::string& file) {
-    if (isParticleDefinition(file)) engine::AssetPreloader::particleDefinition(file);
-    else engine::AssetPreloader::picture(file);
-}
+bool isPicture(std::string_view file) { return !isParticleDefinition(file); }
 
 }  // namespace
 
@@ -59,17 +56,16 @@ void PlayAssets::prepareBuilt(const engine::Node& screen) {
     engine::AssetPreloader::visiblePictures(screen);
     // Built hidden but shown within the first second or on pause; the mask is a full-screen
     // picture, too long to decode inside a frame.
-    for (const char* picture : PlayDisplay::kRingPictures) load(picture);
-    load(PlayDisplay::kMaskPicture);
+    engine::AssetPreloader hidden;
+    for (const char* picture : PlayDisplay::kRingPictures) hidden.addPicture(picture);
+    hidden.addPicture(PlayDisplay::kMaskPicture);
+    hidden.finish();
 }
 
-bool PlayAssets::loadNext() {
-    if (isDone()) return false;
-    load(files()[next_++]);
-    return true;
-}
-
-void PlayAssets::finish() {
-    while (loadNext()) {
+void PlayAssets::restart() {
+    preloader_.clear();
+    for (const std::string& file : files()) {
+        if (isPicture(file)) preloader_.addPicture(file);
+        else preloader_.addParticleDefinition(file);
     }
 }

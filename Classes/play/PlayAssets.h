@@ -6,14 +6,14 @@
 // definition (kept by ParticleDefinitionCache). The music and the hit sound are preloaded
 // with the game's values (GameScene::initDatas).
 // The play screen owns one: once it is built it calls prepareBuilt (the pictures of its first
-// frame and of its hidden furniture), then loadNext once per count-down frame, one file at a
+// frame and of its hidden furniture), then loadNext once per count-down frame, a piece at a
 // time, and finish when its play loop starts. Without a renderer nothing is decoded: pictures
 // decode when first drawn, and the base layer's pictures that the screen hides never do.
 
 #include <string>
 #include <vector>
 
-namespace engine { class Node; }
+#include "engine/nodes/AssetPreloader.h"
 
 class PlayAssets {
 public:
@@ -26,13 +26,14 @@ public:
     static void prepareBuilt(const engine::Node& screen);
 
     // Starts again from the first file.
-    void restart() { next_ = 0; }
-    // Loads the next file; false once every file is loaded.
-    bool loadNext();
-    // Loads every file not loaded yet.
-    void finish();
-    [[nodiscard]] bool isDone() const { return next_ >= files().size(); }
+    void restart();
+    // One piece of the loading (a file read and decoded, or its copy for the renderer made);
+    // false once everything is loaded.
+    bool loadNext() { return preloader_.step(); }
+    // Loads everything not loaded yet.
+    void finish() { preloader_.finish(); }
+    [[nodiscard]] bool isDone() const { return preloader_.isDone(); }
 
 private:
-    size_t next_ = 0;
+    engine::AssetPreloader preloader_;
 };

@@ -5,11 +5,15 @@
 namespace engine {
 
 class Scene;
+class Texture;
 
 class FrameRenderer {
 public:
     virtual ~FrameRenderer() = default;
     virtual void renderFrame(Scene& scene) = 0;
+    // Makes the renderer's own copy of `texture` now rather than at its first draw (assets
+    // made ready ahead); nothing by default.
+    virtual void prepareTexture(Texture& texture) { (void)texture; }
 };
 
 }  // namespace engine

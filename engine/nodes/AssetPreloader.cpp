@@ -18,27 +18,55 @@ Texture* pictureOf(const Node& node) {
     return nullptr;
 }
 
-void decodeVisible(const Node& node) {
+void prepareVisible(const Node& node, FrameRenderer& renderer) {
     if (!node.isVisible()) return;
-    if (Texture* texture = pictureOf(node)) texture->decode();
-    for (const auto& child : node.getChildren()) decodeVisible(*child);
+    if (Texture* texture = pictureOf(node); texture && texture->decode()) renderer.prepareTexture(*texture);
+    for (const auto& child : node.getChildren()) prepareVisible(*child, renderer);
 }
 
 }  // namespace
 
-bool AssetPreloader::drawing() { return Director::getInstance()->getRenderer() != nullptr; }
+AssetPreloader::AssetPreloader() = default;
+AssetPreloader::~AssetPreloader() = default;
 
-void AssetPreloader::picture(const std::string& file) {
-    RefPtr<Texture> texture = TextureCache::instance().addImage(file);
-    if (texture && drawing()) texture->decode();
+FrameRenderer* AssetPreloader::renderer() { return Director::getInstance()->getRenderer(); }
+
+void AssetPreloader::addPicture(const std::string& file) { items_.push_back({file, true}); }
+
+void AssetPreloader::addParticleDefinition(const std::string& file) { items_.push_back({file, false}); }
+
+bool AssetPreloader::step() {
+    if (toCopy_) {
+        if (FrameRenderer* target = renderer()) target->prepareTexture(*toCopy_);
+        toCopy_ = nullptr;
+        return true;
+    }
+    if (next_ >= items_.size()) return false;
+    const Item& item = items_[next_++];
+    if (!item.picture) {
+        ParticleDefinitionCache::instance().definitionFor(item.file);
+        return true;
+    }
+    RefPtr<Texture> texture = TextureCache::instance().addImage(item.file);
+    if (texture && renderer() && texture->decode()) toCopy_ = texture;
+    return true;
 }
 
-void AssetPreloader::particleDefinition(const std::string& file) {
-    ParticleDefinitionCache::instance().definitionFor(file);
+void AssetPreloader::finish() {
+    while (step()) {
+    }
+}
+
+bool AssetPreloader::isDone() const { return !toCopy_ && next_ >= items_.size(); }
+
+void AssetPreloader::clear() {
+    items_.clear();
+    next_ = 0;
+    toCopy_ = nullptr;
 }
 
 void AssetPreloader::visiblePictures(const Node& root) {
-    if (drawing()) decodeVisible(root);
+    if (FrameRenderer* target = renderer()) prepareVisible(root, *target);
 }
 
 }  // namespace engine

@@ -23,6 +23,8 @@ public:
     virtual void present() {}
     // Forgets every device copy made so far: textures get new ones when next drawn.
     virtual void resetDeviceCopies() = 0;
+    // Makes this target's copy of `texture` ahead of its first draw; nothing by default.
+    virtual void prepareTexture(Texture& texture) { (void)texture; }
     [[nodiscard]] virtual uint64_t generation() const = 0;
 };
 

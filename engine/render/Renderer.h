@@ -35,6 +35,7 @@ public:
     // Forgets every device copy (after a lost graphics context): a new generation starts and
     // each texture gets a fresh copy when it is next drawn.
     void resetDeviceCopies() { target_->resetDeviceCopies(); }
+    void prepareTexture(Texture& texture) override { target_->prepareTexture(texture); }
     [[nodiscard]] uint64_t generation() const { return target_->generation(); }
     [[nodiscard]] Size outputSize() const { return target_->outputSize(); }
     [[nodiscard]] unsigned long framesRendered() const { return frames_; }

@@ -379,4 +379,6 @@ void SoftwareTarget::fillRect(const Rect& dest, const AffineTransform& transform
     }
 }
 
+void SoftwareTarget::prepareTexture(Texture& texture) { (void)SoftwareTexture::of(texture, generation_); }
+
 }  // namespace engine

@@ -26,6 +26,7 @@ public:
     void beginFrame(const Rect& viewport) override;
     [[nodiscard]] Image capture() override;
     void resetDeviceCopies() override { generation_ = nextRenderGeneration(); }
+    void prepareTexture(Texture& texture) override;
     [[nodiscard]] uint64_t generation() const override { return generation_; }
 
     void drawTexture(Texture& texture, const Rect& source, const Rect& dest, const AffineTransform& transform,

@@ -1,6 +1,6 @@
 // What the play screen may show is ready before its count-down ends: with frames drawn,
-// every picture that notes, the spinner, the combo and the panels use is read and decoded by
-// then, and making them later reads no file; without drawing nothing is decoded, and the
+// every picture that notes, the spinner, the combo and the panels use is read, decoded and
+// copied for the renderer by then, and making them later reads no file; without drawing nothing is decoded, and the
 // base layer's pictures that the play screen hides never decode.
 
 #include <gtest/gtest.h>
@@ -103,6 +103,7 @@ TEST_F(PlayAssetsTest, DrawnEverythingShownLaterIsReadAndDecodedWhenTheCountDown
         RefPtr<engine::Texture> texture = TextureCache::instance().textureForKey(file);
         ASSERT_NE(texture, nullptr) << file;
         EXPECT_TRUE(texture->isDecoded()) << file;
+        EXPECT_NE(texture->deviceCopy().handle, nullptr) << file << ": the renderer's copy is made too";
     }
     const size_t pictures = TextureCache::instance().size();
     const size_t definitions = engine::ParticleDefinitionCache::instance().size();
@@ -115,7 +116,10 @@ TEST_F(PlayAssetsTest, DrawnEverythingShownLaterIsReadAndDecodedWhenTheCountDown
     EXPECT_TRUE(engine::ParticleSystem::create(NOTE_RING_EFFECT));
     EXPECT_EQ(TextureCache::instance().size(), pictures) << "no picture is read after the count-down";
     EXPECT_EQ(engine::ParticleDefinitionCache::instance().size(), definitions) << "nor the hit effect's definition";
-    for (const engine::Texture* texture : used) EXPECT_TRUE(texture->isDecoded()) << texture->name();
+    for (engine::Texture* texture : used) {
+        EXPECT_TRUE(texture->isDecoded()) << texture->name();
+        EXPECT_NE(texture->deviceCopy().handle, nullptr) << texture->name();
+    }
 }
 
 TEST_F(PlayAssetsTest, HiddenBasePicturesNeverDecode) {
