@@ -251,6 +251,36 @@ TEST_F(HeadlessHostTest, TouchesFileWithAMalformedLineIsRefusedNamingTheLine) {
     }
 }
 
+TEST_F(HeadlessHostTest, TouchesFromStandardInputSetThePaceAndABadOneEndsTheRunNamingIt) {
+    std::vector<std::string> args = settings();
+    const std::string early = temp_ / "early.json";
+    const std::string late = temp_ / "late.json";
+    args.insert(args.end(), {"--touches", "-", "--seconds", "3", "--no-render", "--dump", "0.9:" + early, "--dump",
+                             "2.0:" + late});
+    bool heldBeforeTheNextLine = false;
+    const HostRun paced = runHeadlessDriven(args, [&](HostInput& input) {
+        input.line("# a bare time lets the run go on to it");
+        input.line("1.0");
+        // The run passed 0.9 and now waits at 1.0 for the next line: 2.0 cannot have come.
+        const bool reached = input.awaitOutput("saved " + early + " at");
+        heldBeforeTheNextLine = reached && !std::filesystem::exists(late);
+        input.line("1.5");
+    });
+    EXPECT_EQ(paced.exitCode, 0) << paced.transcript();
+    EXPECT_TRUE(heldBeforeTheNextLine) << paced.transcript();
+    EXPECT_TRUE(std::filesystem::exists(late)) << "the end of the input lets the run go on to its end";
+
+    args = settings();
+    args.insert(args.end(), {"--touches", "-", "--seconds", "3", "--no-render"});
+    const HostRun refused = runHeadlessDriven(args, [](HostInput& input) {
+        input.line("0.5 began 1 400 240");
+        input.line("0.7 pressed 1 400 240");
+    });
+    EXPECT_EQ(refused.exitCode, kUsageExit) << refused.transcript();
+    EXPECT_NE(refused.err.find("standard input:2:"), std::string::npos) << refused.transcript();
+    EXPECT_NE(refused.err.find("0.7 pressed 1 400 240"), std::string::npos) << refused.transcript();
+}
+
 TEST_F(HeadlessHostTest, TouchesFilePastItsLimitsIsRefusedNamingTheLimit) {
     std::string manyLines;
     for (int i = 0; i <= 200000; ++i) manyLines += "#\n";
