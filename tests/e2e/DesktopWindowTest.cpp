@@ -47,12 +47,13 @@ std::string readText(const std::string& path) {
 }
 
 // The start of every input script: `wait_for TEXT FILE` returns as soon as a line holding
-// TEXT is in FILE (what a host has printed; tail follows the file as the host writes it) and
+// TEXT is in FILE (what a host has printed; tail follows the file by name as the host writes
+// it, so the file may not exist yet when the wait begins: the background job opens it) and
 // fails the script when none comes within 200 s; hosts started in the background are stopped
 // when the script ends.
 constexpr const char* kScriptPrelude =
     "wait_for() {\n"
-    "  timeout 200 tail -n +1 -f \"$2\" | grep -qF -m1 -- \"$1\" ||\n"
+    "  timeout 200 tail -n +1 -F \"$2\" 2> /dev/null | grep -qF -m1 -- \"$1\" ||\n"
     "    { echo \"no line '$1' in $2\"; exit 1; }\n"
     "}\n"
     "hosts=''\n"
