@@ -95,6 +95,19 @@ void addTo(CommandLine& line) {
               setVerbose});
 }
 
+void useInstalledResources() {
+    namespace fs = std::filesystem;
+    const char* chosen = std::getenv("VONARO_RESOURCES");
+    if (chosen && *chosen) return;
+    std::error_code failed;
+    const fs::path executable = fs::read_symlink("/proc/self/exe", failed);
+    if (failed) return;
+    const fs::path installed = (executable.parent_path() / kInstalledResources).lexically_normal();
+    if (fs::is_regular_file(installed / PlayRunner::kPackagedSongs, failed)) {
+        engine::Settings::instance().setResourcesDir(installed.string());
+    }
+}
+
 void setQuietLog() {
     const char* verbose = std::getenv(kVerboseVariable);
     const bool asked = verbose && *verbose && std::string(verbose) != "0";

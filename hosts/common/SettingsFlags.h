@@ -15,6 +15,15 @@ constexpr const char* kVerboseVariable = "VONARO_VERBOSE";
 // Adds the settings flags to `line`.
 void addTo(CommandLine& line);
 
+// The resources folder of an installed game, relative to the folder of the executable: with
+// the hosts in PREFIX/bin, the resources are in PREFIX/share/vonaro.
+constexpr const char* kInstalledResources = "../share/vonaro";
+
+// Makes the installed resources folder the default one when it exists next to the running
+// executable (an installed game runs without its source tree); VONARO_RESOURCES and
+// --resources still choose another. Call before parsing.
+void useInstalledResources();
+
 // Shows the fixed diagnostic lines only when --verbose or VONARO_VERBOSE asks for them;
 // warnings and errors always show. Call before parsing, so --verbose can override it.
 void setQuietLog();

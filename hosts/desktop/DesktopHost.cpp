@@ -6,14 +6,18 @@
 #include <string>
 
 #include "app/GameHost.h"
+#include "engine/base/Log.h"
 #include "engine/core/Director.h"
 #include "engine/nodes/Scene.h"
+#include "engine/platform/Settings.h"
+#include "engine/render/Image.h"
 #include "engine/render/WindowTarget.h"
 
 namespace {
 
 constexpr const char* kTitle = "Vonaro";
 constexpr int kMouseTouchId = 0;
+constexpr const char* kIconPicture = "icon.png";
 
 void say(const char* format, const char* detail) {
     std::fprintf(stderr, "vonaro: ");
@@ -34,6 +38,11 @@ const char* phaseName(engine::TouchPhase phase) {
 }
 
 }  // namespace
+
+DesktopHost::DesktopHost(DesktopOptions options)
+    : options_(std::move(options)),
+      keyFingers_(options_.fingerKeys,
+                  [this](engine::TouchPhase phase, int id, engine::Vec2 view) { sendTouch(phase, id, view); }) {}
 
 DesktopHost::~DesktopHost() {
     engine::Director::getInstance()->setRenderer(nullptr);
@@ -58,6 +67,7 @@ bool DesktopHost::open() {
         say("cannot open a window: %s", SDL_GetError());
         return false;
     }
+    setIcon();
     renderer_ = engine::WindowTarget::createRenderer(window_);
     if (!renderer_) {
         say("cannot draw into the window: %s", SDL_GetError());
@@ -110,23 +120,17 @@ void DesktopHost::handle(const SDL_Event& event) {
         case SDL_WINDOWEVENT: handleWindow(event.window); break;
         case SDL_APP_WILLENTERBACKGROUND: goToBackground(); break;
         case SDL_APP_DIDENTERFOREGROUND: comeToForeground(); break;
-        case SDL_KEYDOWN: {
-            const SDL_Scancode key = event.key.keysym.scancode;
-            const bool back = key == SDL_SCANCODE_ESCAPE || key == SDL_SCANCODE_BACKSPACE || key == SDL_SCANCODE_AC_BACK;
-            if (back && !event.key.repeat) {
-                note("back key");
-                GameHost::backKey();
-            }
-            if (key == SDL_SCANCODE_F12 && !event.key.repeat) keyScreenshotDue_ = true;
-            break;
-        }
+        case SDL_KEYDOWN: handleKeyDown(event.key); break;
+        case SDL_KEYUP: handleKeyUp(event.key); break;
         case SDL_MOUSEBUTTONDOWN:
             if (event.button.which != SDL_TOUCH_MOUSEID && event.button.button == SDL_BUTTON_LEFT)
                 handleMouse(engine::TouchPhase::Began, event.button.x, event.button.y);
             break;
         case SDL_MOUSEMOTION:
-            if (event.motion.which != SDL_TOUCH_MOUSEID)
+            if (event.motion.which != SDL_TOUCH_MOUSEID) {
                 handleMouse(engine::TouchPhase::Moved, event.motion.x, event.motion.y);
+                keyFingers_.move({float(event.motion.x), float(event.motion.y)});
+            }
             break;
         case SDL_MOUSEBUTTONUP:
             if (event.button.which != SDL_TOUCH_MOUSEID && event.button.button == SDL_BUTTON_LEFT)
@@ -147,10 +151,66 @@ void DesktopHost::handleWindow(const SDL_WindowEvent& event) {
                 std::fprintf(stderr, "vonaro: window size %dx%d\n", event.data1, event.data2);
             }
             break;
-        case SDL_WINDOWEVENT_FOCUS_LOST: goToBackground(); break;
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+            keyFingers_.cancelAll();
+            goToBackground();
+            break;
         case SDL_WINDOWEVENT_FOCUS_GAINED: comeToForeground(); break;
         default: break;
     }
+}
+
+void DesktopHost::handleKeyDown(const SDL_KeyboardEvent& event) {
+    const SDL_Scancode key = event.keysym.scancode;
+    if (keyFingers_.press(key, cursor()) || event.repeat) return;
+    const bool alt = (event.keysym.mod & KMOD_ALT) != 0;
+    if (key == SDL_SCANCODE_F11 || (alt && (key == SDL_SCANCODE_RETURN || key == SDL_SCANCODE_KP_ENTER))) {
+        toggleFullScreen();
+    } else if (key == SDL_SCANCODE_ESCAPE || key == SDL_SCANCODE_BACKSPACE || key == SDL_SCANCODE_AC_BACK) {
+        note("back key");
+        GameHost::backKey();
+    } else if (key == SDL_SCANCODE_F12) {
+        keyScreenshotDue_ = true;
+    }
+}
+
+void DesktopHost::handleKeyUp(const SDL_KeyboardEvent& event) { keyFingers_.release(event.keysym.scancode, cursor()); }
+
+engine::Vec2 DesktopHost::cursor() const {
+    int x = 0, y = 0;
+    SDL_GetMouseState(&x, &y);
+    return {float(x), float(y)};
+}
+
+void DesktopHost::toggleFullScreen() {
+    const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+    if (!full) SDL_GetWindowSize(window_, &windowedWidth_, &windowedHeight_);
+    if (SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) {
+        say("cannot change to or from full screen: %s", SDL_GetError());
+        return;
+    }
+    // Back in a window, the size it had before: not every window manager restores it.
+    if (full) SDL_SetWindowSize(window_, windowedWidth_, windowedHeight_);
+    note(full ? "full screen off" : "full screen on");
+}
+
+void DesktopHost::setIcon() {
+    const std::string path = engine::Settings::instance().resourcesDir() + kIconPicture;
+    engine::Image icon;
+    std::string error;
+    if (!icon.initWithFile(path, engine::ImageFormat::Png, &error)) {
+        engine::logWarning("vonaro: the window has no icon: %s: %s", path.c_str(), error.c_str());
+        return;
+    }
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(icon.pixels().data(), icon.width(), icon.height(), 32,
+                                                              icon.width() * 4, SDL_PIXELFORMAT_RGBA32);
+    if (!surface) {
+        engine::logWarning("vonaro: the window has no icon: %s", SDL_GetError());
+        return;
+    }
+    SDL_SetWindowIcon(window_, surface);
+    SDL_FreeSurface(surface);
+    note("icon set");
 }
 
 void DesktopHost::handleMouse(engine::TouchPhase phase, int x, int y) {

@@ -1,7 +1,9 @@
 #pragma once
 // The desktop window around the game: an SDL window (resizable, show-all letterboxing),
-// mouse and finger input as touches in window pixels, Escape / Backspace / Android Back as
-// the Back key, F12 as a screenshot into the working folder, focus loss and regain as the background and foreground handlers, frames of
+// mouse and finger input as touches in window pixels, two keys held as extra fingers at the
+// cursor (KeyFingers), Escape / Backspace / Android Back as the Back key, F11 and Alt+Enter
+// as full screen on and off (letterboxed like any window size), F12 as a screenshot into the
+// working folder, the game's icon (icon.png of the resources), focus loss and regain as the background and foreground handlers, frames of
 // real elapsed time at the director's interval, and screenshots of the window. It drives
 // the game only through GameHost. Owns the window and its renderer.
 
@@ -11,6 +13,7 @@
 #include <memory>
 
 #include "DesktopOptions.h"
+#include "KeyFingers.h"
 #include "engine/core/TouchDispatcher.h"
 #include "engine/render/Renderer.h"
 
@@ -22,7 +25,7 @@ public:
     // window from outside waits for this line before it sends input.
     static constexpr const char* kReadyLine = "ready: the window shows the game and takes input";
 
-    explicit DesktopHost(DesktopOptions options) : options_(std::move(options)) {}
+    explicit DesktopHost(DesktopOptions options);
     ~DesktopHost();
     DesktopHost(const DesktopHost&) = delete;
     DesktopHost& operator=(const DesktopHost&) = delete;
@@ -36,6 +39,13 @@ public:
 private:
     void handle(const SDL_Event& event);
     void handleWindow(const SDL_WindowEvent& event);
+    void handleKeyDown(const SDL_KeyboardEvent& event);
+    void handleKeyUp(const SDL_KeyboardEvent& event);
+    // The cursor in window pixels, for a key touching there.
+    engine::Vec2 cursor() const;
+    void toggleFullScreen();
+    // Sets the window's icon from the resources; a missing picture is a warning only.
+    void setIcon();
     void handleMouse(engine::TouchPhase phase, int x, int y);
     void handleFinger(engine::TouchPhase phase, const SDL_TouchFingerEvent& finger);
     void sendTouch(engine::TouchPhase phase, int id, engine::Vec2 view);
@@ -52,8 +62,11 @@ private:
     DesktopOptions options_;
     SDL_Window* window_ = nullptr;
     std::unique_ptr<engine::Renderer> renderer_;
-    std::map<SDL_FingerID, int> fingers_;  // SDL finger -> touch id (the mouse is 0)
-    int nextFingerId_ = 1;
+    KeyFingers keyFingers_;
+    std::map<SDL_FingerID, int> fingers_;  // SDL finger -> touch id (the mouse is 0, then the keys)
+    int nextFingerId_ = KeyFingers::kFirstTouchId + int(KeyFingers::kKeyCount);
+    int windowedWidth_ = 0;  // the window's size before full screen
+    int windowedHeight_ = 0;
     bool mouseDown_ = false;
     bool inBackground_ = false;
     bool quit_ = false;

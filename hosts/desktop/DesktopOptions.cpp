@@ -19,6 +19,40 @@ bool parseSize(const std::string& text, int& width, int& height) {
     return true;
 }
 
+// Keys the window keeps for itself: Back, full screen and the screenshot.
+bool reservedKey(SDL_Scancode key) {
+    return key == SDL_SCANCODE_ESCAPE || key == SDL_SCANCODE_BACKSPACE || key == SDL_SCANCODE_F11 ||
+           key == SDL_SCANCODE_F12;
+}
+
+// "KEY,KEY": two different SDL key names ("Z", "Left Shift", "Space") not kept by the window.
+bool parseKeys(const std::string& text, KeyFingers::Keys& keys, std::string& error) {
+    const size_t comma = text.find(',');
+    if (comma == std::string::npos || text.find(',', comma + 1) != std::string::npos) {
+        error = "--keys needs two key names separated by a comma, got \"" + text + "\"";
+        return false;
+    }
+    KeyFingers::Keys parsed{};
+    const std::string names[] = {text.substr(0, comma), text.substr(comma + 1)};
+    for (size_t i = 0; i < KeyFingers::kKeyCount; ++i) {
+        parsed[i] = SDL_GetScancodeFromName(names[i].c_str());
+        if (parsed[i] == SDL_SCANCODE_UNKNOWN) {
+            error = "--keys: \"" + names[i] + "\" is not a key name (examples: Z, X, Space, Left Shift)";
+            return false;
+        }
+        if (reservedKey(parsed[i])) {
+            error = "--keys: " + names[i] + " is kept by the window (Back, full screen or screenshot)";
+            return false;
+        }
+    }
+    if (parsed[0] == parsed[1]) {
+        error = "--keys needs two different keys, got \"" + text + "\"";
+        return false;
+    }
+    keys = parsed;
+    return true;
+}
+
 }  // namespace
 
 void DesktopOptions::addFlags(CommandLine& line) {
@@ -28,6 +62,8 @@ void DesktopOptions::addFlags(CommandLine& line) {
                   error = "--size needs WIDTHxHEIGHT, got \"" + value + "\"";
                   return false;
               }});
+    line.add({"--keys", "KEY,KEY", "the two keys that touch at the mouse cursor while held (default Z,X)",
+              [this](const std::string& value, std::string& error) { return parseKeys(value, fingerKeys, error); }});
     line.add({"--seconds", "S", "close the window after S seconds", storeSeconds("--seconds", seconds)});
     line.add({"--screenshot", "T:FILE", "save the window T seconds after it opened as a PNG file",
               appendTimedFile("--screenshot", screenshots), true});

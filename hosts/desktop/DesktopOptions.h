@@ -1,15 +1,18 @@
 #pragma once
 // Command line of vonaro, the desktop window (`vonaro --help` prints it):
-//   vonaro [--size WxH] [--seconds S] [--screenshot T:FILE]... [--log-input]
+//   vonaro [--size WxH] [--keys KEY,KEY] [--seconds S] [--screenshot T:FILE]... [--log-input]
 // plus the settings flags every host takes (hosts/common/SettingsFlags.h).
 // Times are real seconds since the window opened. --log-input prints one line per input the
-// game receives (touches with their design points, Back, background and foreground, size).
+// game receives (touches with their design points, Back, background and foreground, size,
+// full screen). --keys names the two keys that press at the cursor as extra fingers (SDL key
+// names, default Z,X).
 
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "FlagValues.h"
+#include "KeyFingers.h"
 
 struct DesktopOptions {
     static constexpr int kDefaultWidth = 800;
@@ -20,6 +23,7 @@ struct DesktopOptions {
     std::optional<double> seconds;  // close the window after this long
     std::vector<TimedFile> screenshots;
     bool logInput = false;
+    KeyFingers::Keys fingerKeys{SDL_SCANCODE_Z, SDL_SCANCODE_X};
 
     // Adds this host's flags, each writing into this object (which must outlive `line`).
     void addFlags(CommandLine& line);

@@ -14,7 +14,8 @@ namespace {
 
 constexpr const char* kProgram = "vonaro";
 constexpr const char* kSummary =
-    "Opens the game in a resizable window. The mouse is a finger; Escape or Backspace is the\n"
+    "Opens the game in a resizable window. The mouse is a finger, and Z and X (see --keys) touch\n"
+    "at the cursor while held; F11 or Alt+Enter is full screen; Escape or Backspace is the\n"
     "Back key; F12 saves the window as vonaro-N.png in the working folder.";
 constexpr const char* kDisplayNote =
     "It needs a display (DISPLAY or WAYLAND_DISPLAY); SDL_VIDEODRIVER chooses a video driver\n"
@@ -29,6 +30,7 @@ bool set(const char* variable) {
 
 int main(int argc, char** argv) {
     SettingsFlags::setQuietLog();
+    SettingsFlags::useInstalledResources();
     DesktopOptions options;
     CommandLine line(kProgram, kSummary);
     options.addFlags(line);

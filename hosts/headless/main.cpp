@@ -182,6 +182,7 @@ int watchReplay(const std::string& file) {
 
 int main(int argc, char** argv) {
     SettingsFlags::setQuietLog();
+    SettingsFlags::useInstalledResources();
     HeadlessOptions options;
     CommandLine line(kProgram, kSummary);
     options.addFlags(line);

@@ -3,8 +3,10 @@
 // window wider than the design area; mouse and keys sent by xdotool reach the game as
 // touches at the right design points and as the Back key; a resized window letterboxes
 // anew and maps touches through its new viewport; losing the focus to another window
-// and getting it back reach it as background and foreground. Skipped where xvfb-run (or, for
-// input, xdotool) is missing.
+// and getting it back reach it as background and foreground; the keys held at the cursor
+// are touches of their own; full screen, under a window manager, letterboxes the game on the
+// whole screen and keeps touches on their design points, and the window has its icon.
+// Skipped where xvfb-run (or, for input, xdotool; for full screen, openbox) is missing.
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -58,6 +60,14 @@ constexpr const char* kScriptPrelude =
     "}\n"
     "hosts=''\n"
     "trap 'kill $hosts 2> /dev/null' EXIT\n";
+
+// Starts a window manager (full screen needs one) and waits for the line its start-up
+// command prints once it manages the screen.
+constexpr const char* kStartWindowManager =
+    "wm_log=$(mktemp)\n"
+    "openbox --startup 'echo window manager ready' > \"$wm_log\" 2>&1 &\n"
+    "hosts=\"$hosts $!\"\n"
+    "wait_for 'window manager ready' \"$wm_log\"\n";
 
 // A host's line saying its window shows the game and takes input.
 constexpr const char* kReady = "vonaro: ready:";
@@ -194,6 +204,83 @@ TEST(DesktopWindowTest, FocusLossAndRegainAreBackgroundAndForeground) {
     ASSERT_NE(background, std::string::npos) << lines;
     ASSERT_NE(foreground, std::string::npos) << lines;
     EXPECT_LT(background, foreground);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(DesktopWindowTest, KeysHeldAtTheCursorAreTouchesOfTheirOwn) {
+    if (!installed("xvfb-run") || !installed("xdotool")) GTEST_SKIP() << "xvfb-run or xdotool is not installed";
+    TempFolder folder;
+    const std::string log = folder / "keys.log", hostLog = folder / "host.log", script = folder / "keys.sh";
+    // Z goes down at (300, 240), the mouse moves with it held, X goes down at the new place
+    // beside it, then both come up; the mouse button is never pressed.
+    std::ofstream(script) << kScriptPrelude << startWindow(folder, hostLog, "win")
+                          << "xdotool windowfocus --sync \"$win\"\n"
+                          << "xdotool mousemove --window \"$win\" 300 240 keydown --window \"$win\" z\n"
+                          << "xdotool mousemove --window \"$win\" 400 200 keydown --window \"$win\" x\n"
+                          << "xdotool keyup --window \"$win\" z keyup --window \"$win\" x\n"
+                          << "wait_for 'touch ended 2' " << quoted(hostLog) << "\n";
+    const bool ran = runUnderXvfb(script, log);
+    const std::string lines = readText(hostLog);
+    ASSERT_TRUE(ran) << readText(log) << lines;
+    size_t previous = 0;
+    for (const char* expected : {"touch began 1 at 300,240 (design 200.0,240.0)",
+                                 "touch moved 1 at 400,200 (design 300.0,280.0)",
+                                 "touch began 2 at 400,200 (design 300.0,280.0)",
+                                 "touch ended 1 at 400,200 (design 300.0,280.0)",
+                                 "touch ended 2 at 400,200 (design 300.0,280.0)"}) {
+        const size_t at = lines.find(expected);
+        EXPECT_NE(at, std::string::npos) << expected << "\n" << lines;
+        if (at != std::string::npos) EXPECT_GT(at, previous) << expected << " in its order\n" << lines;
+        previous = at == std::string::npos ? previous : at;
+    }
+    EXPECT_EQ(lines.find("touch began 0"), std::string::npos) << "the mouse button stayed up\n" << lines;
+}
+
+TEST(DesktopWindowTest, FullScreenLetterboxesAndKeepsTouchesOnTheirDesignPoints) {
+    if (!installed("xvfb-run") || !installed("xdotool") || !installed("openbox"))
+        GTEST_SKIP() << "xvfb-run, xdotool or openbox is not installed";
+    TempFolder folder;
+    const std::string log = folder / "full.log", hostLog = folder / "host.log", script = folder / "full.sh";
+    const std::string icon = folder / "icon.txt", shot = folder / "vonaro-1.png";
+    // A 1000 x 480 window on the 1280 x 720 screen. F11: the game is scaled by 1.5 into
+    // 1200 x 720 with 40 pixels of border left and right, so screen pixel (190, 72) is design
+    // point (100, 432); Alt+Enter: the 1000 x 480 window again, where (200, 48) is that point.
+    std::ofstream(script) << kScriptPrelude << kStartWindowManager << "cd " << quoted(folder.path()) << "\n"
+                          << startWindow(folder, hostLog, "win")
+                          << "xprop -id \"$win\" -len 8 _NET_WM_ICON > " << quoted(icon) << "\n"
+                          << "xdotool windowfocus --sync \"$win\"\n"
+                          << "xdotool key --window \"$win\" F11\n"
+                          << "wait_for 'window size 1280x720' " << quoted(hostLog) << "\n"
+                          << "xdotool mousemove --window \"$win\" 190 72 click 1\n"
+                          << "wait_for 'touch ended 0 at 190,72' " << quoted(hostLog) << "\n"
+                          << "xdotool key --window \"$win\" F12\n"
+                          << "wait_for 'saved vonaro-1.png' " << quoted(hostLog) << "\n"
+                          << "xdotool key --window \"$win\" alt+Return\n"
+                          << "wait_for 'window size 1000x480' " << quoted(hostLog) << "\n"
+                          << "xdotool mousemove --window \"$win\" 200 48 click 1\n"
+                          << "wait_for 'touch ended 0 at 200,48' " << quoted(hostLog) << "\n";
+    const bool ran = runUnderXvfb(script, log);
+    const std::string lines = readText(hostLog);
+    ASSERT_TRUE(ran) << readText(log) << lines;
+    for (const char* expected : {"full screen on", "touch began 0 at 190,72 (design 100.0,432.0)", "full screen off",
+                                 "touch began 0 at 200,48 (design 100.0,432.0)"})
+        EXPECT_NE(lines.find(expected), std::string::npos) << expected << "\n" << lines;
+    EXPECT_NE(readText(icon).find("Icon (256 x 256)"), std::string::npos) << "the window's icon: " << readText(icon);
+
+    engine::Image image;
+    ASSERT_TRUE(image.initWithFile(shot, engine::ImageFormat::Png)) << lines;
+    ASSERT_EQ(image.width(), 1280);
+    ASSERT_EQ(image.height(), 720);
+    long borders = 0, inside = 0, samples = 0;
+    for (int y = 0; y < 720; y += 16, ++samples) {
+        for (int x : {0, 20, 39, 1240, 1260, 1279}) borders += pixel(image, x, y)[0] + pixel(image, x, y)[1] + pixel(image, x, y)[2];
+        for (int x : {41, 640, 1238}) inside += pixel(image, x, y)[0] + pixel(image, x, y)[1] + pixel(image, x, y)[2] > 30;
+    }
+    EXPECT_EQ(borders, 0) << "black bars left and right";
+    EXPECT_GT(inside, samples * 3 * 9 / 10) << "the game fills the screen's height";
 }
 
 }  // namespace

@@ -37,7 +37,7 @@ const EnvironmentChanges kNoDisplay = {
 std::vector<Host> hosts() {
     return {{"headless", headlessBinary(),
              {"--play", "--autoplay", "--seconds", "--no-render", "--screenshot", "--touches", "--timeline"}},
-            {"desktop", desktopBinary(), {"--size", "--seconds", "--screenshot", "--log-input"}}};
+            {"desktop", desktopBinary(), {"--size", "--keys", "--seconds", "--screenshot", "--log-input"}}};
 }
 
 // Every "--flag" in `text`.
@@ -138,6 +138,28 @@ TEST_P(HostCommandLineTest, ValuesThatCannotBeRightAreRefusedBeforeTheRun) {
 
 INSTANTIATE_TEST_SUITE_P(Hosts, HostCommandLineTest, ::testing::ValuesIn(hosts()),
                          [](const auto& test) { return std::string(test.param.name); });
+
+// The keys that touch at the cursor: two different key names, neither kept by the window.
+TEST(DesktopKeysTest, KeysThatCannotBeFingersAreRefused) {
+    const Refusal refusals[] = {
+        {"OneKey", {"--keys", "Z"}, "--keys needs two key names separated by a comma"},
+        {"ThreeKeys", {"--keys", "Z,X,C"}, "--keys needs two key names separated by a comma"},
+        {"TheSameKeyTwice", {"--keys", "Z,z"}, "--keys needs two different keys"},
+        {"UnknownName", {"--keys", "Z,Thumb"}, "\"Thumb\" is not a key name"},
+        {"EmptyName", {"--keys", ",X"}, "\"\" is not a key name"},
+        {"TheBackKey", {"--keys", "Escape,X"}, "Escape is kept by the window"},
+        {"TheFullScreenKey", {"--keys", "Z,F11"}, "F11 is kept by the window"},
+    };
+    TempFolder temp;
+    for (const Refusal& refusal : refusals) {
+        SCOPED_TRACE(refusal.name);
+        std::vector<std::string> args{"--audio", "null", "--data-dir", temp / "data", "--seconds", "600"};
+        args.insert(args.end(), refusal.args.begin(), refusal.args.end());
+        const HostRun host = runProgram(desktopBinary(), args, kNoDisplay);
+        EXPECT_EQ(host.exitCode, kUsageExit) << host.transcript();
+        EXPECT_NE(host.err.find(refusal.message), std::string::npos) << host.transcript();
+    }
+}
 
 TEST(DesktopDisplayTest, WithoutADisplayTheWindowHostPointsToTheHeadlessHost) {
     TempFolder temp;

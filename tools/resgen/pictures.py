@@ -1296,3 +1296,21 @@ def particle(name):
     size = 32
     return d.radial(size, size, 15.5, 15.5, 16, [(0.0, (255, 255, 255, 255)), (0.35, (255, 255, 255, 200)),
                                                 (0.7, (255, 255, 255, 60)), (1.0, (255, 255, 255, 0))])
+
+
+@picture("icon.png")
+def app_icon(name):
+    """The application icon, 256 x 256: note 1 with its closing timing ring on a
+    rounded tile of night sky (the desktop window's icon and the installed one)."""
+    size = 256
+    S = size * SS
+    tile = _sky(size, size, 2026, stars=60).resize((S, S), Image.LANCZOS)
+    img = d.apply_mask(tile, d.round_rect_mask(S, S, (4 * SS, 4 * SS, S - 4 * SS, S - 4 * SS), 48 * SS))
+    img = d.down(img, size, size)
+    ring = PICTURES["circle.png"]().resize((236, 236), Image.LANCZOS)
+    d.over_center(img, ring, size / 2, size / 2)
+    for part, side in (("bubble.png", 190), ("ball1.png", 150)):
+        d.over_center(img, PICTURES[part]().resize((side, side), Image.LANCZOS), size / 2, size / 2)
+    number = d.text_layer("1", 84, cjk=False, stroke=6, stroke_color=(20, 20, 50))
+    d.over_center(img, number, size / 2, size / 2 + 14)
+    return img
