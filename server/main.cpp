@@ -67,6 +67,19 @@ HttpServer::Settings transportSettings(const ServerOptions& options) {
     return settings;
 }
 
+// The content folder an installed server finds beside it (the server in PREFIX/bin, its
+// content in PREFIX/share/vonaro-server/content), else the build's own.
+std::string builtInContent() {
+    namespace fs = std::filesystem;
+    std::error_code failed;
+    const fs::path executable = fs::read_symlink("/proc/self/exe", failed);
+    if (!failed) {
+        const fs::path installed = (executable.parent_path() / "../share/vonaro-server/content").lexically_normal();
+        if (fs::is_directory(installed, failed)) return installed.string();
+    }
+    return VONARO_SERVER_CONTENT_DIR;
+}
+
 // Blocks SIGINT and SIGTERM in every thread and stops the server from one waiting thread.
 std::thread stopOnSignal(GameServer& server) {
     sigset_t signals;
@@ -125,7 +138,7 @@ int serve(const ServerOptions& options) {
 
 int main(int argc, char** argv) {
     const std::vector<std::string> args(argv + 1, argv + argc);
-    const auto parsed = ServerOptions::parse(args, environment, VONARO_SERVER_CONTENT_DIR);
+    const auto parsed = ServerOptions::parse(args, environment, builtInContent());
     if (!parsed.options) {
         std::fprintf(stderr, "vonaro-server: %s\n%s", parsed.error.c_str(), ServerOptions::usage().c_str());
         return 2;

@@ -42,11 +42,12 @@ std::string ServerProcess::binary() {
 #endif
 }
 
-ServerProcess::ServerProcess(const std::string& dataDir, double waitSeconds, std::vector<std::string> extraArgs) {
+ServerProcess::ServerProcess(const std::string& dataDir, double waitSeconds, std::vector<std::string> extraArgs,
+                             const std::string& program) {
     int pipeFds[2];
     if (::pipe2(pipeFds, O_CLOEXEC) != 0) return;
     pid_ = ::fork();
-    if (pid_ == 0) execServer(binary(), dataDir, extraArgs, pipeFds[1]);
+    if (pid_ == 0) execServer(program, dataDir, extraArgs, pipeFds[1]);
     ::close(pipeFds[1]);
     outFd_ = pipeFds[0];
     if (pid_ < 0) return;

@@ -16,8 +16,10 @@ public:
     static std::string binary();
 
     // Starts the server with `dataDir` as its data folder and `extraArgs` after it;
-    // `waitSeconds` bounds the wait for its listening line.
-    explicit ServerProcess(const std::string& dataDir, double waitSeconds = 60, std::vector<std::string> extraArgs = {});
+    // `waitSeconds` bounds the wait for its listening line. `program` is another
+    // vonaro-server to run (an installed one).
+    explicit ServerProcess(const std::string& dataDir, double waitSeconds = 60, std::vector<std::string> extraArgs = {},
+                           const std::string& program = binary());
     ~ServerProcess();
     ServerProcess(const ServerProcess&) = delete;
     ServerProcess& operator=(const ServerProcess&) = delete;

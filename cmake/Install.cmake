@@ -1,0 +1,31 @@
+# `cmake --install BUILD --prefix PREFIX`: both hosts and the server in PREFIX/bin, the game's
+# resources in PREFIX/share/vonaro and the server's content in PREFIX/share/vonaro-server/content
+# (each program finds its folder relative to its own executable, so the paths are fixed here),
+# the desktop entry and the icon where desktops look for them.
+set(VONARO_INSTALL_DATA share)
+
+install(TARGETS vonaro vonaro-headless RUNTIME DESTINATION bin)
+install(DIRECTORY ${VONARO_RESOURCES_DIR}/ DESTINATION ${VONARO_INSTALL_DATA}/vonaro)
+install(FILES ${VONARO_RESOURCES_DIR}/icon.png DESTINATION ${VONARO_INSTALL_DATA}/icons/hicolor/256x256/apps
+        RENAME vonaro.png)
+# The desktop entry names the installed window host by its full path, written at install time
+# so that it holds the prefix given to `cmake --install`.
+install(CODE [[
+  set(entry "$ENV{DESTDIR}${CMAKE_INSTALL_PREFIX}/share/applications/vonaro.desktop")
+  message(STATUS "Installing: ${entry}")
+  file(WRITE "${entry}" "[Desktop Entry]
+Type=Application
+Name=Vonaro
+Comment=Tap the numbered notes in time with the music
+Exec=${CMAKE_INSTALL_PREFIX}/bin/vonaro
+Icon=vonaro
+Terminal=false
+Categories=Game;ArcadeGame;
+")
+  list(APPEND CMAKE_INSTALL_MANIFEST_FILES "${entry}")
+]])
+
+if(TARGET vonaro-server)
+  install(TARGETS vonaro-server RUNTIME DESTINATION bin)
+  install(DIRECTORY ${CMAKE_BINARY_DIR}/server/content/ DESTINATION ${VONARO_INSTALL_DATA}/vonaro-server/content)
+endif()
