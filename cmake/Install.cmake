@@ -1,10 +1,11 @@
-# `cmake --install BUILD --prefix PREFIX`: both hosts and the server in PREFIX/bin, the game's
-# resources in PREFIX/share/vonaro and the server's content in PREFIX/share/vonaro-server/content
+# `cmake --install BUILD --prefix PREFIX`: both hosts and the server in PREFIX/bin, the SDL
+# audio module in PREFIX/lib/vonaro, the game's resources in PREFIX/share/vonaro and the server's content in PREFIX/share/vonaro-server/content
 # (each program finds its folder relative to its own executable, so the paths are fixed here),
 # the desktop entry and the icon where desktops look for them.
 set(VONARO_INSTALL_DATA share)
 
 install(TARGETS vonaro vonaro-headless RUNTIME DESTINATION bin)
+install(TARGETS vonaro_sdl_audio LIBRARY DESTINATION lib/vonaro)
 install(DIRECTORY ${VONARO_RESOURCES_DIR}/ DESTINATION ${VONARO_INSTALL_DATA}/vonaro)
 install(FILES ${VONARO_RESOURCES_DIR}/icon.png DESTINATION ${VONARO_INSTALL_DATA}/icons/hicolor/256x256/apps
         RENAME vonaro.png)

@@ -19,7 +19,11 @@ std::vector<std::filesystem::path> moduleCandidates() {
     std::vector<std::filesystem::path> candidates;
     std::error_code error;
     const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
-    if (!error) candidates.push_back(self.parent_path() / kModuleFile);
+    if (!error) {
+        candidates.push_back(self.parent_path() / kModuleFile);
+        // An installed program: PREFIX/bin/PROGRAM, the module in PREFIX/lib/vonaro.
+        candidates.push_back(self.parent_path() / "../lib/vonaro" / kModuleFile);
+    }
 #ifdef VONARO_MODULE_DIR
     candidates.push_back(std::filesystem::path(VONARO_MODULE_DIR) / kModuleFile);
 #endif

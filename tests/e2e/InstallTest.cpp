@@ -24,11 +24,13 @@ namespace {
 namespace fs = std::filesystem;
 
 // Runs `program` with `args` in the folder `where`, without VONARO_RESOURCES, so only the
-// program itself decides where its resources are.
+// program itself decides where its resources are; SDL sound, when asked for, goes to SDL's
+// silent driver, and the dynamic loader names every library it loads on standard error.
 HostRun runIn(const std::string& where, const std::string& program, const std::vector<std::string>& args) {
     std::vector<std::string> shellArgs{"-c", "cd \"$1\" && shift && exec \"$@\"", "sh", where, program};
     shellArgs.insert(shellArgs.end(), args.begin(), args.end());
-    return runProgram("/bin/sh", shellArgs, {{"VONARO_RESOURCES", std::nullopt}}, 280);
+    return runProgram("/bin/sh", shellArgs,
+                      {{"VONARO_RESOURCES", std::nullopt}, {"SDL_AUDIODRIVER", "dummy"}, {"LD_DEBUG", "files"}}, 280);
 }
 
 class InstallTest : public ::testing::Test {
@@ -45,7 +47,8 @@ protected:
 };
 
 TEST_F(InstallTest, PutsEveryPartWhereTheDesktopAndTheProgramsLookForIt) {
-    std::vector<std::string> files{"bin/vonaro", "bin/vonaro-headless", "share/vonaro/songs/songs.txt",
+    std::vector<std::string> files{"bin/vonaro", "bin/vonaro-headless", "lib/vonaro/libvonaro_sdl_audio.so",
+                                   "share/vonaro/songs/songs.txt",
                                    "share/vonaro/icon.png", "share/icons/hicolor/256x256/apps/vonaro.png",
                                    "share/applications/vonaro.desktop"};
     if (!ServerProcess::binary().empty()) {
@@ -82,9 +85,11 @@ TEST_F(InstallTest, InstalledGameRunsFromItsPrefixAgainstTheInstalledServer) {
     std::ofstream(touches) << "2.5 began 0 390 200\n2.55 ended 0 390 200\n";
     const HostRun game =
         runIn(work_.path(), installed("bin/vonaro-headless"),
-              {"--audio", "null", "--no-render", "--server", server.base(), "--cache-dir", work_ / "cache",
+              {"--audio", "sdl", "--no-render", "--server", server.base(), "--cache-dir", work_ / "cache",
                "--data-dir", work_ / "data", "--touches", touches, "--seconds", "3.5", "--dump", "3.4:" + dump});
     ASSERT_EQ(game.exitCode, 0) << game.transcript();
+    EXPECT_NE(game.err.find("file=" + installed("bin/../lib/vonaro/libvonaro_sdl_audio.so")), std::string::npos)
+        << "the sound module loaded is the installed one\n" << game.err.substr(0, 4000);
     const nlohmann::json chooser = readDump(dump);
     EXPECT_EQ(chooser["screen"], 2) << "the chooser";
     const nlohmann::json& songs = chooser["tables"]["MyHttpUtils::songDatas"];
