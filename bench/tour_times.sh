@@ -3,7 +3,8 @@
 #   launch  process start to the first drawn frame of the main menu that shows the player's
 #           row (a first launch: the start-up chain registers a new player). Goal < 150 ms.
 #   start   the choosing tap on a packaged song in the chooser to the first drawn frame of
-#           the count-down. Goal < 50 ms.
+#           the play screen, where the count-down runs. Goal < 50 ms. (Its first number
+#           shows one second later: the count-down steps once a second.)
 #   tour    the whole headless tour of scripts/run (tools/tour/tour.touches, pictures drawn).
 # Frames run back to back at 1/60 s of game time, so a wait is the wall-clock time the
 # process takes plus any game time the screens wait on purpose (both are printed). The
@@ -88,12 +89,12 @@ median_ms() {
 }
 
 user_row='(lambda row: bool(row) and len(row[0]) > 8 and shown(d, lambda n: n.get("text") == row[0][2]))(d["tables"].get("UserInfo::userInfo"))'
-count_down='d["screen"] == 17 and shown(d, lambda n: n.get("picture", "").startswith("count_down_"))'
+count_down='d["screen"] == 17'
 
 row_at=$(first_frame_where 0 3 "$user_row")
 [ -n "$row_at" ] || { echo "tour_times: the main menu never showed the player's row" >&2; exit 1; }
 count_at=$(first_frame_where "$choose_tap" 6 "$count_down")
-[ -n "$count_at" ] || { echo "tour_times: no count-down after the choosing tap" >&2; exit 1; }
+[ -n "$count_at" ] || { echo "tour_times: no play screen after the choosing tap" >&2; exit 1; }
 
 stop() { awk -v t="$1" -v f="$frame" 'BEGIN { printf "%.4f", t + f }'; }
 first_ms=$(median_ms "$(stop 0)")
@@ -111,6 +112,6 @@ awk -v first="$first_ms" -v row="$row_at" -v launch="$launch_ms" -v tap="$choose
     -v count="$count_ms" -v tour="$tour_ms" -v end="$tour_end" -v runs="$runs" -v pictures=$((${#tour_shots[@]} / 2)) 'BEGIN {
   printf "first:  process start to the first drawn frame (the main menu, before its requests): %.1f ms wall-clock\n", first
   printf "launch: the player'"'"'s row on the main menu at %.3f s of game time, %.1f ms wall-clock from process start (median of %d; goal < 150 ms)\n", row, launch, runs
-  printf "start:  the count-down %.3f s of game time after the choosing tap, %.1f ms wall-clock (%.1f - %.1f ms; goal < 50 ms)\n", at - tap, count - before, count, before
+  printf "start:  the play screen %.3f s of game time after the choosing tap, %.1f ms wall-clock (%.1f - %.1f ms; goal < 50 ms)\n", at - tap, count - before, count, before
   printf "tour:   %s s of game time with %d pictures in %d ms wall-clock\n", end, pictures, tour
 }'
