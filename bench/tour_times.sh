@@ -8,8 +8,9 @@
 #   tour    the whole headless tour of scripts/run (tools/tour/tour.touches, pictures drawn).
 # Frames run back to back at 1/60 s of game time, so a wait is the wall-clock time the
 # process takes plus any game time the screens wait on purpose (both are printed). The
-# frame each wait ends on is found once from state dumps of every frame; the timed runs
-# then stop on that frame (median of RUNS, each with a fresh player).
+# frame each wait ends on is found once from state dumps of every frame; the timed runs then
+# take a dump at the frames that begin and end the wait and time the host's "saved" lines
+# as they come (median of RUNS, each with a fresh player; a dump costs about a millisecond).
 #
 #   bench/tour_times.sh [BUILD_DIR] [RUNS]      defaults: build, 15
 set -euo pipefail
@@ -30,6 +31,8 @@ server_pid=$!
 server=http://$(grep -o -m1 '127\.0\.0\.1:[0-9]*' "$work/server.log")
 
 frame=$(awk 'BEGIN { printf "%.6f", 1 / 60 }')
+# A run's length that includes the frame at game time $1.
+stop() { awk -v t="$1" -v f="$frame" 'BEGIN { printf "%.4f", t + 2 * f }'; }
 # The start button once the player is registered; in the chooser, a first tap centres the
 # song it opens on (a packaged one), the second, ending at choose_tap, chooses it.
 choose_tap=4.05
@@ -75,15 +78,34 @@ for path in sorted(folder.glob("*.json"), key=lambda p: float(p.stem)):
 PY
 }
 
-# Median wall-clock milliseconds of RUNS runs stopping after `seconds` of game time.
+# One run as a fresh player with a state dump at each TIME given: prints, for each dump as
+# the host reports it saved, the microseconds since the process was started.
+dump_clock() {
+  local seconds=$1 player begin line
+  shift
+  player=$(mktemp -d -p "$work")
+  local dumps=()
+  for t in "$@"; do dumps+=(--dump "$t:$player/$t.json"); done
+  begin=$(date +%s%N)
+  "${host[@]}" --server "$server" --cache-dir "$player/cache" --data-dir "$player/data" \
+    --touches "$work/choose.touches" --seconds "$seconds" "${dumps[@]}" 2>&1 > /dev/null |
+    while IFS= read -r line; do
+      [[ $line == *"saved "* ]] && echo $((($(date +%s%N) - begin) / 1000))
+    done
+  rm -rf "$player"
+}
+
+# Median over RUNS runs of the milliseconds between the dumps at FROM and TO (FROM "start":
+# the process start).
 median_ms() {
-  local seconds=$1 times=()
+  local from=$1 to=$2 times=() stamps
   for _ in $(seq "$runs"); do
-    local begin end
-    begin=$(date +%s%N)
-    run_player "$seconds" "$work/choose.touches"
-    end=$(date +%s%N)
-    times+=($(((end - begin) / 1000)))
+    if [ "$from" = start ]; then
+      stamps=(0 $(dump_clock "$(stop "$to")" "$to"))
+    else
+      stamps=($(dump_clock "$(stop "$to")" "$from" "$to"))
+    fi
+    times+=($((stamps[1] - stamps[0])))
   done
   printf '%s\n' "${times[@]}" | sort -n | awk '{ a[NR] = $1 } END { printf "%.1f", a[int((NR + 1) / 2)] / 1000 }'
 }
@@ -96,11 +118,9 @@ row_at=$(first_frame_where 0 3 "$user_row")
 count_at=$(first_frame_where "$choose_tap" 6 "$count_down")
 [ -n "$count_at" ] || { echo "tour_times: no play screen after the choosing tap" >&2; exit 1; }
 
-stop() { awk -v t="$1" -v f="$frame" 'BEGIN { printf "%.4f", t + f }'; }
-first_ms=$(median_ms "$(stop 0)")
-launch_ms=$(median_ms "$(stop "$row_at")")
-before_tap_ms=$(median_ms "$(stop "$choose_tap")")
-count_ms=$(median_ms "$(stop "$count_at")")
+first_ms=$(median_ms start 0)
+launch_ms=$(median_ms start "$row_at")
+start_ms=$(median_ms "$choose_tap" "$count_at")
 
 tour_steps "$work/tour" '%.0s%s'
 mkdir -p "$work/tour"
@@ -108,10 +128,9 @@ tour_begin=$(date +%s%N)
 run_player "$tour_end" "$tour_touches" --autoplay "${tour_shots[@]}"
 tour_ms=$((($(date +%s%N) - tour_begin) / 1000000))
 
-awk -v first="$first_ms" -v row="$row_at" -v launch="$launch_ms" -v tap="$choose_tap" -v at="$count_at" -v before="$before_tap_ms" \
-    -v count="$count_ms" -v tour="$tour_ms" -v end="$tour_end" -v runs="$runs" -v pictures=$((${#tour_shots[@]} / 2)) 'BEGIN {
+awk -v first="$first_ms" -v row="$row_at" -v launch="$launch_ms" -v tap="$choose_tap" -v at="$count_at" -v start="$start_ms" -v tour="$tour_ms" -v end="$tour_end" -v runs="$runs" -v pictures=$((${#tour_shots[@]} / 2)) 'BEGIN {
   printf "first:  process start to the first drawn frame (the main menu, before its requests): %.1f ms wall-clock\n", first
   printf "launch: the player'"'"'s row on the main menu at %.3f s of game time, %.1f ms wall-clock from process start (median of %d; goal < 150 ms)\n", row, launch, runs
-  printf "start:  the play screen %.3f s of game time after the choosing tap, %.1f ms wall-clock (%.1f - %.1f ms; goal < 50 ms)\n", at - tap, count - before, count, before
+  printf "start:  the play screen %.3f s of game time after the choosing tap, %.1f ms wall-clock (median of %d; goal < 50 ms)\n", at - tap, start, runs
   printf "tour:   %s s of game time with %d pictures in %d ms wall-clock\n", end, pictures, tour
 }'
