@@ -233,9 +233,9 @@ TEST(DesktopWindowTest, KeysHeldAtTheCursorAreTouchesOfTheirOwn) {
                                  "touch ended 1 at 400,200 (design 300.0,280.0)",
                                  "touch ended 2 at 400,200 (design 300.0,280.0)"}) {
         const size_t at = lines.find(expected);
-        EXPECT_NE(at, std::string::npos) << expected << "\n" << lines;
-        if (at != std::string::npos) EXPECT_GT(at, previous) << expected << " in its order\n" << lines;
-        previous = at == std::string::npos ? previous : at;
+        ASSERT_NE(at, std::string::npos) << expected << "\n" << lines;
+        EXPECT_GT(at, previous) << expected << " in its order\n" << lines;
+        previous = at;
     }
     EXPECT_EQ(lines.find("touch began 0"), std::string::npos) << "the mouse button stayed up\n" << lines;
 }
