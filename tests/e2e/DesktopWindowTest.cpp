@@ -82,8 +82,7 @@ std::string windowCommand(const TempFolder& folder) {
 // ready, the shell variable `variable` holds its window (a shown one other than `otherWindow`).
 std::string startWindow(const TempFolder& folder, const std::string& log, const std::string& variable,
                         const std::string& otherWindow = "") {
-    // The log exists before the wait follows it, however late the host starts writing.
-    return ": > " + quoted(log) + "\n" + windowCommand(folder) + " --log-input 2> " + quoted(log) + " &\n" + "hosts=\"$hosts $!\"\n" +
+    return windowCommand(folder) + " --log-input 2> " + quoted(log) + " &\n" + "hosts=\"$hosts $!\"\n" +
            "wait_for '" + kReady + "' " + quoted(log) + "\n" + variable +
            "=$(xdotool search --onlyvisible --name '^Vonaro$' | grep -vxF \"" + otherWindow + "\" | head -1)\n";
 }
