@@ -32,6 +32,7 @@ public:
     [[nodiscard]] Image capture() override;
     void present() override;
     void resetDeviceCopies() override { generation_ = nextRenderGeneration(); }
+    void prepareTexture(Texture& texture) override { (void)deviceTexture(texture); }
     [[nodiscard]] uint64_t generation() const override { return generation_; }
 
     void drawTexture(Texture& texture, const Rect& source, const Rect& dest, const AffineTransform& transform,
