@@ -108,12 +108,14 @@ const std::string kProbe = "POST /vonaro/vonaro_api.php HTTP/1.1\r\nHost: t\r\nC
 
 TEST(ConnectionLimitsTest, IdleAndSlowConnectionsDoNotKeepOthersFromBeingAnswered) {
     raiseOpenFileLimit();
-    constexpr auto kRequestDeadline = milliseconds(3000);
-    constexpr auto kIdleDeadline = milliseconds(3000);
+    // Long enough that opening the 1,000 connections on a busy machine ends well before
+    // the first deadline, so the normal client's first request meets all of them open.
+    constexpr auto kRequestDeadline = milliseconds(5000);
+    constexpr auto kIdleDeadline = milliseconds(5000);
     TempFolder data;
     // Four threads: with a thread per connection, a handful of slow clients would be enough
     // to stop the server.
-    ServerProcess server(data.path(), {"--threads", "4", "--request-timeout", "3", "--idle-timeout", "3"});
+    ServerProcess server(data.path(), {"--threads", "4", "--request-timeout", "5", "--idle-timeout", "5"});
     ASSERT_TRUE(server.ready()) << server.output() << server.log();
     const ApiClient client(server.port());
 
@@ -122,13 +124,16 @@ TEST(ConnectionLimitsTest, IdleAndSlowConnectionsDoNotKeepOthersFromBeingAnswere
     struct Held {
         std::unique_ptr<RawConnection> connection;
         std::string toSend;   // what is still to go, a byte a tick (empty: an idle one)
-        Clock::time_point started;
+        Clock::time_point started;  // before connecting
         Clock::time_point closedAt{};
     };
     std::vector<Held> held;
     const std::string slowBody(200, 'x');
     for (int i = 0; i < 1000; ++i) {
-        Held h{std::make_unique<RawConnection>(server.port()), {}, Clock::now()};
+        // The clock is read before connecting: the server may accept, and start the idle
+        // deadline, before connect() returns here.
+        const Clock::time_point started = Clock::now();
+        Held h{std::make_unique<RawConnection>(server.port()), {}, started};
         ASSERT_TRUE(h.connection->connected()) << i << ": " << std::strerror(errno);
         if (i % 4 == 1) h.toSend = kProbe;
         if (i % 4 == 3) {
