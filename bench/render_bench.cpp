@@ -1,9 +1,12 @@
 // A busy play frame drawn by the software renderer at 800 × 480: a full-screen background,
-// a full-screen (vignette) mask at half opacity, 40 rotated, scaled, alpha-blended 83 × 83 notes,
-// 10 text labels and a burst of 100 particles. Pictures are made in memory so the figure
-// depends on the renderer only. Goal: a median of at most 0.4 ms.
-// BM_PicturePixels draws one translucent picture straight and turned: its per_pixel counter
-// is the time a covered pixel costs (goal: turned as fast as straight, within 1.5 times).
+// a full-screen (vignette) mask at half opacity, 40 rotated, scaled, alpha-blended 83 × 83 notes
+// that turn a degree every frame, 10 text labels and a burst of 100 particles. Pictures are
+// made in memory so the figure depends on the renderer only.
+//   BM_BusyPlayFrame       as the game draws: only where the frame changed (the turning notes)
+//   BM_BusyPlayFrameWhole  every pixel of every frame drawn again. Goal: a median of at most 0.4 ms.
+//   BM_PlayFrameForeground the whole frame without the two full-screen layers
+// BM_PicturePixels draws one translucent picture 16 times, straight and turned, as whole
+// frames: its per_pixel counter is the time a covered pixel costs, the frame's clear included.
 //   build/bench/render_bench --benchmark_repetitions=15 --benchmark_report_aggregates_only=true
 
 #include <benchmark/benchmark.h>
@@ -70,8 +73,10 @@ RefPtr<Texture> note() {
 // The scene, built once and kept for every benchmark in this program.
 struct BusyFrame {
     RefPtr<Scene> scene;
-    std::unique_ptr<Renderer> renderer;
+    std::unique_ptr<Renderer> renderer;       // draws where frames change
+    std::unique_ptr<Renderer> wholeRenderer;  // draws whole frames
     RefPtr<ParticleSystem> burst;
+    std::vector<RefPtr<Sprite>> notes;
 
     BusyFrame() {
         Director* director = Director::getInstance();
@@ -96,6 +101,7 @@ struct BusyFrame {
             sprite->setScale(0.8f + 0.4f * float(i % 5) / 4);
             sprite->setOpacity(uint8_t(180 + i % 4 * 25));
             scene->addChild(sprite);
+            notes.push_back(sprite);
         }
         for (int i = 0; i < kLabels; ++i) {
             auto label = Label::create(i % 2 ? "分数 " + std::to_string(1000 * i) : "Combo x" + std::to_string(i),
@@ -111,7 +117,15 @@ struct BusyFrame {
         // Let the burst emit all its particles; the renderer is not attached, so only logic runs.
         for (int frame = 0; frame < 8; ++frame) director->mainLoop(1.f / 60);
         renderer = Renderer::createSoftware(kWidth, kHeight);
+        wholeRenderer = std::make_unique<Renderer>(
+            std::make_unique<SoftwareTarget>(kWidth, kHeight, SoftwareTarget::Redraw::Whole));
         renderer->renderFrame(*scene);  // device copies made once, as in a running game
+        wholeRenderer->renderFrame(*scene);
+    }
+
+    // The notes turn a degree, as a play screen's notes move every frame.
+    void turnNotes() {
+        for (const RefPtr<Sprite>& note : notes) note->setRotation(note->getRotation() + 1);
     }
 
     static BusyFrame& instance() {
@@ -122,10 +136,22 @@ struct BusyFrame {
 
 void BM_BusyPlayFrame(benchmark::State& state) {
     BusyFrame& frame = BusyFrame::instance();
-    for (auto _ : state) frame.renderer->renderFrame(*frame.scene);
+    for (auto _ : state) {
+        frame.turnNotes();
+        frame.renderer->renderFrame(*frame.scene);
+    }
     state.counters["particles"] = double(frame.burst->getParticleCount());
 }
 BENCHMARK(BM_BusyPlayFrame)->Unit(benchmark::kMillisecond);
+
+void BM_BusyPlayFrameWhole(benchmark::State& state) {
+    BusyFrame& frame = BusyFrame::instance();
+    for (auto _ : state) {
+        frame.turnNotes();
+        frame.wholeRenderer->renderFrame(*frame.scene);
+    }
+}
+BENCHMARK(BM_BusyPlayFrameWhole)->Unit(benchmark::kMillisecond);
 
 // The same frame without the two full-screen layers: what notes, labels and particles cost.
 void BM_PlayFrameForeground(benchmark::State& state) {
@@ -133,7 +159,10 @@ void BM_PlayFrameForeground(benchmark::State& state) {
     const auto& children = frame.scene->getChildren();
     children[0]->setVisible(false);
     children[1]->setVisible(false);
-    for (auto _ : state) frame.renderer->renderFrame(*frame.scene);
+    for (auto _ : state) {
+        frame.turnNotes();
+        frame.wholeRenderer->renderFrame(*frame.scene);
+    }
     children[0]->setVisible(true);
     children[1]->setVisible(true);
 }
@@ -150,17 +179,17 @@ void BM_PicturePixels(benchmark::State& state) {
     const Pose pose = poses[state.range(0)];
     constexpr int kSide = 160;
     const RefPtr<Texture> texture = picture(kSide, kSide, [](int x, int y, uint8_t* p) {
-        const float c = kSide / 2.f, d = std::hypot(x + 0.5f - c, y + 0.5f - c);
+        const float c = kSide / 2.f, d = std::hypot(float(x) + 0.5f - c, float(y) + 0.5f - c);
         p[0] = 200, p[1] = uint8_t(x), p[2] = uint8_t(y);
         p[3] = uint8_t(std::clamp((c - d) * 8.f, 40.f, 255.f));  // translucent corners, opaque body
     });
-    SoftwareTarget target(kWidth, kHeight);
-    target.beginFrame({0, 0, kWidth, kHeight});
+    SoftwareTarget target(kWidth, kHeight, SoftwareTarget::Redraw::Whole);
     const float radians = pose.degrees * 3.14159265f / 180, cs = std::cos(radians) * pose.scale,
                 sn = std::sin(radians) * pose.scale;
     const Rect whole{0, 0, kSide, kSide};
     constexpr int kDraws = 16;
-    for (auto _ : state)
+    for (auto _ : state) {
+        target.beginFrame({0, 0, kWidth, kHeight});
         for (int i = 0; i < kDraws; ++i) {
             // The picture's centre at one of 16 places, all of it on the target.
             const float cx = 160.f + float(i % 8) * 65.f, cy = 150.f + float(i / 8) * 180.f;
@@ -168,7 +197,9 @@ void BM_PicturePixels(benchmark::State& state) {
             const AffineTransform place{cs, sn, sn, -cs, cx - cs * h - sn * h, cy - sn * h + cs * h};
             target.drawTexture(*texture, whole, whole, place, {255, 255, 255}, 255, BlendMode::Alpha);
         }
-    const double pixels = double(kSide) * kSide * pose.scale * pose.scale * kDraws;
+        target.endFrame();
+    }
+    const double pixels = double(kSide) * kSide * double(pose.scale) * double(pose.scale) * kDraws;
     state.counters["per_pixel"] =
         benchmark::Counter(pixels, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }

@@ -14,7 +14,8 @@
 // as t = x * y + 128, (t + (t >> 8)) >> 8: an opaque source replaces the destination, a
 // clear one leaves it untouched, and each result is within one step of exact arithmetic.
 // The scalar tails compute exactly what the vector loops do. Where the processor has AVX2
-// (checked once at run time), the two blends take eight pixels at a time first.
+// (checked once at run time), the blends and adds take eight pixels at a time first, and
+// texels are sampled with gathers.
 
 namespace engine::spans {
 namespace {
@@ -177,6 +178,34 @@ AVX2_FN size_t sampleAvx2(uint32_t* out, const uint32_t* texels, int stride, Wal
     return i;
 }
 
+// Additive, eight pixels at a time while eight remain; returns how many were done.
+template <bool modulate>
+AVX2_FN size_t addAvx2(uint32_t* dst, const uint32_t* src, size_t count, Modulation m) {
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i factors = _mm256_setr_epi16(m.r, m.g, m.b, m.a, m.r, m.g, m.b, m.a, m.r, m.g, m.b, m.a, m.r, m.g,
+                                              m.b, m.a);
+    size_t i = 0;
+    for (; i + 8 <= count; i += 8) {
+        __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i));
+        if (modulate)
+            s = _mm256_packus_epi16(div255x8(_mm256_mullo_epi16(_mm256_unpacklo_epi8(s, zero), factors)),
+                                    div255x8(_mm256_mullo_epi16(_mm256_unpackhi_epi8(s, zero), factors)));
+        __m256i* out = reinterpret_cast<__m256i*>(dst + i);
+        _mm256_storeu_si256(out, _mm256_adds_epu8(_mm256_loadu_si256(out), s));
+    }
+    return i;
+}
+
+AVX2_FN size_t gatherAvx2(uint32_t* out, const uint32_t* row, const int* columns, size_t count) {
+    const int* base = reinterpret_cast<const int*>(row);
+    size_t i = 0;
+    for (; i + 8 <= count; i += 8) {
+        const __m256i index = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(columns + i));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), _mm256_i32gather_epi32(base, index, 4));
+    }
+    return i;
+}
+
 bool hasAvx2() {
     static const bool available = __builtin_cpu_supports("avx2");
     return available;
@@ -196,6 +225,14 @@ void sample(uint32_t* out, const uint32_t* texels, int stride, Walk walk, size_t
     // i * du is the distance from the first sample to sample i, in range like both of them.
     int32_t u = walk.u + static_cast<int32_t>(i) * walk.du, v = walk.v + static_cast<int32_t>(i) * walk.dv;
     for (; i < count; ++i, u += walk.du, v += walk.dv) out[i] = texels[(v >> 16) * stride + (u >> 16)];
+}
+
+void gather(uint32_t* out, const uint32_t* row, const int* columns, size_t count) {
+    size_t i = 0;
+#if defined(VONARO_SPANS_AVX2)
+    if (hasAvx2()) i = gatherAvx2(out, row, columns, count);
+#endif
+    for (; i < count; ++i) out[i] = row[columns[i]];
 }
 
 void fill(uint32_t* dst, uint32_t color, size_t count) {
@@ -243,6 +280,9 @@ void blendModulated(uint32_t* dst, const uint32_t* src, size_t count, Modulation
 
 void add(uint32_t* dst, const uint32_t* src, size_t count) {
     size_t i = 0;
+#if defined(VONARO_SPANS_AVX2)
+    if (hasAvx2()) i = addAvx2<false>(dst, src, count, {});
+#endif
 #if defined(__SSE2__)
     for (; i + 4 <= count; i += 4) store(dst + i, _mm_adds_epu8(load(dst + i), load(src + i)));
 #endif
@@ -251,6 +291,9 @@ void add(uint32_t* dst, const uint32_t* src, size_t count) {
 
 void addModulated(uint32_t* dst, const uint32_t* src, size_t count, Modulation m) {
     size_t i = 0;
+#if defined(VONARO_SPANS_AVX2)
+    if (hasAvx2()) i = addAvx2<true>(dst, src, count, m);
+#endif
 #if defined(__SSE2__)
     const Vectors v;
     const __m128i factors = factorsOf(m);

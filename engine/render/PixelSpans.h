@@ -43,6 +43,8 @@ uint32_t modulate(uint32_t pixel, Modulation m);
 void fill(uint32_t* dst, uint32_t color, size_t count);
 // The texels along `walk` (rows of `stride` texels); every sample must lie inside the picture.
 void sample(uint32_t* out, const uint32_t* texels, int stride, Walk walk, size_t count);
+// out[i] = row[columns[i]]: one row of a scaled picture.
+void gather(uint32_t* out, const uint32_t* row, const int* columns, size_t count);
 // src over dst: dst = src + dst * (255 - src.a) / 255 (each product within one step of exact).
 void blend(uint32_t* dst, const uint32_t* src, size_t count);
 // The same with the source modulated first.

@@ -17,6 +17,8 @@ public:
     [[nodiscard]] virtual Size outputSize() const = 0;
     // Clears the whole target to black and clips drawing to `viewport` (target pixels).
     virtual void beginFrame(const Rect& viewport) = 0;
+    // Ends the frame's drawing: a target that records the frame draws it now.
+    virtual void endFrame() {}
     // The frame drawn so far as straight-alpha RGBA.
     [[nodiscard]] virtual Image capture() = 0;
     // Shows the frame (windows); a surface has nothing to do.

@@ -32,6 +32,7 @@ void Renderer::renderFrame(Scene& scene) {
                             pixels.origin.y + director.getWinSize().height * scale * fy};
     target_->beginFrame(pixels);
     scene.visit(*this, AffineTransform::identity(), 255);
+    target_->endFrame();
     ++frames_;
 }
 

@@ -19,6 +19,8 @@ constexpr double kTinyFactor = 1e-12;
 constexpr double kAxisDriftTexels = 1e-3;
 constexpr double kFixedOne = 65536.0;
 constexpr double kColumnLimit = 1e9;
+// Drawings looked ahead for one that the other frame has next, when two frames' lists differ.
+constexpr size_t kLookahead = 8;
 
 Mapping toMapping(const AffineTransform& t) { return {t.a, t.b, t.c, t.d, t.tx, t.ty}; }
 
@@ -56,7 +58,7 @@ Mapping nodeToTexel(const Rect& source, const Rect& dest) {
             double(source.origin.y) + (double(dest.origin.y) + double(dest.size.height)) * sv};
 }
 
-// A column coordinate limited to +-kColumnLimit (NaN to the lower limit), so that it converts to int.
+// A column coordinate limited to +-kColumnLimit (NaN to the upper one), so that it converts to int.
 inline double limitColumn(double x) { return x < kColumnLimit ? (x > -kColumnLimit ? x : -kColumnLimit) : kColumnLimit; }
 // floor and ceil of a limited coordinate, without a call into the maths library.
 inline int floorColumn(double x) {
@@ -104,22 +106,58 @@ spans::Modulation modulationOf(Color3B tint, uint8_t opacity) {
             uint8_t(spans::mul255(tint.b, opacity)), opacity};
 }
 
+bool same(const Rect& a, const Rect& b) {
+    return a.origin.x == b.origin.x && a.origin.y == b.origin.y && a.size.width == b.size.width &&
+           a.size.height == b.size.height;
+}
+
+bool same(const AffineTransform& a, const AffineTransform& b) {
+    return a.a == b.a && a.b == b.b && a.c == b.c && a.d == b.d && a.tx == b.tx && a.ty == b.ty;
+}
+
+PixelRect intersection(const PixelRect& a, const PixelRect& b) {
+    return {std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right), std::min(a.bottom, b.bottom)};
+}
+
+bool operator!=(const PixelRect& a, const PixelRect& b) {
+    return a.left != b.left || a.top != b.top || a.right != b.right || a.bottom != b.bottom;
+}
+
+int clampedInt(double x) { return int(std::clamp(x, -kColumnLimit, kColumnLimit)); }
+
 }  // namespace
 
 struct SoftwareTarget::Quad {
-    const SoftwareTexture* texture;
-    Mapping toTexel;  // target pixel -> texel
+    const SoftwareTexture* texture;  // null for a colour fill
+    Mapping toTexel;  // target pixel -> texel (node space for a fill)
     Box box;          // texels that may show
     int texelLeft, texelRight, texelTop, texelBottom;  // inclusive index bounds of the box
     spans::Modulation modulation;
     BlendMode blend;
-    bool solid;        // a one-colour picture: rows are colour fills
+    bool solid;        // one colour (a fill, or a one-colour picture): rows are colour fills
     uint32_t color;    // that colour, modulated
 };
 
-SoftwareTarget::SoftwareTarget(int width, int height)
+struct SoftwareTarget::Drawing {
+    Key key;
+    RefPtr<Texture> texture;  // held, so that its address names no other picture while compared
+    Quad quad;
+    bool axisAligned = false;
+    AxisPlan plan;
+    bool replacing = false;  // each pixel it draws becomes its own opaque colour
+    PixelRect bounds;        // every pixel it may change; its rows are the rows it visits
+};
+
+bool SoftwareTarget::Key::operator==(const Key& o) const {
+    return texture == o.texture && revision == o.revision && same(source, o.source) && same(dest, o.dest) &&
+           same(transform, o.transform) && color.r == o.color.r && color.g == o.color.g && color.b == o.color.b &&
+           color.a == o.color.a && opacity == o.opacity && blend == o.blend;
+}
+
+SoftwareTarget::SoftwareTarget(int width, int height, Redraw redraw)
     : width_(std::max(width, 1)),
       height_(std::max(height, 1)),
+      redraw_(redraw),
       pixels_(static_cast<size_t>(width_) * static_cast<size_t>(height_), kOpaqueBlack),
       scratch_(static_cast<size_t>(width_)),
       columns_(static_cast<size_t>(width_)),
@@ -127,16 +165,38 @@ SoftwareTarget::SoftwareTarget(int width, int height)
       clipBottom_(height_),
       generation_(nextRenderGeneration()) {}
 
+SoftwareTarget::~SoftwareTarget() = default;
+
 void SoftwareTarget::beginFrame(const Rect& viewport) {
-    clearPending_ = true;
+    frame_.clear();
+    frameDrawn_ = false;
     clipLeft_ = std::clamp(int(std::lround(viewport.getMinX())), 0, width_);
     clipRight_ = std::clamp(int(std::lround(viewport.getMaxX())), clipLeft_, width_);
     clipTop_ = std::clamp(int(std::lround(viewport.getMinY())), 0, height_);
     clipBottom_ = std::clamp(int(std::lround(viewport.getMaxY())), clipTop_, height_);
 }
 
+void SoftwareTarget::endFrame() {
+    if (frameDrawn_) return;
+    const PixelRect clip{clipLeft_, clipTop_, clipRight_, clipBottom_};
+    if (redraw_ == Redraw::Whole || !surfaceKnown_ || shownClip_ != clip || shownGeneration_ != generation_) {
+        clearOutsideClip();
+        if (!clip.empty()) redraw(clip);
+    } else {
+        damage_.reset(width_, height_, clip);
+        markChanges();
+        damage_.rectangles(boxes_);
+        for (const PixelRect& box : boxes_) redraw(box);
+    }
+    if (redraw_ == Redraw::Changes) shown_ = frame_;
+    shownClip_ = clip;
+    shownGeneration_ = generation_;
+    surfaceKnown_ = true;
+    frameDrawn_ = true;
+}
+
 Image SoftwareTarget::capture() {
-    if (clearPending_) settleClear(false);
+    endFrame();
     std::vector<uint8_t> rgba(pixels_.size() * 4);
     uint8_t* out = rgba.data();
     for (uint32_t p : pixels_) {
@@ -155,19 +215,24 @@ Image SoftwareTarget::capture() {
     return image;
 }
 
-bool SoftwareTarget::rowRange(const AffineTransform& transform, const Rect& dest, int& top, int& bottom) const {
+bool SoftwareTarget::extent(const AffineTransform& transform, const Rect& dest, PixelRect& box) const {
     const Vec2 corners[4] = {transform.apply(dest.origin), transform.apply({dest.getMaxX(), dest.getMinY()}),
                              transform.apply({dest.getMinX(), dest.getMaxY()}),
                              transform.apply({dest.getMaxX(), dest.getMaxY()})};
-    float minY = corners[0].y, maxY = corners[0].y;
+    float minX = corners[0].x, maxX = corners[0].x, minY = corners[0].y, maxY = corners[0].y;
     for (const Vec2& c : corners) {
+        minX = std::min(minX, c.x);
+        maxX = std::max(maxX, c.x);
         minY = std::min(minY, c.y);
         maxY = std::max(maxY, c.y);
     }
-    if (!std::isfinite(minY) || !std::isfinite(maxY)) return false;
-    top = std::max(clipTop_, int(std::clamp<double>(std::floor(minY), -kColumnLimit, kColumnLimit)));
-    bottom = std::min(clipBottom_, int(std::clamp<double>(std::ceil(maxY), -kColumnLimit, kColumnLimit)));
-    return top < bottom;
+    if (!std::isfinite(minX) || !std::isfinite(maxX) || !std::isfinite(minY) || !std::isfinite(maxY)) return false;
+    box.top = std::max(clipTop_, clampedInt(std::floor(double(minY))));
+    box.bottom = std::min(clipBottom_, clampedInt(std::ceil(double(maxY))));
+    // A pixel is drawn when its centre maps inside; a pixel's margin covers rounding of the corners.
+    box.left = std::max(clipLeft_, clampedInt(std::floor(double(minX)) - 1));
+    box.right = std::min(clipRight_, clampedInt(std::ceil(double(maxX)) + 1));
+    return !box.empty();
 }
 
 SoftwareTarget::Span SoftwareTarget::rowSpan(const Mapping& m, const Vec2d& inverse, const Box& box, int y) const {
@@ -188,8 +253,8 @@ void SoftwareTarget::drawTexture(Texture& texture, const Rect& source, const Rec
     if (!(box.u0 < box.u1 && box.v0 < box.v1)) return;  // also false for NaN
     Mapping toNode;
     if (!invert(toMapping(transform), toNode)) return;
-    int top, bottom;
-    if (!rowRange(transform, dest, top, bottom)) return;
+    PixelRect bounds;
+    if (!extent(transform, dest, bounds)) return;
 
     const Mapping toTexel = composeMappings(nodeToTexel(source, dest), toNode);
     if (!finite(toTexel)) return;
@@ -198,50 +263,106 @@ void SoftwareTarget::drawTexture(Texture& texture, const Rect& source, const Rec
               modulationOf(tint, opacity),
               blend, copy.uniform, 0};
     if (quad.solid) quad.color = spans::modulate(copy.pixels[0], quad.modulation);
-    const double rows = bottom - top, columns = clipRight_ - clipLeft_;
+    const double rows = bounds.bottom - bounds.top, columns = clipRight_ - clipLeft_;
     const bool axisAligned = std::fabs(quad.toTexel.b) * columns < kAxisDriftTexels &&
                              std::fabs(quad.toTexel.c) * rows < kAxisDriftTexels;
+    const Key key{&texture, texture.revision(), source, dest, transform, {tint.r, tint.g, tint.b, 255}, opacity, blend};
+    record(key, &texture, quad, bounds, axisAligned, copy.opaque && opacity == 255 && blend == BlendMode::Alpha);
+}
+
+void SoftwareTarget::fillRect(const Rect& dest, const AffineTransform& transform, Color4B color, uint8_t opacity) {
+    const uint32_t alpha = spans::mul255(color.a, opacity);
+    if (alpha == 0) return;
+    Mapping toNode;
+    if (!invert(toMapping(transform), toNode) || !finite(toNode)) return;
+    PixelRect bounds;
+    if (!extent(transform, dest, bounds)) return;
+    const Box box{std::min(dest.getMinX(), dest.getMaxX()), std::max(dest.getMinX(), dest.getMaxX()),
+                  std::min(dest.getMinY(), dest.getMaxY()), std::max(dest.getMinY(), dest.getMaxY())};
+    const uint32_t premultiplied = spans::premultiply(color.r, color.g, color.b, uint8_t(alpha));
+    const Quad quad{nullptr, toNode, box, 0, 0, 0, 0, {}, BlendMode::Alpha, true, premultiplied};
+    const Key key{nullptr, 0, {}, dest, transform, color, opacity, BlendMode::Alpha};
+    record(key, nullptr, quad, bounds, false, alpha == 255);
+}
+
+void SoftwareTarget::record(const Key& key, Texture* texture, const Quad& quad, const PixelRect& bounds,
+                            bool axisAligned, bool replacing) {
+    Drawing drawing{key, RefPtr<Texture>(texture), quad, axisAligned, {}, replacing, bounds};
     if (axisAligned) {
-        const AxisPlan plan = planAxisAligned(quad, top, bottom);
-        if (clearPending_) settleClear(replacesAll(quad) && coversClip(quad, plan, top, bottom));
-        drawAxisAligned(quad, plan, top, bottom);
+        drawing.plan = planAxisAligned(quad, bounds.top, bounds.bottom);
+        if (drawing.plan.count == 0) return;
+        const AxisPlan& plan = drawing.plan;
+        drawing.bounds.left = plan.span.first;
+        drawing.bounds.right = plan.span.first + (plan.unscaled ? plan.runLength : plan.count);
+    }
+    frame_.push_back(std::move(drawing));
+    frameDrawn_ = false;
+}
+
+void SoftwareTarget::markChanges() {
+    const auto changed = [this](const std::vector<Drawing>& list, size_t from, size_t to) {
+        for (size_t k = from; k < to; ++k) damage_.mark(list[k].bounds);
+    };
+    // First index in `list` after `from`, at most kLookahead on, whose key is `key`; `from` if none.
+    const auto ahead = [](const std::vector<Drawing>& list, size_t from, const Key& key) {
+        for (size_t k = from + 1; k < list.size() && k <= from + kLookahead; ++k)
+            if (list[k].key == key) return k;
+        return from;
+    };
+    size_t i = 0, j = 0;  // in shown_, in frame_
+    while (i < shown_.size() && j < frame_.size()) {
+        if (shown_[i].key == frame_[j].key) {
+            ++i, ++j;
+            continue;
+        }
+        if (const size_t k = ahead(frame_, j, shown_[i].key); k != j) {  // drawings came in
+            changed(frame_, j, k);
+            j = k;
+        } else if (const size_t m = ahead(shown_, i, frame_[j].key); m != i) {  // drawings went
+            changed(shown_, i, m);
+            i = m;
+        } else {  // one drawing changed
+            damage_.mark(shown_[i++].bounds);
+            damage_.mark(frame_[j++].bounds);
+        }
+    }
+    changed(shown_, i, shown_.size());
+    changed(frame_, j, frame_.size());
+}
+
+void SoftwareTarget::redraw(const PixelRect& box) {
+    // Drawing starts at the last drawing that covers the box with opaque pixels, or from black.
+    size_t first = frame_.size();
+    while (first > 0 && !replaces(frame_[first - 1], box)) --first;
+    if (first == 0) {
+        for (int y = box.top; y < box.bottom; ++y) spans::fill(row(y) + box.left, kOpaqueBlack, size_t(box.right - box.left));
     } else {
-        if (clearPending_) settleClear(replacesAll(quad) && coversClip(quad, top, bottom));
-        drawAffine(quad, top, bottom);
+        --first;
     }
+    for (size_t k = first; k < frame_.size(); ++k)
+        if (frame_[k].bounds.intersects(box)) draw(frame_[k], box);
 }
 
-bool SoftwareTarget::replacesAll(const Quad& quad) {
-    return quad.blend == BlendMode::Alpha && quad.texture->opaque && quad.modulation.a == 255;
-}
-
-bool SoftwareTarget::coversClip(const Quad& quad, const AxisPlan& plan, int top, int bottom) const {
-    if (top > clipTop_ || bottom < clipBottom_) return false;
-    if (plan.span.first > clipLeft_ || plan.span.last < clipRight_) return false;
-    if (plan.unscaled && plan.runLength < plan.count) return false;
+bool SoftwareTarget::replaces(const Drawing& drawing, const PixelRect& box) const {
+    const PixelRect& b = drawing.bounds;
+    if (!drawing.replacing || box.left < b.left || box.right > b.right || box.top < b.top || box.bottom > b.bottom)
+        return false;
+    const Quad& quad = drawing.quad;
     double v;
-    for (int y = clipTop_; y < clipBottom_; ++y)
-        if (!plan.showsRow(quad, y, v)) return false;
-    return true;
-}
-
-bool SoftwareTarget::coversClip(const Quad& quad, int top, int bottom) const {
-    if (top > clipTop_ || bottom < clipBottom_) return false;
+    if (drawing.axisAligned) {
+        for (int y = box.top; y < box.bottom; ++y)
+            if (!drawing.plan.showsRow(quad, y, v)) return false;
+        return true;
+    }
     const Vec2d inverse{inverseOf(quad.toTexel.a), inverseOf(quad.toTexel.b)};
-    for (int y = clipTop_; y < clipBottom_; ++y) {
+    for (int y = box.top; y < box.bottom; ++y) {
         const Span span = rowSpan(quad.toTexel, inverse, quad.box, y);
-        if (span.first > clipLeft_ || span.last < clipRight_) return false;
+        if (span.first > box.left || span.last < box.right) return false;
     }
     return true;
 }
 
-void SoftwareTarget::settleClear(bool coveredInside) {
-    clearPending_ = false;
-    if (!coveredInside) {
-        spans::fill(pixels_.data(), kOpaqueBlack, pixels_.size());
-        return;
-    }
-    // Only the border outside the clip: above it, below it, and left and right of each row.
+void SoftwareTarget::clearOutsideClip() {
     const auto fillRows = [this](int from, int to) {
         spans::fill(row(from), kOpaqueBlack, static_cast<size_t>(to - from) * static_cast<size_t>(width_));
     };
@@ -252,6 +373,13 @@ void SoftwareTarget::settleClear(bool coveredInside) {
         spans::fill(row(y), kOpaqueBlack, size_t(clipLeft_));
         spans::fill(row(y) + clipRight_, kOpaqueBlack, size_t(width_ - clipRight_));
     }
+}
+
+void SoftwareTarget::draw(const Drawing& drawing, const PixelRect& box) {
+    const PixelRect cut = intersection(box, drawing.bounds);
+    if (cut.empty()) return;
+    if (drawing.axisAligned) drawAxisAligned(drawing.quad, drawing.plan, cut);
+    else drawAffine(drawing.quad, cut);
 }
 
 void SoftwareTarget::fillSolid(uint32_t* dst, size_t count, const Quad& quad) const {
@@ -296,53 +424,52 @@ bool SoftwareTarget::AxisPlan::showsRow(const Quad& quad, int y, double& v) cons
     return v >= quad.box.v0 && v < quad.box.v1;
 }
 
-void SoftwareTarget::drawAxisAligned(const Quad& quad, const AxisPlan& plan, int top, int bottom) {
-    if (plan.count == 0) return;
+void SoftwareTarget::drawAxisAligned(const Quad& quad, const AxisPlan& plan, const PixelRect& cut) {
     const Mapping& m = quad.toTexel;
-    const int count = plan.count;
+    const int skip = cut.left - plan.span.first;  // columns of the span left of the cut
+    const size_t count = size_t(cut.right - cut.left);
     if (!plan.unscaled && !quad.solid) {
-        for (int i = 0; i < count; ++i) {
-            const double u = m.a * (plan.span.first + i + 0.5) + m.c * plan.midY + m.tx;
-            columns_[size_t(i)] = std::clamp(int(std::floor(u)), quad.texelLeft, quad.texelRight);
+        for (size_t i = 0; i < count; ++i) {
+            const double u = m.a * (double(cut.left) + double(i) + 0.5) + m.c * plan.midY + m.tx;
+            columns_[i] = std::clamp(floorColumn(limitColumn(u)), quad.texelLeft, quad.texelRight);
         }
     }
     const bool direct = quad.blend == BlendMode::Alpha && quad.texture->opaque && quad.modulation.isIdentity();
-    for (int y = top; y < bottom; ++y) {
+    for (int y = cut.top; y < cut.bottom; ++y) {
         double v;
         if (!plan.showsRow(quad, y, v)) continue;
-        uint32_t* dst = row(y) + plan.span.first;
+        uint32_t* dst = row(y) + cut.left;
         if (quad.solid) {
-            fillSolid(dst, size_t(count), quad);
+            fillSolid(dst, count, quad);
             continue;
         }
         const int texelRow = std::clamp(int(std::floor(v)), quad.texelTop, quad.texelBottom);
         const uint32_t* texels =
             quad.texture->pixels.data() + static_cast<size_t>(texelRow) * static_cast<size_t>(quad.texture->width);
         if (plan.unscaled) {
-            compose(dst, texels + plan.firstColumn, size_t(plan.runLength), quad);
+            compose(dst, texels + plan.firstColumn + skip, count, quad);
             continue;
         }
         uint32_t* out = direct ? dst : scratch_.data();
-        for (size_t i = 0; i < size_t(count); ++i) out[i] = texels[columns_[i]];
-        if (!direct) compose(dst, out, size_t(count), quad);
+        spans::gather(out, texels, columns_.data(), count);
+        if (!direct) compose(dst, out, count, quad);
     }
 }
 
-void SoftwareTarget::drawAffine(const Quad& quad, int top, int bottom) {
+void SoftwareTarget::drawAffine(const Quad& quad, const PixelRect& cut) {
     const Mapping& m = quad.toTexel;
-    const uint32_t* texels = quad.texture->pixels.data();
-    const int stride = quad.texture->width;
-    const bool direct = quad.blend == BlendMode::Alpha && quad.texture->opaque && quad.modulation.isIdentity();
     const Vec2d inverse{inverseOf(m.a), inverseOf(m.b)};
-    for (int y = top; y < bottom; ++y) {
+    for (int y = cut.top; y < cut.bottom; ++y) {
         const Span span = rowSpan(m, inverse, quad.box, y);
-        if (span.first >= span.last) continue;
-        const int count = span.last - span.first;
-        uint32_t* dst = row(y) + span.first;
+        const int from = std::max(span.first, cut.left), to = std::min(span.last, cut.right);
+        if (from >= to) continue;
+        uint32_t* dst = row(y) + from;
         if (quad.solid) {
-            fillSolid(dst, size_t(count), quad);
+            fillSolid(dst, size_t(to - from), quad);
             continue;
         }
+        // The walk is solved over the whole span, then started where the cut begins.
+        const int count = span.last - span.first;
         const double x0 = span.first + 0.5, yc = y + 0.5;
         const double u0 = m.a * x0 + m.c * yc + m.tx, v0 = m.b * x0 + m.d * yc + m.ty;
         // Both ends are clamped into the box; every sample between them then is too.
@@ -353,29 +480,13 @@ void SoftwareTarget::drawAffine(const Quad& quad, int top, int bottom) {
             du = (toFixed(u0 + m.a * (count - 1), quad.texelLeft, quad.texelRight) - u) / (count - 1);
             dv = (toFixed(v0 + m.b * (count - 1), quad.texelTop, quad.texelBottom) - v) / (count - 1);
         }
+        const int32_t skip = from - span.first;
+        u += skip * du;
+        v += skip * dv;
+        const bool direct = quad.blend == BlendMode::Alpha && quad.texture->opaque && quad.modulation.isIdentity();
         uint32_t* out = direct ? dst : scratch_.data();
-        spans::sample(out, texels, stride, {u, v, du, dv}, size_t(count));
-        if (!direct) compose(dst, out, size_t(count), quad);
-    }
-}
-
-void SoftwareTarget::fillRect(const Rect& dest, const AffineTransform& transform, Color4B color, uint8_t opacity) {
-    const uint32_t alpha = spans::mul255(color.a, opacity);
-    if (alpha == 0) return;
-    Mapping toNode;
-    if (!invert(toMapping(transform), toNode) || !finite(toNode)) return;
-    int top, bottom;
-    if (!rowRange(transform, dest, top, bottom)) return;
-    const Box box{std::min(dest.getMinX(), dest.getMaxX()), std::max(dest.getMinX(), dest.getMaxX()),
-                  std::min(dest.getMinY(), dest.getMaxY()), std::max(dest.getMinY(), dest.getMaxY())};
-    const uint32_t premultiplied = spans::premultiply(color.r, color.g, color.b, uint8_t(alpha));
-    const Vec2d inverse{inverseOf(toNode.a), inverseOf(toNode.b)};
-    if (clearPending_) settleClear(false);
-    for (int y = top; y < bottom; ++y) {
-        const Span span = rowSpan(toNode, inverse, box, y);
-        if (span.first < span.last)
-            spans::blendColor(row(y) + span.first, premultiplied,
-                              size_t(span.last - span.first));
+        spans::sample(out, quad.texture->pixels.data(), quad.texture->width, {u, v, du, dv}, size_t(to - from));
+        if (!direct) compose(dst, out, size_t(to - from), quad);
     }
 }
 

@@ -4,15 +4,23 @@
 // row copies (memcpy when opaque and untinted), scaled ones a column table, rotated and
 // sheared ones an affine walk whose columns per row are solved from the quad's edges; a
 // picture of one colour is filled without reading its texels.
-// The clear of a frame waits for its first drawing: when that is an opaque picture that
-// replaces every pixel of the clip, only the border outside the clip is cleared.
-// Buffers are sized once, so drawing a frame allocates nothing.
+// A frame is recorded, then drawn at its end (endFrame, or capture): only where it differs
+// from the frame on the surface. Drawings are matched in order against the last frame's; the
+// boxes of those that changed, came or went are redrawn from black, or from the last opaque
+// picture that covers the box, so every pixel comes out as a whole redraw would make it.
+// Row spans, texel walks and column tables are solved against the whole clip and only then
+// cut to the box being redrawn, so the box never changes a pixel's value.
+// The recorded drawings hold their textures until the next frame is drawn. Buffers are
+// sized once, so drawing a frame allocates nothing once the first frames are done.
 
 #include <cstdint>
 #include <vector>
 
+#include "engine/base/Ref.h"
+#include "engine/render/DamageGrid.h"
 #include "engine/render/PixelSpans.h"
 #include "engine/render/RenderTarget.h"
+#include "engine/render/Texture.h"
 
 namespace engine {
 
@@ -20,10 +28,16 @@ struct SoftwareTexture;
 
 class SoftwareTarget : public RenderTarget {
 public:
-    SoftwareTarget(int width, int height);
+    // What endFrame draws: only where the frame changed, or the whole frame every time.
+    enum class Redraw { Changes, Whole };
+    SoftwareTarget(int width, int height, Redraw redraw = Redraw::Changes);
+    ~SoftwareTarget() override;
+    SoftwareTarget(const SoftwareTarget&) = delete;
+    SoftwareTarget& operator=(const SoftwareTarget&) = delete;
 
     [[nodiscard]] Size outputSize() const override { return {float(width_), float(height_)}; }
     void beginFrame(const Rect& viewport) override;
+    void endFrame() override;
     [[nodiscard]] Image capture() override;
     void resetDeviceCopies() override { generation_ = nextRenderGeneration(); }
     void prepareTexture(Texture& texture) override;
@@ -62,35 +76,62 @@ private:
         // True when row y shows; `v` is then its texel row coordinate.
         bool showsRow(const Quad& quad, int y, double& v) const;
     };
+    // What a drawing was asked to do: equal keys draw equal pixels within one generation.
+    struct Key {
+        const Texture* texture = nullptr;  // null for a colour fill
+        uint64_t revision = 0;
+        Rect source, dest;
+        AffineTransform transform;
+        Color4B color;  // tint and opacity, or the fill's colour
+        uint8_t opacity = 0;
+        BlendMode blend = BlendMode::Alpha;
+        bool operator==(const Key& o) const;
+    };
+    struct Drawing;
 
-    // Rows and columns of the clip that a quad can touch, from its corners in pixels.
-    [[nodiscard]] bool rowRange(const AffineTransform& transform, const Rect& dest, int& top, int& bottom) const;
+    // Rows of the clip that a quad can touch, and its columns with a pixel to spare on each
+    // side, from its corners in pixels.
+    [[nodiscard]] bool extent(const AffineTransform& transform, const Rect& dest, PixelRect& box) const;
     // Columns of row `y` whose centres map (through `toBox`) inside `box`, within the clip;
     // `inverse` holds 1 / toBox.a and 1 / toBox.b (0 where those are too small to divide by).
     [[nodiscard]] Span rowSpan(const Mapping& toBox, const Vec2d& inverse, const Box& box, int y) const;
     [[nodiscard]] AxisPlan planAxisAligned(const Quad& quad, int top, int bottom) const;
     [[nodiscard]] uint32_t* row(int y) { return pixels_.data() + static_cast<size_t>(y) * static_cast<size_t>(width_); }
-    void drawAxisAligned(const Quad& quad, const AxisPlan& plan, int top, int bottom);
-    void drawAffine(const Quad& quad, int top, int bottom);
+    void record(const Key& key, Texture* texture, const Quad& quad, const PixelRect& bounds, bool axisAligned,
+                bool replacing);
+
+    // Drawing, limited to the pixels of `cut`.
+    void draw(const Drawing& drawing, const PixelRect& cut);
+    void drawAxisAligned(const Quad& quad, const AxisPlan& plan, const PixelRect& cut);
+    void drawAffine(const Quad& quad, const PixelRect& cut);
     void compose(uint32_t* dst, const uint32_t* src, size_t count, const Quad& quad) const;
     void fillSolid(uint32_t* dst, size_t count, const Quad& quad) const;
-    // True when `quad` sets each pixel it draws to its own opaque colour, whatever was there.
-    [[nodiscard]] static bool replacesAll(const Quad& quad);
-    // True when the quad draws every pixel of the clip (as drawn by the axis-aligned or affine path).
-    [[nodiscard]] bool coversClip(const Quad& quad, const AxisPlan& plan, int top, int bottom) const;
-    [[nodiscard]] bool coversClip(const Quad& quad, int top, int bottom) const;
-    // Does the frame's pending clear: only outside the clip when the drawing about to happen
-    // covers the clip with opaque pixels, else everywhere.
-    void settleClear(bool coveredInside);
+    // True when the drawing sets every pixel of `box` to an opaque colour of its own.
+    [[nodiscard]] bool replaces(const Drawing& drawing, const PixelRect& box) const;
+
+    // Marks the boxes of the drawings that differ between the frame on the surface and this one.
+    void markChanges();
+    // Draws `box` again from the recorded frame.
+    void redraw(const PixelRect& box);
+    void clearOutsideClip();
 
     int width_;
     int height_;
+    Redraw redraw_;
     std::vector<uint32_t> pixels_;
     std::vector<uint32_t> scratch_;  // one row of sampled texels
     std::vector<int> columns_;       // texel column per pixel column of a scaled quad
     int clipLeft_ = 0, clipTop_ = 0, clipRight_ = 0, clipBottom_ = 0;
-    bool clearPending_ = false;  // beginFrame's clear, not done yet
     uint64_t generation_;
+
+    std::vector<Drawing> frame_;   // this frame's drawings, in order
+    std::vector<Drawing> shown_;   // the drawings whose pixels are on the surface
+    bool frameDrawn_ = true;       // frame_ is on the surface
+    bool surfaceKnown_ = false;    // shown_ describes the surface, for shownClip_ and shownGeneration_
+    PixelRect shownClip_;
+    uint64_t shownGeneration_ = 0;
+    DamageGrid damage_;
+    std::vector<PixelRect> boxes_;  // the damaged boxes of a frame
 };
 
 }  // namespace engine

@@ -1,11 +1,12 @@
 // The software target on its own, in target pixels: turned and scaled pictures match a
-// straightforward rasterisation pixel by pixel, and a frame's clear is left out only where
-// the first picture replaces every pixel of the clip.
+// straightforward rasterisation pixel by pixel, nothing of a last frame shows through where
+// its clear is left out, and frames drawn only where they changed equal whole redraws.
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdint>
+#include <random>
 #include <vector>
 
 #include "engine/render/PixelSpans.h"
@@ -184,6 +185,85 @@ TEST(SoftwareTargetTest, NothingOfTheLastFrameShowsThroughTheFirstPicture) {
     EXPECT_EQ(premultipliedAt(filled, 50, 50), 0xFF000000u) << "a colour fill first clears the rest";
     target.beginFrame(screen);
     EXPECT_EQ(premultipliedAt(target.capture(), 50, 50), 0xFF000000u) << "an empty frame is black";
+}
+
+// One picture of a changing frame, in target pixels.
+struct Placed {
+    RefPtr<Texture> texture;  // null: a colour fill
+    float degrees, scale;
+    Vec2 at;
+    uint8_t opacity;
+    BlendMode blend;
+};
+
+void drawPlaced(SoftwareTarget& target, const Placed& p) {
+    const AffineTransform transform = placement(p.degrees, p.scale, p.at);
+    if (!p.texture) {
+        target.fillRect({0, 0, 30, 20}, transform, {200, 40, 40, 160}, p.opacity);
+        return;
+    }
+    const Rect whole{0, 0, float(p.texture->getPixelsWide()), float(p.texture->getPixelsHigh())};
+    target.drawTexture(*p.texture, whole, whole, transform, {255, 230, 200}, p.opacity, p.blend);
+}
+
+// Frames that change from one to the next as a game's do: pictures move, turn, fade, come,
+// go, trade places, get new pixels, are replaced by new pictures where they were, and an
+// opaque background comes and goes. Each frame drawn only where it changed must equal the
+// same frame drawn whole.
+TEST(SoftwareTargetTest, FramesDrawnWhereTheyChangedEqualWholeFrames) {
+    std::mt19937 random(12345);
+    const auto uniform = [&random](float lo, float hi) {
+        return std::uniform_real_distribution<float>(lo, hi)(random);
+    };
+    const RefPtr<Texture> background = distinctTexture(kWidth, kHeight, false);
+    const auto newPicture = [&]() -> Placed {
+        const int kind = int(random() % 4);
+        RefPtr<Texture> texture = kind == 0 ? nullptr
+                                  : kind == 1 ? solidTexture(20 + int(random() % 30), 15, uint8_t(random()))
+                                              : distinctTexture(10 + int(random() % 40), 8 + int(random() % 30), kind == 3);
+        const bool turned = random() % 2 == 0;
+        return {texture, turned ? uniform(0, 360) : 0, turned ? uniform(0.5f, 2.5f) : 1,
+                {std::round(uniform(-20, kWidth + 20)), std::round(uniform(-20, kHeight + 20))},
+                uint8_t(random() % 3 == 0 ? 90 + random() % 160 : 255),
+                random() % 5 == 0 ? BlendMode::Additive : BlendMode::Alpha};
+    };
+    std::vector<Placed> scene;
+    for (int i = 0; i < 12; ++i) scene.push_back(newPicture());
+    bool withBackground = true;
+    SoftwareTarget changes(kWidth, kHeight), whole(kWidth, kHeight, SoftwareTarget::Redraw::Whole);
+    for (int frame = 0; frame < 120; ++frame) {
+        SCOPED_TRACE("frame " + std::to_string(frame));
+        for (int step = int(random() % 4); step > 0; --step) {
+            Placed& some = scene[random() % scene.size()];
+            switch (random() % 9) {
+                case 0: some.at.x += uniform(-6, 6), some.at.y += uniform(-6, 6); break;
+                case 1: some.degrees += uniform(-10, 10); break;
+                case 2: some.opacity = uint8_t(random()); break;
+                case 3: scene.push_back(newPicture()); break;
+                case 4: if (scene.size() > 2) scene.erase(scene.begin() + long(random() % scene.size())); break;
+                case 5: std::swap(some, scene[random() % scene.size()]); break;
+                case 6:  // new pixels for the same picture
+                    if (some.texture) some.texture->setImage(distinctTexture(some.texture->getPixelsWide(),
+                                                                             some.texture->getPixelsHigh(), true)->image());
+                    break;
+                case 7:  // the picture let go, then a new one of its size made where it was
+                    if (some.texture) {
+                        const int w = some.texture->getPixelsWide(), h = some.texture->getPixelsHigh();
+                        some.texture = nullptr;
+                        some.texture = solidTexture(w, h, uint8_t(random()));
+                    }
+                    break;
+                default: withBackground = !withBackground; break;
+            }
+        }
+        for (SoftwareTarget* target : {&changes, &whole}) {
+            target->beginFrame({0, 0, kWidth, kHeight});
+            if (withBackground) drawPlaced(*target, {background, 0, 1, {0, kHeight}, 255, BlendMode::Alpha});
+            for (const Placed& p : scene) drawPlaced(*target, p);
+            target->endFrame();
+        }
+        ASSERT_EQ(changes.capture().pixels(), whole.capture().pixels());
+    }
 }
 
 }  // namespace
