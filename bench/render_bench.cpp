@@ -37,9 +37,9 @@ constexpr int kLabels = 10;
 
 template <class Shade>
 RefPtr<Texture> picture(int w, int h, Shade shade) {
-    std::vector<uint8_t> rgba(size_t(w) * h * 4);
+    std::vector<uint8_t> rgba(size_t(w) * size_t(h) * 4);
     for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) shade(x, y, &rgba[(size_t(y) * w + x) * 4]);
+        for (int x = 0; x < w; ++x) shade(x, y, &rgba[(size_t(y) * size_t(w) + size_t(x)) * 4]);
     Image image;
     image.initWithPixels(w, h, std::move(rgba));
     return Texture::createWithImage(std::move(image));
@@ -54,7 +54,7 @@ RefPtr<Texture> background() {
 // A dark vignette: not one colour, so it is composited texel by texel like any picture.
 RefPtr<Texture> mask() {
     return picture(kWidth, kHeight, [](int x, int y, uint8_t* p) {
-        const float dx = (x - kWidth / 2.f) / kWidth, dy = (y - kHeight / 2.f) / kHeight;
+        const float dx = (float(x) - kWidth / 2.f) / kWidth, dy = (float(y) - kHeight / 2.f) / kHeight;
         p[0] = p[1] = p[2] = 0;
         p[3] = uint8_t(std::clamp(160.f + 380.f * (dx * dx + dy * dy), 0.f, 255.f));
     });
@@ -64,7 +64,7 @@ RefPtr<Texture> mask() {
 RefPtr<Texture> note() {
     return picture(kNoteSize, kNoteSize, [](int x, int y, uint8_t* p) {
         const float c = kNoteSize / 2.f;
-        const float d = std::hypot(x + 0.5f - c, y + 0.5f - c);
+        const float d = std::hypot(float(x) + 0.5f - c, float(y) + 0.5f - c);
         p[0] = 240, p[1] = uint8_t(120 + x), p[2] = uint8_t(60 + y);
         p[3] = uint8_t(std::clamp((c - d) * 64.f, 0.f, 255.f));
     });
@@ -96,7 +96,7 @@ struct BusyFrame {
         RefPtr<Texture> noteTexture = note();
         for (int i = 0; i < kNotes; ++i) {
             auto sprite = Sprite::createWithTexture(noteTexture);
-            sprite->setPosition(60.f + (i % 10) * 75.f, 70.f + (i / 10) * 100.f);
+            sprite->setPosition(60.f + float(i % 10) * 75.f, 70.f + float(i / 10) * 100.f);
             sprite->setRotation(float(i * 37 % 360));
             sprite->setScale(0.8f + 0.4f * float(i % 5) / 4);
             sprite->setOpacity(uint8_t(180 + i % 4 * 25));
@@ -106,7 +106,7 @@ struct BusyFrame {
         for (int i = 0; i < kLabels; ++i) {
             auto label = Label::create(i % 2 ? "分数 " + std::to_string(1000 * i) : "Combo x" + std::to_string(i),
                                        "黑体", 20);
-            label->setPosition(100.f + (i % 5) * 150.f, i < 5 ? 450.f : 20.f);
+            label->setPosition(100.f + float(i % 5) * 150.f, i < 5 ? 450.f : 20.f);
             label->setColor({255, 232, 191});
             scene->addChild(label, 10);
         }
