@@ -141,6 +141,7 @@ struct SoftwareTarget::Quad {
 struct SoftwareTarget::Drawing {
     Key key;
     RefPtr<Texture> texture;  // held, so that its address names no other picture while compared
+    std::shared_ptr<const SoftwareTexture> copy;  // the pixels it was recorded with (quad.texture)
     Quad quad;
     bool axisAligned = false;
     AxisPlan plan;
@@ -247,7 +248,8 @@ void SoftwareTarget::drawTexture(Texture& texture, const Rect& source, const Rec
                                  const AffineTransform& transform, Color3B tint, uint8_t opacity, BlendMode blend) {
     if (opacity == 0 || dest.size.width == 0 || dest.size.height == 0) return;
     if (source.size.width <= 0 || source.size.height <= 0) return;
-    const SoftwareTexture& copy = SoftwareTexture::of(texture, generation_);
+    std::shared_ptr<const SoftwareTexture> shared = SoftwareTexture::of(texture, generation_);
+    const SoftwareTexture& copy = *shared;
     const Box box{std::max<double>(source.getMinX(), 0), std::min<double>(source.getMaxX(), copy.width),
                   std::max<double>(source.getMinY(), 0), std::min<double>(source.getMaxY(), copy.height)};
     if (!(box.u0 < box.u1 && box.v0 < box.v1)) return;  // also false for NaN
@@ -267,7 +269,8 @@ void SoftwareTarget::drawTexture(Texture& texture, const Rect& source, const Rec
     const bool axisAligned = std::fabs(quad.toTexel.b) * columns < kAxisDriftTexels &&
                              std::fabs(quad.toTexel.c) * rows < kAxisDriftTexels;
     const Key key{&texture, texture.revision(), source, dest, transform, {tint.r, tint.g, tint.b, 255}, opacity, blend};
-    record(key, &texture, quad, bounds, axisAligned, copy.opaque && opacity == 255 && blend == BlendMode::Alpha);
+    record(key, &texture, std::move(shared), quad, bounds, axisAligned,
+           copy.opaque && opacity == 255 && blend == BlendMode::Alpha);
 }
 
 void SoftwareTarget::fillRect(const Rect& dest, const AffineTransform& transform, Color4B color, uint8_t opacity) {
@@ -282,12 +285,12 @@ void SoftwareTarget::fillRect(const Rect& dest, const AffineTransform& transform
     const uint32_t premultiplied = spans::premultiply(color.r, color.g, color.b, uint8_t(alpha));
     const Quad quad{nullptr, toNode, box, 0, 0, 0, 0, {}, BlendMode::Alpha, true, premultiplied};
     const Key key{nullptr, 0, {}, dest, transform, color, opacity, BlendMode::Alpha};
-    record(key, nullptr, quad, bounds, false, alpha == 255);
+    record(key, nullptr, nullptr, quad, bounds, false, alpha == 255);
 }
 
-void SoftwareTarget::record(const Key& key, Texture* texture, const Quad& quad, const PixelRect& bounds,
-                            bool axisAligned, bool replacing) {
-    Drawing drawing{key, RefPtr<Texture>(texture), quad, axisAligned, {}, replacing, bounds};
+void SoftwareTarget::record(const Key& key, Texture* texture, std::shared_ptr<const SoftwareTexture> copy,
+                            const Quad& quad, const PixelRect& bounds, bool axisAligned, bool replacing) {
+    Drawing drawing{key, RefPtr<Texture>(texture), std::move(copy), quad, axisAligned, {}, replacing, bounds};
     if (axisAligned) {
         drawing.plan = planAxisAligned(quad, bounds.top, bounds.bottom);
         if (drawing.plan.count == 0) return;

@@ -10,10 +10,12 @@
 // picture that covers the box, so every pixel comes out as a whole redraw would make it.
 // Row spans, texel walks and column tables are solved against the whole clip and only then
 // cut to the box being redrawn, so the box never changes a pixel's value.
-// The recorded drawings hold their textures until the next frame is drawn. Buffers are
+// The recorded drawings hold their textures and the texture copies they were recorded with
+// until the next frame is drawn. Buffers are
 // sized once, so drawing a frame allocates nothing once the first frames are done.
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "engine/base/Ref.h"
@@ -97,8 +99,8 @@ private:
     [[nodiscard]] Span rowSpan(const Mapping& toBox, const Vec2d& inverse, const Box& box, int y) const;
     [[nodiscard]] AxisPlan planAxisAligned(const Quad& quad, int top, int bottom) const;
     [[nodiscard]] uint32_t* row(int y) { return pixels_.data() + static_cast<size_t>(y) * static_cast<size_t>(width_); }
-    void record(const Key& key, Texture* texture, const Quad& quad, const PixelRect& bounds, bool axisAligned,
-                bool replacing);
+    void record(const Key& key, Texture* texture, std::shared_ptr<const SoftwareTexture> copy, const Quad& quad,
+                const PixelRect& bounds, bool axisAligned, bool replacing);
 
     // Drawing, limited to the pixels of `cut`.
     void draw(const Drawing& drawing, const PixelRect& cut);

@@ -22,18 +22,19 @@ void fill(SoftwareTexture& copy, const Image& image) {
 
 }  // namespace
 
-const SoftwareTexture& SoftwareTexture::of(Texture& texture, uint64_t generation) {
+std::shared_ptr<const SoftwareTexture> SoftwareTexture::of(Texture& texture, uint64_t generation) {
+    using Shared = std::shared_ptr<const SoftwareTexture>;
     Texture::DeviceCopy& slot = texture.deviceCopy();
     if (slot.handle && slot.generation == generation && slot.revision == texture.revision())
-        return *static_cast<SoftwareTexture*>(slot.handle);
+        return *static_cast<Shared*>(slot.handle);
     texture.dropDeviceCopy();
-    auto* copy = new SoftwareTexture();
+    auto copy = std::make_shared<SoftwareTexture>();
     fill(*copy, texture.image());
-    slot.handle = copy;
+    slot.handle = new Shared(copy);
     slot.generation = generation;
     slot.revision = texture.revision();
-    slot.release = [](void* handle) { delete static_cast<SoftwareTexture*>(handle); };
-    return *copy;
+    slot.release = [](void* handle) { delete static_cast<Shared*>(handle); };
+    return copy;
 }
 
 }  // namespace engine

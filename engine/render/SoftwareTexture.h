@@ -1,9 +1,11 @@
 #pragma once
 // The software target's copy of a texture: its pixels premultiplied by alpha, as the
-// rasteriser composites them. The copy lives in the texture's device-copy slot (the texture
-// owns it) and is rebuilt when the pixels change or the target's generation moves on.
+// rasteriser composites them. The copy is shared: the texture's device-copy slot holds it
+// until the pixels change or a target of another generation asks, and a recorded frame
+// holds the copies it was recorded with until it has been drawn.
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "engine/render/Texture.h"
@@ -18,7 +20,7 @@ struct SoftwareTexture {
     bool uniform = true;           // every pixel is the same (a solid picture draws as a fill)
 
     // The current copy of `texture` for a target of `generation`, made or refreshed on demand.
-    static const SoftwareTexture& of(Texture& texture, uint64_t generation);
+    static std::shared_ptr<const SoftwareTexture> of(Texture& texture, uint64_t generation);
 };
 
 }  // namespace engine

@@ -266,4 +266,25 @@ TEST(SoftwareTargetTest, FramesDrawnWhereTheyChangedEqualWholeFrames) {
     }
 }
 
+// A frame shows each picture as it was when drawn into it, even when another target took the
+// picture's copy since or its pixels changed before the frame was finished.
+TEST(SoftwareTargetTest, AFrameShowsPicturesAsTheyWereWhenDrawn) {
+    const RefPtr<Texture> picture = solidTexture(20, 20, 255);
+    const Image before = picture->image();
+    const AffineTransform at = placement(0, 1, {10, 30});
+    const Rect whole{0, 0, 20, 20};
+    SoftwareTarget first(kWidth, kHeight), second(kWidth, kHeight);
+    first.beginFrame({0, 0, kWidth, kHeight});
+    first.drawTexture(*picture, whole, whole, at, {255, 255, 255}, 255, BlendMode::Alpha);
+    second.beginFrame({0, 0, kWidth, kHeight});
+    second.drawTexture(*picture, whole, whole, at, {255, 255, 255}, 255, BlendMode::Alpha);
+    picture->setImage(distinctTexture(20, 20, false)->image());
+    const uint32_t old = premultipliedAt(before, 0, 0);
+    EXPECT_EQ(premultipliedAt(first.capture(), 15, 15), old);
+    EXPECT_EQ(premultipliedAt(second.capture(), 15, 15), old);
+    first.beginFrame({0, 0, kWidth, kHeight});
+    first.drawTexture(*picture, whole, whole, at, {255, 255, 255}, 255, BlendMode::Alpha);
+    EXPECT_EQ(premultipliedAt(first.capture(), 15, 15), premultipliedAt(picture->image(), 5, 5)) << "the next frame shows the new pixels";
+}
+
 }  // namespace
