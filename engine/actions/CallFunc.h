@@ -27,21 +27,19 @@ protected:
 class CallFuncN : public CallFunc {
 public:
     static RefPtr<CallFuncN> create(std::function<void(Node*)> function);
-    using CallFunc::CallFunc;
 
 protected:
     friend struct RefFactory;
-    CallFuncN() = default;
+    using CallFunc::CallFunc;
 };
 
 class CallFuncND : public CallFunc {
 public:
     static RefPtr<CallFuncND> create(std::function<void(Node*, void*)> function, void* data);
-    using CallFunc::CallFunc;
 
 protected:
     friend struct RefFactory;
-    CallFuncND() = default;
+    using CallFunc::CallFunc;
 };
 
 }  // namespace engine
