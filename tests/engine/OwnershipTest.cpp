@@ -14,6 +14,12 @@
 #include "engine/nodes/Scene.h"
 #include "engine/nodes/Sprite.h"
 #include "engine/platform/HttpRequest.h"
+#include "friends/FriendInfoListScene.h"
+#include "friends/FriendInviteInside.h"
+#include "friends/FriendListScene.h"
+#include "friends/FriendMain.h"
+#include "friends/FriendRecommand.h"
+#include "play/ReplayFinger.h"
 
 namespace {
 
@@ -28,6 +34,13 @@ static_assert(madeOnlyThroughTheFactory<engine::Layer>);
 static_assert(madeOnlyThroughTheFactory<engine::Scene>);
 static_assert(madeOnlyThroughTheFactory<engine::HttpRequest>);
 static_assert(!std::is_constructible_v<engine::Touch, int>, "a Touch too is made through makeRef");
+// The game's screens and nodes follow the same rule.
+static_assert(madeOnlyThroughTheFactory<FriendMain>);
+static_assert(madeOnlyThroughTheFactory<FriendListScene>);
+static_assert(madeOnlyThroughTheFactory<FriendInfoListScene>);
+static_assert(madeOnlyThroughTheFactory<FriendInviteInside>);
+static_assert(madeOnlyThroughTheFactory<FriendRecommand>);
+static_assert(madeOnlyThroughTheFactory<ReplayFinger>);
 
 static_assert(std::is_constructible_v<RefPtr<engine::Node>, engine::Node*>, "written out, a raw pointer is taken");
 static_assert(!std::is_convertible_v<engine::Node*, RefPtr<engine::Node>>, "but never silently");
