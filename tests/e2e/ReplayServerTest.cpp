@@ -135,8 +135,8 @@ TEST_P(ReplayRoundTripTest, AGamesReplayIsSavedVerifiedKeptAndServedBack) {
 INSTANTIATE_TEST_SUITE_P(Songs, ReplayRoundTripTest,
                          ::testing::Values(std::pair{true, size_t{0}}, std::pair{true, size_t{1}},
                                            std::pair{false, size_t{0}}),
-                         [](const auto& info) {
-                             return (info.param.first ? "Packaged" : "ServerOnly") + std::to_string(info.param.second);
+                         [](const auto& test) {
+                             return (test.param.first ? "Packaged" : "ServerOnly") + std::to_string(test.param.second);
                          });
 
 TEST_F(ReplayServerTest, GradesTheirReplayDoesNotGiveAreRefused) {
