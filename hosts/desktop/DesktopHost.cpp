@@ -123,16 +123,19 @@ void DesktopHost::handle(const SDL_Event& event) {
         case SDL_KEYDOWN: handleKeyDown(event.key); break;
         case SDL_KEYUP: handleKeyUp(event.key); break;
         case SDL_MOUSEBUTTONDOWN:
+            lastCursor_ = engine::Vec2{float(event.button.x), float(event.button.y)};
             if (event.button.which != SDL_TOUCH_MOUSEID && event.button.button == SDL_BUTTON_LEFT)
                 handleMouse(engine::TouchPhase::Began, event.button.x, event.button.y);
             break;
         case SDL_MOUSEMOTION:
+            lastCursor_ = engine::Vec2{float(event.motion.x), float(event.motion.y)};
             if (event.motion.which != SDL_TOUCH_MOUSEID) {
                 handleMouse(engine::TouchPhase::Moved, event.motion.x, event.motion.y);
                 keyFingers_.move({float(event.motion.x), float(event.motion.y)});
             }
             break;
         case SDL_MOUSEBUTTONUP:
+            lastCursor_ = engine::Vec2{float(event.button.x), float(event.button.y)};
             if (event.button.which != SDL_TOUCH_MOUSEID && event.button.button == SDL_BUTTON_LEFT)
                 handleMouse(engine::TouchPhase::Ended, event.button.x, event.button.y);
             break;
@@ -146,6 +149,7 @@ void DesktopHost::handle(const SDL_Event& event) {
 void DesktopHost::handleWindow(const SDL_WindowEvent& event) {
     switch (event.event) {
         case SDL_WINDOWEVENT_SIZE_CHANGED:
+            lastCursor_.reset();  // the window moved under the pointer: ask where it is now
             engine::Director::getInstance()->setFrameSize(float(event.data1), float(event.data2));
             if (options_.logInput) {
                 std::fprintf(stderr, "vonaro: window size %dx%d\n", event.data1, event.data2);
@@ -177,6 +181,7 @@ void DesktopHost::handleKeyDown(const SDL_KeyboardEvent& event) {
 void DesktopHost::handleKeyUp(const SDL_KeyboardEvent& event) { keyFingers_.release(event.keysym.scancode, cursor()); }
 
 engine::Vec2 DesktopHost::cursor() const {
+    if (lastCursor_) return *lastCursor_;
     int x = 0, y = 0;
     SDL_GetMouseState(&x, &y);
     return {float(x), float(y)};

@@ -11,6 +11,7 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 
 #include "DesktopOptions.h"
 #include "KeyFingers.h"
@@ -41,7 +42,9 @@ private:
     void handleWindow(const SDL_WindowEvent& event);
     void handleKeyDown(const SDL_KeyboardEvent& event);
     void handleKeyUp(const SDL_KeyboardEvent& event);
-    // The cursor in window pixels, for a key touching there.
+    // The cursor in window pixels, for a key touching there: where the last mouse event put it,
+    // in event order (the pointer's state now may already be past the key's event), or the
+    // pointer's state before the first mouse event.
     engine::Vec2 cursor() const;
     void toggleFullScreen();
     // Sets the window's icon from the resources; a missing picture is a warning only.
@@ -63,6 +66,7 @@ private:
     SDL_Window* window_ = nullptr;
     std::unique_ptr<engine::Renderer> renderer_;
     KeyFingers keyFingers_;
+    std::optional<engine::Vec2> lastCursor_;
     std::map<SDL_FingerID, int> fingers_;  // SDL finger -> touch id (the mouse is 0, then the keys)
     int nextFingerId_ = KeyFingers::kFirstTouchId + int(KeyFingers::kKeyCount);
     int windowedWidth_ = 0;  // the window's size before full screen
