@@ -1,6 +1,9 @@
 // Replays. BM_VerifyReplay: running the recorded game of the 2-minute packaged song
 // (moon_harbour, played by the built-in player) again without drawing, as the game server does
 // to check a grade; goal under 50 ms, with the replay under 16 KB (counter `bytes`).
+// BM_ServerVerify: the game server's whole check of that game's grade (decoding the field,
+// the data file's hash, playing it again on the checker's game thread, comparing the
+// result), as CPU time of the process; goal under 50 ms.
 // BM_Frame/BM_RecordedFrame: an empty frame without and with the recorder's per-frame work.
 //   build/bench/replay_bench --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 
@@ -21,6 +24,13 @@
 #include "play/PlayRunner.h"
 #include "play/ReplayPlayback.h"
 #include "play/ReplayRecorder.h"
+#include "play/ReplayText.h"
+
+#if defined(VONARO_BENCH_SERVER_CHECKS)
+#include "ReplaySimulator.h"
+#include "SongCatalogue.h"
+#include "Storage.h"
+#endif
 
 namespace {
 
@@ -91,6 +101,54 @@ void BM_VerifyReplay(benchmark::State& state) {
     state.counters["touches"] = static_cast<double>(replay.touches.size());
 }
 BENCHMARK(BM_VerifyReplay)->Unit(benchmark::kMillisecond);
+
+#if defined(VONARO_BENCH_SERVER_CHECKS)
+void BM_ServerVerify(benchmark::State& state) {
+    Replay replay;
+    ResultRecord record;
+    {
+        Bench bench;
+        if (!bench.record()) {
+            state.SkipWithError("the song was not played to its result");
+            return;
+        }
+        replay = *GameScene::lastReplay();
+        record = GameScene::lastResult()->record;
+    }
+    std::string error;
+    const auto catalogue = vonaro::server::SongCatalogue::load(VONARO_SERVER_CONTENT_DIR, error);
+    const vonaro::server::Song* song = nullptr;
+    if (catalogue)
+        for (const auto& candidate : catalogue->songs())
+            if (candidate.dataFile == kSong) song = &candidate;
+    if (!song) {
+        state.SkipWithError(("the server's catalogue has no " + std::string(kSong) + ": " + error).c_str());
+        return;
+    }
+    const std::filesystem::path work = std::filesystem::temp_directory_path() / "vonaro-replay-bench-server";
+    vonaro::server::ReplaySimulator checker(*catalogue, VONARO_BENCH_RESOURCES, work.string());
+    vonaro::server::Grade grade;
+    grade.songId = song->id;
+    grade.score = record.score;
+    grade.combo = record.maxCombo;
+    grade.misses = record.misses;
+    grade.medalGrade = record.gradeMedal;
+    grade.medalCombo = record.comboMedal;
+    grade.medalHit = record.hitMedal;
+    const std::string text = ReplayText::encode(replay.encode());
+    for (auto _ : state) {
+        const vonaro::server::ReplayVerdict verdict = checker.verify(text, *song, grade);
+        if (!verdict.accepted()) {
+            state.SkipWithError(("the server refused the grade: " + verdict.reason).c_str());
+            return;
+        }
+    }
+    state.counters["text_bytes"] = static_cast<double>(text.size());
+    std::error_code ignored;
+    std::filesystem::remove_all(work, ignored);
+}
+BENCHMARK(BM_ServerVerify)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
+#endif
 
 void frames(benchmark::State& state, bool recorded) {
     Bench bench;
