@@ -185,6 +185,8 @@ bool readFrames(Reader& in, std::vector<float>& frames, std::string& error) {
     return true;
 }
 
+constexpr int64_t kIdSpan = int64_t{1} << 32;
+
 // The previous touch's frame, point id and point, which the next touch is written against.
 struct TouchCursor {
     uint32_t frame = 0;
@@ -209,7 +211,10 @@ bool readTouch(Reader& in, TouchCursor& cursor, size_t frameCount, ReplayTouch& 
     for (engine::TouchPoint& point : touch.points) {
         uint64_t idDelta = 0;
         if (!in.varint(idDelta)) return false;
-        const int64_t id = cursor.id + unzigzag(idDelta);
+        // Two ids differ by less than 2^32; a larger move is refused before it can overflow.
+        const int64_t move = unzigzag(idDelta);
+        if (move < -kIdSpan || move > kIdSpan) return false;
+        const int64_t id = cursor.id + move;
         if (id < INT32_MIN || id > INT32_MAX || !in.point(point.view, cursor.point)) return false;
         point.id = static_cast<int>(id);
         cursor.id = id;

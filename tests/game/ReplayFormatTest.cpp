@@ -129,6 +129,14 @@ TEST(ReplayFormatTest, MalformedReplaysAreRefusedSayingWhy) {
         many.touches = {{0, false, TouchPhase::Began, std::vector<engine::TouchPoint>(Replay::kMaxPointsPerTouch + 1)}};
         cases.push_back({"too many points", many.encode(), "touch 0"});
     }
+    {
+        // An id move of -2^63 (the largest varint): found by the fuzz target as an overflow.
+        Replay one = oneFrame;
+        one.touches = {{0, false, TouchPhase::Began, {{0, {0.f, 0.f}}}}};
+        std::string bytes = one.encode();  // ends in id move, scale, x and y moves, a byte each
+        bytes.replace(bytes.size() - 4, 1, std::string(9, '\xff') + '\x01');
+        cases.push_back({"id move past any id", bytes, "touch 0"});
+    }
     for (const Case& c : cases) {
         std::string error;
         EXPECT_FALSE(Replay::decode(c.bytes, error)) << c.name;
