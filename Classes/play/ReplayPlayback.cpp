@@ -58,9 +58,12 @@ void ReplayPlayback::dispatchUntil(size_t frame, bool inFrame) {
         if (touch.frame > frame || (touch.frame == frame && touch.inFrame && !inFrame)) break;
         ++nextTouch_;
         lastPoints_.insert(lastPoints_.end(), touch.points.begin(), touch.points.end());
+        if (touchListener_) touchListener_(touch);
         dispatcher->handleTouchesInDesign(touch.phase, touch.points);
     }
 }
+
+engine::Node* ReplayPlayback::screen() const { return finger_ ? finger_->getParent() : nullptr; }
 
 bool ReplayPlayback::step() {
     if (finished()) return false;

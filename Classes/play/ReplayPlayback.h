@@ -5,11 +5,13 @@
 // their touches. The screen is in watching mode meanwhile: it saves no grade and no replay.
 // The caller drives `step` (a host once a frame, the verifier in a loop).
 
+#include <functional>
 #include <string>
 
 #include "engine/base/Ref.h"
 #include "play/Replay.h"
 
+namespace engine { class Node; }
 class ReplayFinger;
 
 class ReplayPlayback {
@@ -29,6 +31,12 @@ public:
     bool run(std::string& error);
 
     [[nodiscard]] const Replay& replay() const { return replay_; }
+    // The time step of the frame `step` runs next (0 once finished).
+    [[nodiscard]] float nextFrameSeconds() const { return finished() ? 0.f : replay_.frames[nextFrame_]; }
+    // Called with every recorded touch batch just before it is sent.
+    void setTouchListener(std::function<void(const ReplayTouch&)> listener) { touchListener_ = std::move(listener); }
+    // The play screen being watched, after a successful begin.
+    [[nodiscard]] engine::Node* screen() const;
     // The touches of the frame being run, for a host that draws them.
     [[nodiscard]] const std::vector<engine::TouchPoint>& lastPoints() const { return lastPoints_; }
 
@@ -40,4 +48,5 @@ private:
     size_t nextTouch_ = 0;
     engine::RefPtr<ReplayFinger> finger_;
     std::vector<engine::TouchPoint> lastPoints_;
+    std::function<void(const ReplayTouch&)> touchListener_;
 };

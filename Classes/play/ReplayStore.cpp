@@ -39,6 +39,22 @@ std::vector<std::string> ReplayStore::files() {
     return paths;
 }
 
+std::optional<Replay> ReplayStore::load(const std::string& file, std::string& error) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) {
+        error = "cannot read the replay file \"" + file + "\"";
+        return std::nullopt;
+    }
+    // One byte past the limit is enough to refuse an oversized file without reading it all.
+    std::string bytes(Replay::kMaxBytes + 1, '\0');
+    in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    bytes.resize(static_cast<size_t>(in.gcount()));
+    std::string reason;
+    auto replay = Replay::decode(bytes, reason);
+    if (!replay) error = "replay \"" + file + "\" refused: " + reason;
+    return replay;
+}
+
 std::string ReplayStore::save(const Replay& replay) {
     const int kept = std::clamp(engine::UserDefault::instance().getIntegerForKey(kKeptKey, kDefaultKept), 0, kMaxKept);
     if (kept == 0) return {};

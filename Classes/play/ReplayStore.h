@@ -3,6 +3,7 @@
 // numbered files ("0000000001.replay", ...). Saving one removes the oldest beyond the number
 // kept, the user setting "replaysKept" (default 20; 0 keeps none). Stateless.
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -20,4 +21,6 @@ public:
     static std::string save(const Replay& replay);
     // The kept files, oldest first.
     static std::vector<std::string> files();
+    // The replay in `file` (any path), or none with `error` saying why it cannot be read.
+    static std::optional<Replay> load(const std::string& file, std::string& error);
 };

@@ -12,6 +12,7 @@
 #include "engine/platform/Settings.h"
 #include "engine/render/Image.h"
 #include "engine/render/WindowTarget.h"
+#include "play/ReplayStore.h"
 
 namespace {
 
@@ -78,7 +79,19 @@ bool DesktopHost::open() {
     SDL_GetWindowSize(window_, &w, &h);
     GameHost::rendererInit(w, h);
     launched_ = true;
-    return true;
+    return !options_.replayFile || watchReplay(*options_.replayFile);
+}
+
+bool DesktopHost::watchReplay(const std::string& file) {
+    std::string error;
+    auto replay = ReplayStore::load(file, error);
+    if (replay) {
+        watcher_ = std::make_unique<ReplayWatcher>(std::move(*replay));
+        if (watcher_->begin(error)) return true;
+        watcher_.reset();
+    }
+    say("%s", error.c_str());
+    return false;
 }
 
 int DesktopHost::run() {
@@ -95,7 +108,8 @@ int DesktopHost::run() {
         last = now;
 
         const unsigned long framesBefore = renderer_->framesRendered();
-        GameHost::frame(dt);
+        if (watcher_) watcher_->frame(dt);
+        else GameHost::frame(dt);
         if (GameHost::isEnded()) break;
         redrawIfIdle(framesBefore);
         takeDueScreenshots(elapsed);

@@ -17,6 +17,7 @@
 #include "KeyFingers.h"
 #include "engine/core/TouchDispatcher.h"
 #include "engine/render/Renderer.h"
+#include "play/ReplayWatcher.h"
 
 class DesktopHost {
 public:
@@ -61,10 +62,13 @@ private:
     void announceReady();
     // Saves the frame as vonaro-N.png in the working folder, N the first number not taken.
     void saveKeyScreenshot();
+    // Starts showing the recorded game of the file; false (printed) when it is refused.
+    bool watchReplay(const std::string& file);
 
     DesktopOptions options_;
     SDL_Window* window_ = nullptr;
     std::unique_ptr<engine::Renderer> renderer_;
+    std::unique_ptr<ReplayWatcher> watcher_;  // while a recorded game is shown
     KeyFingers keyFingers_;
     std::optional<engine::Vec2> lastCursor_;
     std::map<SDL_FingerID, int> fingers_;  // SDL finger -> touch id (the mouse is 0, then the keys)

@@ -68,4 +68,6 @@ void DesktopOptions::addFlags(CommandLine& line) {
     line.add({"--screenshot", "T:FILE", "save the window T seconds after it opened as a PNG file",
               appendTimedFile("--screenshot", screenshots), true});
     line.add({"--log-input", "", "print a line for every input the game gets", setSwitch(logInput, true)});
+    line.add({"--replay", "FILE", "show the recorded game of FILE as it was played, its fingers drawn as markers",
+              storeText(replayFile)});
 }

@@ -1,6 +1,7 @@
 #pragma once
 // Command line of vonaro, the desktop window (`vonaro --help` prints it):
 //   vonaro [--size WxH] [--keys KEY,KEY] [--seconds S] [--screenshot T:FILE]... [--log-input]
+//          [--replay FILE]
 // plus the settings flags every host takes (hosts/common/SettingsFlags.h).
 // Times are real seconds since the window opened. --log-input prints one line per input the
 // game receives (touches with their design points, Back, background and foreground, size,
@@ -24,6 +25,7 @@ struct DesktopOptions {
     std::vector<TimedFile> screenshots;
     bool logInput = false;
     KeyFingers::Keys fingerKeys{SDL_SCANCODE_Z, SDL_SCANCODE_X};
+    std::optional<std::string> replayFile;  // a recorded game to show instead of the game
 
     // Adds this host's flags, each writing into this object (which must outlive `line`).
     void addFlags(CommandLine& line);

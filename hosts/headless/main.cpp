@@ -19,7 +19,6 @@
 #include "app/StateDump.h"
 #include "engine/core/Director.h"
 #include "engine/core/ProfileHostBridge.h"
-#include "engine/platform/FileUtils.h"
 #include "engine/platform/HttpClient.h"
 #include "engine/platform/Settings.h"
 #include "engine/render/Renderer.h"
@@ -27,8 +26,8 @@
 #include "play/AutoPlayer.h"
 #include "play/GameScene.h"
 #include "play/PlayRunner.h"
-#include "play/Replay.h"
 #include "play/ReplayPlayback.h"
+#include "play/ReplayStore.h"
 #include "screens/MainMenuScene.h"
 
 namespace {
@@ -162,10 +161,8 @@ int refuseReplay(const std::string& message) {
 // Runs the recorded game of the replay file without drawing and prints its result line.
 int watchReplay(const std::string& file) {
     std::string error;
-    auto bytes = engine::FileUtils::instance().getFileData(file);
-    if (!bytes) return refuseReplay("cannot read the replay file \"" + file + "\"");
-    auto replay = Replay::decode(std::string(bytes->begin(), bytes->end()), error);
-    if (!replay) return refuseReplay("replay \"" + file + "\" refused: " + error);
+    auto replay = ReplayStore::load(file, error);
+    if (!replay) return refuseReplay(error);
     GameHost::rendererInit(kWindowWidth, kWindowHeight);
     ReplayPlayback playback(std::move(*replay));
     if (!playback.begin(error)) {
