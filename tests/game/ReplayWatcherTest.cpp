@@ -8,7 +8,9 @@
 
 #include "play/AutoPlayer.h"
 #include "play/GameScene.h"
+#include "engine/core/Director.h"
 #include "play/PlayRunner.h"
+#include "play/ReplayPlayback.h"
 #include "play/ReplayMarkers.h"
 #include "play/ReplayWatcher.h"
 #include "support/GameTestFixture.h"
@@ -17,7 +19,13 @@ namespace {
 
 using engine::TouchPhase;
 
-class ReplayWatcherTest : public GameTestFixture {};
+class ReplayWatcherTest : public GameTestFixture {
+protected:
+    void SetUp() override {
+        GameTestFixture::SetUp();
+        GameScene::clearLastResult();
+    }
+};
 
 TEST_F(ReplayWatcherTest, MarkersFollowTheFingersThatAreDown) {
     auto markers = ReplayMarkers::create();
@@ -79,6 +87,32 @@ TEST_F(ReplayWatcherTest, HostFramesOfAnyLengthShowTheGameAtItsPaceToItsResult) 
     EXPECT_LT(shown, recorded + 0.031 + 1e-6);
     EXPECT_GE(mostMarkers, 1u) << "the built-in player's fingers were drawn";
     EXPECT_EQ(watcher.markers()->shownCount(), 0u) << "every finger lifted by the end";
+}
+
+// As the desktop host passes real elapsed time: a game of uneven frames, recorded and run
+// again, gives its result exactly.
+TEST_F(ReplayWatcherTest, AGameOfUnevenFramesReplaysExactly) {
+    std::string reason;
+    ASSERT_TRUE(PlayRunner::enterPackagedSong("night_train.dat", reason)) << reason;
+    frames(1);
+    ASSERT_TRUE(AutoPlayer::attachToRunningScene());
+    const float hostSteps[] = {0.0166f, 0.0171f, 0.0158f, 0.0334f, 0.0092f};
+    for (size_t i = 0; i < 60 * 300 && !GameScene::lastResult(); ++i)
+        engine::Director::getInstance()->mainLoop(hostSteps[i % std::size(hostSteps)]);
+    ASSERT_TRUE(GameScene::lastResult() && GameScene::lastReplay());
+    const std::string played = GameScene::lastResult()->describe();
+    const Replay replay = *GameScene::lastReplay();
+    EXPECT_NE(std::find(replay.frames.begin(), replay.frames.end(), 0.0334f), replay.frames.end());
+
+    GameScene::clearLastResult();
+    ReplayPlayback playback(replay);
+    ASSERT_TRUE(playback.run(reason)) << reason;
+    ASSERT_TRUE(GameScene::lastResult());
+    EXPECT_EQ(GameScene::lastResult()->describe(), played);
+    // Encoded and read back, the steps are bit for bit the same.
+    const auto reread = Replay::decode(replay.encode(), reason);
+    ASSERT_TRUE(reread) << reason;
+    EXPECT_TRUE(reread->frames == replay.frames);
 }
 
 }  // namespace
