@@ -74,8 +74,8 @@ bool SliderBubble::init() {
 
 // The bubbles lie along the line as its clockwise rotation shows it.
 void SliderBubble::placeBubbles() {
-    const double radians = -(angle_ * kDegreesToRadians);
-    const double half = length_ / 2;
+    const double radians = static_cast<double>(-(angle_ * kDegreesToRadians));
+    const double half = static_cast<double>(length_ / 2);
     const auto x = static_cast<float>(half * std::cos(radians));
     const auto y = static_cast<float>(half * std::sin(radians));
     start_->setPosition(-x, -y);
@@ -89,8 +89,8 @@ void SliderBubble::changeAngle(float angle) {
 }
 
 engine::Rect SliderBubble::getCenterRect() const {
-    const double w = lineSize_.width * kNotePictureScale;
-    const double h = lineSize_.height * kNotePictureScale;
+    const double w = static_cast<double>(lineSize_.width * kNotePictureScale);
+    const double h = static_cast<double>(lineSize_.height * kNotePictureScale);
     const auto side = static_cast<float>(std::sqrt(w * w + h * h) * 0.707);
     return {getPositionX() - side / 2, getPositionY() - side / 2, side, side};
 }

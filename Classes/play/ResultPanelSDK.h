@@ -7,7 +7,6 @@
 class ResultPanelSDK : public ResultPanel {
 public:
     static engine::RefPtr<ResultPanelSDK> create(const ResultRecord& result, bool win);
-    using ResultPanel::ResultPanel;
 
 protected:
     [[nodiscard]] std::vector<Button> buttons() const override;
@@ -15,5 +14,5 @@ protected:
 
 protected:
     friend struct engine::RefFactory;
-    ResultPanelSDK() = default;
+    using ResultPanel::ResultPanel;
 };

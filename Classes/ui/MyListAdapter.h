@@ -28,7 +28,6 @@ public:
     // Null when the row cannot be built.
     static engine::RefPtr<MyListAdapter> create(int rowIndex, int kind, std::vector<std::string> row);
 
-    using MyListAdapterBase::MyListAdapterBase;
     bool init() override;
 
     // The row button's callback: the parent list view's itemCallback(row index, kind).
@@ -47,5 +46,5 @@ private:
 
 protected:
     friend struct engine::RefFactory;
-    MyListAdapter() = default;
+    using MyListAdapterBase::MyListAdapterBase;
 };

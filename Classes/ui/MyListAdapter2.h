@@ -35,7 +35,6 @@ public:
     // Null when the row cannot be built.
     static engine::RefPtr<MyListAdapter2> create(int rowIndex, int kind, std::vector<std::string> row);
 
-    using MyListAdapterBase::MyListAdapterBase;
     bool init() override;
 
 private:
@@ -46,5 +45,5 @@ private:
 
 protected:
     friend struct engine::RefFactory;
-    MyListAdapter2() = default;
+    using MyListAdapterBase::MyListAdapterBase;
 };

@@ -39,7 +39,7 @@ void Repeat::stop() {
 void Repeat::update(float t) { advanceTo(static_cast<double>(t) * static_cast<double>(getDuration()), t >= 1.f); }
 
 void Repeat::advanceTo(double seconds, bool finished) {
-    const double cycle = inner_->getDuration();
+    const double cycle = static_cast<double>(inner_->getDuration());
     const double reached = finished || cycle <= 0.0
                                ? times_
                                : std::min<double>(times_, std::floor((seconds + kActionTimeEpsilon) / cycle));
@@ -85,7 +85,7 @@ bool RepeatForever::finishCycle(unsigned run) {
 
 void RepeatForever::step(float dt) {
     const unsigned run = epoch();
-    const double cycle = inner_->getDuration();
+    const double cycle = static_cast<double>(inner_->getDuration());
     if (cycle <= 0.0) {
         finishCycle(run);
         return;

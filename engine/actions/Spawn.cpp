@@ -48,7 +48,7 @@ void Spawn::advanceTo(double seconds, bool finished) {
     for (size_t i = 0; i < actions_.size(); ++i) {
         if (!running_[i]) continue;
         FiniteTimeAction& child = *actions_[i];
-        const double duration = child.getDuration();
+        const double duration = static_cast<double>(child.getDuration());
         const bool childFinished = finished || seconds + kActionTimeEpsilon >= duration;
         child.update(childFinished ? 1.f : static_cast<float>(std::clamp(seconds / duration, 0.0, 1.0)));
         if (run != epoch()) return;  // the child's callback stopped or restarted the spawn

@@ -141,7 +141,7 @@ void Scheduler::update(float dt) {
         Timer& t = timers_[i];
         if (t.removed || t.state->paused) continue;
         t.elapsed += static_cast<double>(dt);
-        const double due = t.delayDone ? t.interval : t.delay;
+        const double due = static_cast<double>(t.delayDone ? t.interval : t.delay);
         if (t.elapsed + kIntervalTolerance < due) continue;
         const float accumulated = static_cast<float>(t.elapsed);
         t.elapsed = 0.0;
