@@ -53,7 +53,7 @@ TEST(JsonWriter, BytesThatAreNotUtf8BecomeReplacementCharacters) {
     // Every single byte gives text a strict parser accepts.
     for (int b = 0; b < 256; ++b) {
         const std::string text(1, static_cast<char>(b));
-        EXPECT_NO_THROW(nlohmann::json::parse(JsonWriter::quote(text))) << "byte " << b;
+        EXPECT_NO_THROW(EXPECT_TRUE(nlohmann::json::parse(JsonWriter::quote(text)).is_string())) << "byte " << b;
     }
 }
 
@@ -67,7 +67,7 @@ TEST(JsonWriter, NestsMembersAndElementsWithSeparators) {
     json.key("n").value(static_cast<long long>(1) << 40);
     json.endObject();
     EXPECT_EQ(json.str(), R"({"name":"x","list":[1,true,null,{},[]],"rows":[["a",""],[]],"n":1099511627776})");
-    EXPECT_NO_THROW(nlohmann::json::parse(json.str()));
+    EXPECT_NO_THROW(EXPECT_TRUE(nlohmann::json::parse(json.str()).is_object()));
 }
 
 TEST(JsonWriter, FloatsReadBackExactlyAndNonFiniteOnesAreNull) {
