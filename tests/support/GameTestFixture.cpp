@@ -87,6 +87,10 @@ void GameTestFixture::resetGameState() {
     bean->setName("");
     bean->percent = 0;
     bean->cancel = false;
+    // Note placement draws from lrand48; every test starts from a fresh process's state, so
+    // its placements do not depend on the tests that ran before it in the same process.
+    unsigned short freshProcessState[3] = {0, 0, 0};
+    seed48(freshProcessState);
 }
 
 void GameTestFixture::launchGame() {
