@@ -18,7 +18,7 @@ install(CODE [[
 Type=Application
 Name=Vonaro
 Comment=Tap the numbered notes in time with the music
-Exec=${CMAKE_INSTALL_PREFIX}/bin/vonaro
+Exec=\"${CMAKE_INSTALL_PREFIX}/bin/vonaro\"
 Icon=vonaro
 Terminal=false
 Categories=Game;ArcadeGame;

@@ -64,7 +64,7 @@ TEST_F(InstallTest, PutsEveryPartWhereTheDesktopAndTheProgramsLookForIt) {
     const std::string entry = readFile(installed("share/applications/vonaro.desktop"));
     EXPECT_EQ(entry.rfind("[Desktop Entry]\n", 0), 0u) << entry;
     for (const std::string& line : std::vector<std::string>{"Type=Application\n", "Name=Vonaro\n", "Icon=vonaro\n",
-                                    "Exec=" + installed("bin/vonaro") + "\n"})
+                                    "Exec=\"" + installed("bin/vonaro") + "\"\n"})
         EXPECT_NE(entry.find(line), std::string::npos) << line << entry;
 }
 
