@@ -12,6 +12,7 @@
 #include <sys/wait.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -281,6 +282,33 @@ TEST(DesktopWindowTest, FullScreenLetterboxesAndKeepsTouchesOnTheirDesignPoints)
     }
     EXPECT_EQ(borders, 0) << "black bars left and right";
     EXPECT_GT(inside, samples * 3 * 9 / 10) << "the game fills the screen's height";
+}
+
+}  // namespace
+
+namespace {
+
+// A game recorded by the headless host plays in the window; a file that is no replay is
+// refused with its reason before any frame.
+TEST(DesktopWindowTest, AReplayPlaysInTheWindowAndABrokenOneIsRefused) {
+    if (!installed("xvfb-run")) GTEST_SKIP() << "xvfb-run is not installed";
+    TempFolder folder;
+    const e2e::HostRun played = e2e::runHeadless({"--audio", "null", "--cache-dir", folder / "cache", "--data-dir",
+                                                  folder / "recorded/", "--play", "night_train.dat", "--autoplay",
+                                                  "--no-render"});
+    ASSERT_EQ(played.exitCode, 0) << played.transcript();
+    const std::string replay = std::filesystem::directory_iterator(folder / "recorded/replays")->path().string();
+    const std::string broken = folder / "broken.replay", shot = folder / "replay.png";
+    std::ofstream(broken) << "not a replay";
+    const std::string log = folder / "replay.log", script = folder / "replay.sh";
+    std::ofstream(script) << windowCommand(folder) << " --replay " << quoted(replay) << " --seconds 5 --screenshot 4:"
+                          << quoted(shot) << "\n"
+                          << "! " << windowCommand(folder) << " --replay " << quoted(broken) << "\n";
+    ASSERT_TRUE(runUnderXvfb(script, log)) << readText(log);
+    EXPECT_NE(readText(log).find("refused"), std::string::npos) << readText(log);
+    engine::Image image;
+    ASSERT_TRUE(image.initWithFile(shot, engine::ImageFormat::Png)) << readText(log);
+    EXPECT_EQ(image.width(), kWindowWidth);
 }
 
 }  // namespace
