@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -33,11 +34,15 @@ std::string quoted(const std::string& text) { return "'" + text + "'"; }
 bool installed(const char* tool) { return std::system(("command -v " + std::string(tool) + " > /dev/null 2>&1").c_str()) == 0; }
 
 // Runs `script` (sh) under xvfb-run with a 1280 × 720 screen; true when it exits with 0.
+// xvfb-run -a looks for a free display number upward from its start, and two runs starting
+// together from the same number can both pick it; each test process starts from its own.
 // The window system's libraries (D-Bus, the GL driver) keep allocations past exit, so a
 // sanitizer build checks the window host for errors but not for leaks.
 bool runUnderXvfb(const std::string& script, const std::string& log) {
-    const std::string command = "ASAN_OPTIONS=\"${ASAN_OPTIONS}:detect_leaks=0\" timeout -k 5 280 xvfb-run -a "
-                                "-s '-screen 0 1280x720x24' sh " + quoted(script) + " > " + quoted(log) + " 2>&1";
+    const std::string firstDisplay = std::to_string(100 + ::getpid() % 20000);
+    const std::string command = "ASAN_OPTIONS=\"${ASAN_OPTIONS}:detect_leaks=0\" timeout -k 5 280 xvfb-run -a -n " +
+                                firstDisplay + " -s '-screen 0 1280x720x24' sh " + quoted(script) + " > " +
+                                quoted(log) + " 2>&1";
     const int status = std::system(command.c_str());
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
