@@ -67,18 +67,23 @@ HttpServer::Settings transportSettings(const ServerOptions& options) {
     return settings;
 }
 
-// The content folder an installed server finds beside it (the server in PREFIX/bin, its
-// content in PREFIX/share/vonaro-server/content), else the build's own.
-std::string builtInContent() {
+// A folder an installed server finds beside it (the server in PREFIX/bin, the folder at
+// PREFIX/`installed`), else the build's own `built`.
+std::string besideOrBuilt(const char* installed, const char* built) {
     namespace fs = std::filesystem;
     std::error_code failed;
     const fs::path executable = fs::read_symlink("/proc/self/exe", failed);
     if (!failed) {
-        const fs::path installed = (executable.parent_path() / "../share/vonaro-server/content").lexically_normal();
-        if (fs::is_directory(installed, failed)) return installed.string();
+        const fs::path beside = (executable.parent_path() / ".." / installed).lexically_normal();
+        if (fs::is_directory(beside, failed)) return beside.string();
     }
-    return VONARO_SERVER_CONTENT_DIR;
+    return built;
 }
+
+std::string builtInContent() { return besideOrBuilt("share/vonaro-server/content", VONARO_SERVER_CONTENT_DIR); }
+
+// The game's resources, which the replay checks play with.
+std::string builtInGameResources() { return besideOrBuilt("share/vonaro", VONARO_GAME_RESOURCES_DIR); }
 
 // Blocks SIGINT and SIGTERM in every thread and stops the server from one waiting thread.
 std::thread stopOnSignal(GameServer& server) {
@@ -115,7 +120,7 @@ int serve(const ServerOptions& options) {
     }
     ApiHandler api(*storage, *catalogue, &ApiHandler::localDay);
     ReplaySimulator replays(*catalogue,
-                            options.gameResources.empty() ? VONARO_GAME_RESOURCES_DIR : options.gameResources,
+                            options.gameResources.empty() ? builtInGameResources() : options.gameResources,
                             options.dataDir + "/replay-check");
     api.checkReplays(replays, options.requireReplay);
     GameServer server(api, *resources, *storage, transportSettings(options));
