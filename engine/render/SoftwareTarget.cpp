@@ -22,7 +22,10 @@ constexpr double kColumnLimit = 1e9;
 // Drawings looked ahead for one that the other frame has next, when two frames' lists differ.
 constexpr size_t kLookahead = 8;
 
-Mapping toMapping(const AffineTransform& t) { return {t.a, t.b, t.c, t.d, t.tx, t.ty}; }
+Mapping toMapping(const AffineTransform& t) {
+    auto wide = [](float v) { return static_cast<double>(v); };
+    return {wide(t.a), wide(t.b), wide(t.c), wide(t.d), wide(t.tx), wide(t.ty)};
+}
 
 // outer(inner(p)).
 Mapping composeMappings(const Mapping& outer, const Mapping& inner) {
@@ -250,8 +253,10 @@ void SoftwareTarget::drawTexture(Texture& texture, const Rect& source, const Rec
     if (source.size.width <= 0 || source.size.height <= 0) return;
     std::shared_ptr<const SoftwareTexture> shared = SoftwareTexture::of(texture, generation_);
     const SoftwareTexture& copy = *shared;
-    const Box box{std::max<double>(source.getMinX(), 0), std::min<double>(source.getMaxX(), copy.width),
-                  std::max<double>(source.getMinY(), 0), std::min<double>(source.getMaxY(), copy.height)};
+    const Box box{std::max(static_cast<double>(source.getMinX()), 0.0),
+                  std::min(static_cast<double>(source.getMaxX()), static_cast<double>(copy.width)),
+                  std::max(static_cast<double>(source.getMinY()), 0.0),
+                  std::min(static_cast<double>(source.getMaxY()), static_cast<double>(copy.height))};
     if (!(box.u0 < box.u1 && box.v0 < box.v1)) return;  // also false for NaN
     Mapping toNode;
     if (!invert(toMapping(transform), toNode)) return;
@@ -280,8 +285,10 @@ void SoftwareTarget::fillRect(const Rect& dest, const AffineTransform& transform
     if (!invert(toMapping(transform), toNode) || !finite(toNode)) return;
     PixelRect bounds;
     if (!extent(transform, dest, bounds)) return;
-    const Box box{std::min(dest.getMinX(), dest.getMaxX()), std::max(dest.getMinX(), dest.getMaxX()),
-                  std::min(dest.getMinY(), dest.getMaxY()), std::max(dest.getMinY(), dest.getMaxY())};
+    const Box box{static_cast<double>(std::min(dest.getMinX(), dest.getMaxX())),
+                  static_cast<double>(std::max(dest.getMinX(), dest.getMaxX())),
+                  static_cast<double>(std::min(dest.getMinY(), dest.getMaxY())),
+                  static_cast<double>(std::max(dest.getMinY(), dest.getMaxY()))};
     const uint32_t premultiplied = spans::premultiply(color.r, color.g, color.b, uint8_t(alpha));
     const Quad quad{nullptr, toNode, box, 0, 0, 0, 0, {}, BlendMode::Alpha, true, premultiplied};
     const Key key{nullptr, 0, {}, dest, transform, color, opacity, BlendMode::Alpha};
