@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <condition_variable>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -66,7 +67,8 @@ protected:
     void SetUp() override {
         GameTestFixture::SetUp();
         server = std::make_unique<LocalHttpServer>([this](const RecordedRequest& request) {
-            std::lock_guard<std::mutex> lock(repliesMutex);
+            std::unique_lock<std::mutex> lock(repliesMutex);
+            released.wait(lock, [&] { return request.target != heldPath; });
             auto it = replies.find(request.target);
             return it != replies.end() ? it->second : Reply::answer(404, "<html>no such picture</html>");
         });
@@ -75,6 +77,7 @@ protected:
         ASSERT_FALSE(jpeg16x8.empty());
     }
     void TearDown() override {
+        release();
         engine::HttpClient::instance().shutdown();
         server.reset();
         GameTestFixture::TearDown();
@@ -85,6 +88,19 @@ protected:
         std::lock_guard<std::mutex> lock(repliesMutex);
         replies[path] = std::move(reply);
         return server->url(path);
+    }
+
+    // The answer at `path` waits until release(), so a test sees the view before its answer.
+    void hold(const std::string& path) {
+        std::lock_guard<std::mutex> lock(repliesMutex);
+        heldPath = path;
+    }
+    void release() {
+        {
+            std::lock_guard<std::mutex> lock(repliesMutex);
+            heldPath.clear();
+        }
+        released.notify_all();
     }
 
     RefPtr<MyLazyImageView> viewOn(const std::string& address) {
@@ -114,6 +130,8 @@ protected:
     std::unique_ptr<LocalHttpServer> server;
     std::mutex repliesMutex;
     std::map<std::string, Reply> replies;
+    std::condition_variable released;
+    std::string heldPath;  // the answer that waits for release(), if any
     std::string png128x96;
     std::string jpeg16x8;
 };
@@ -240,6 +258,7 @@ TEST_F(RemoteImageTest, TheAvatarClaimsExactlyTheTouchesOnThePictureItShows) {
     RefPtr<TouchCatcher> behind = engine::makeRef<TouchCatcher>();
     ASSERT_TRUE(behind->init());
     scene()->addChild(behind);
+    hold("/head?uid=8");
     RefPtr<MyLazyImageView> view = viewOn(serve("/head?uid=8", Reply::answer(200, png128x96)));
     view->setPosition(400, 240);
     frames(1);
@@ -249,6 +268,7 @@ TEST_F(RemoteImageTest, TheAvatarClaimsExactlyTheTouchesOnThePictureItShows) {
     tap({440, 240});
     EXPECT_EQ(behind->claimed, 1);
 
+    release();
     ASSERT_NO_FATAL_FAILURE(deliver(1));
     tap({430, 260});  // inside the shown 64 x 48 picture
     EXPECT_EQ(behind->claimed, 1);
