@@ -12,6 +12,9 @@
 #include "engine/platform/Settings.h"
 #include "engine/render/Image.h"
 #include "engine/render/WindowTarget.h"
+#include "play/AutoPlayer.h"
+#include "play/GameScene.h"
+#include "play/PlayRunner.h"
 #include "play/ReplayStore.h"
 
 namespace {
@@ -79,7 +82,22 @@ bool DesktopHost::open() {
     SDL_GetWindowSize(window_, &w, &h);
     GameHost::rendererInit(w, h);
     launched_ = true;
+    if (options_.playSong) return playSong(*options_.playSong);
     return !options_.replayFile || watchReplay(*options_.replayFile);
+}
+
+bool DesktopHost::playSong(const std::string& dataFile) {
+    std::string refusal;
+    if (PlayRunner::enterPackagedSong(dataFile, refusal)) return true;
+    say("%s", refusal.c_str());
+    return false;
+}
+
+void DesktopHost::printNewResult() {
+    if (!GameScene::lastResult()) return;
+    std::printf("%s\n", PlayRunner::resultLine().c_str());
+    std::fflush(stdout);
+    GameScene::clearLastResult();
 }
 
 bool DesktopHost::watchReplay(const std::string& file) {
@@ -110,7 +128,10 @@ int DesktopHost::run() {
         const unsigned long framesBefore = renderer_->framesRendered();
         if (watcher_) watcher_->frame(dt);
         else GameHost::frame(dt);
+        printNewResult();
         if (GameHost::isEnded()) break;
+        // Again every frame: a restarted game is a new screen without the player.
+        if (options_.autoplay) AutoPlayer::attachToRunningScene();
         redrawIfIdle(framesBefore);
         takeDueScreenshots(elapsed);
         if (keyScreenshotDue_) saveKeyScreenshot();

@@ -5,7 +5,9 @@
 // as full screen on and off (letterboxed like any window size), F12 as a screenshot into the
 // working folder, the game's icon (icon.png of the resources), focus loss and regain as the background and foreground handlers, frames of
 // real elapsed time at the director's interval, and screenshots of the window. It drives
-// the game only through GameHost. Owns the window and its renderer.
+// the game only through GameHost. With --play it enters a packaged song at once (and with
+// --autoplay the built-in player plays it); every game's result line goes to standard
+// output as its result shows. Owns the window and its renderer.
 
 #include <SDL.h>
 
@@ -64,6 +66,10 @@ private:
     void saveKeyScreenshot();
     // Starts showing the recorded game of the file; false (printed) when it is refused.
     bool watchReplay(const std::string& file);
+    // Enters the play screen with the packaged song; false (printed) when it is refused.
+    bool playSong(const std::string& dataFile);
+    // Prints the result line of a game that ended since the last frame.
+    static void printNewResult();
 
     DesktopOptions options_;
     SDL_Window* window_ = nullptr;

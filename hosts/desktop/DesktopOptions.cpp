@@ -70,4 +70,6 @@ void DesktopOptions::addFlags(CommandLine& line) {
     line.add({"--log-input", "", "print a line for every input the game gets", setSwitch(logInput, true)});
     line.add({"--replay", "FILE", "show the recorded game of FILE as it was played, its fingers drawn as markers",
               storeText(replayFile)});
+    line.add({"--play", "SONG", "enter the play screen with SONG, as the song chooser would", storeText(playSong)});
+    line.add({"--autoplay", "", "the built-in player plays every song the window reaches", setSwitch(autoplay, true)});
 }

@@ -1,12 +1,14 @@
 #pragma once
 // Command line of vonaro, the desktop window (`vonaro --help` prints it):
 //   vonaro [--size WxH] [--keys KEY,KEY] [--seconds S] [--screenshot T:FILE]... [--log-input]
-//          [--replay FILE]
+//          [--replay FILE] [--play SONG] [--autoplay]
 // plus the settings flags every host takes (hosts/common/SettingsFlags.h).
 // Times are real seconds since the window opened. --log-input prints one line per input the
 // game receives (touches with their design points, Back, background and foreground, size,
 // full screen). --keys names the two keys that press at the cursor as extra fingers (SDL key
-// names, default Z,X).
+// names, default Z,X). --play enters a packaged song's play screen at once (SONG as in
+// hosts/common/SongArgument.h); --autoplay lets the built-in player play it. Each game's
+// result line ("result: ...") goes to standard output when its result panel shows.
 
 #include <optional>
 #include <string>
@@ -26,6 +28,8 @@ struct DesktopOptions {
     bool logInput = false;
     KeyFingers::Keys fingerKeys{SDL_SCANCODE_Z, SDL_SCANCODE_X};
     std::optional<std::string> replayFile;  // a recorded game to show instead of the game
+    std::optional<std::string> playSong;    // as given; main turns it into a packaged song's name
+    bool autoplay = false;
 
     // Adds this host's flags, each writing into this object (which must outlive `line`).
     void addFlags(CommandLine& line);

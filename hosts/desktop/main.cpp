@@ -7,6 +7,7 @@
 #include "CommandLine.h"
 #include "DesktopHost.h"
 #include "SettingsFlags.h"
+#include "SongArgument.h"
 #include "app/GameHost.h"
 #include "engine/core/ProfileHostBridge.h"
 
@@ -35,14 +36,20 @@ int main(int argc, char** argv) {
     CommandLine line(kProgram, kSummary);
     options.addFlags(line);
     SettingsFlags::addTo(line);
+    line.addNote(SongArgument::kHelp);
     line.addNote(kDisplayNote);
     switch (line.parse(argc, argv)) {
         case CommandLine::Outcome::Help: return 0;
         case CommandLine::Outcome::Refused: return CommandLine::kUsageExit;
         case CommandLine::Outcome::Run: break;
     }
-    // The profile's account plays; after a host-driven game the main menu comes back.
     std::string error;
+    if (options.playSong && options.replayFile) return line.refuse("--play and --replay cannot be given together");
+    if (options.playSong) {
+        const std::string given = *options.playSong;
+        if (!SongArgument::packagedName(given, *options.playSong, error)) return line.refuse(error);
+    }
+    // The profile's account plays; after a host-driven game the main menu comes back.
     if (!engine::ProfileHostBridge::installFromSettings(error, GameHost::returnToMainMenuAfterHost)) {
         return line.refuse(error);
     }

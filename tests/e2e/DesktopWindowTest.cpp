@@ -6,19 +6,23 @@
 // and getting it back reach it as background and foreground; the keys held at the cursor
 // are touches of their own; full screen, under a window manager, letterboxes the game on the
 // whole screen and keeps touches on their design points, and the window has its icon.
+// A game played in the window replays in the headless host to the same result.
 // Skipped where xvfb-run (or, for input, xdotool; for full screen, openbox) is missing.
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "HeadlessProcess.h"
+#include "play/Replay.h"
 #include "support/TempFolder.h"
 #include "engine/render/Image.h"
 
@@ -314,6 +318,63 @@ TEST(DesktopWindowTest, AReplayPlaysInTheWindowAndABrokenOneIsRefused) {
     engine::Image image;
     ASSERT_TRUE(image.initWithFile(shot, engine::ImageFormat::Png)) << readText(log);
     EXPECT_EQ(image.width(), kWindowWidth);
+}
+
+}  // namespace
+
+namespace {
+
+// The first "result:" line of `text`, or an empty text.
+std::string firstResultLine(const std::string& text) {
+    std::istringstream lines(text);
+    std::string line;
+    while (std::getline(lines, line))
+        if (line.rfind("result:", 0) == 0) return line;
+    return "";
+}
+
+// A game played in the window, with its frames of real elapsed time and a few clicks on the
+// play area, until the untouched song's health runs out: the replay it saved runs again in the
+// headless host's fixed loop to the same result line the window printed.
+TEST(DesktopWindowTest, AGamePlayedInTheWindowReplaysToTheSameResult) {
+    if (!installed("xvfb-run") || !installed("xdotool")) GTEST_SKIP() << "xvfb-run or xdotool is not installed";
+    TempFolder folder;
+    const std::string log = folder / "play.log", hostLog = folder / "host.log", resultLog = folder / "result.log";
+    const std::string script = folder / "play.sh";
+    std::ofstream(script) << kScriptPrelude << windowCommand(folder) << " --play night_train.dat --log-input > "
+                          << quoted(resultLog) << " 2> " << quoted(hostLog) << " &\n"
+                          << "hosts=\"$hosts $!\"\n"
+                          << "wait_for '" << kReady << "' " << quoted(hostLog) << "\n"
+                          << "win=$(xdotool search --onlyvisible --name '^Vonaro$' | head -1)\n"
+                          << "xdotool mousemove --window \"$win\" 500 240 click 1\n"
+                          << "wait_for 'touch ended 0 at 500,240' " << quoted(hostLog) << "\n"
+                          << "xdotool mousemove --window \"$win\" 300 300 click 1\n"
+                          << "wait_for 'touch ended 0 at 300,300' " << quoted(hostLog) << "\n"
+                          << "xdotool mousemove --window \"$win\" 700 200 click 1\n"
+                          << "wait_for 'touch ended 0 at 700,200' " << quoted(hostLog) << "\n"
+                          << "wait_for 'result:' " << quoted(resultLog) << "\n";
+    const bool ran = runUnderXvfb(script, log);
+    const std::string played = firstResultLine(readText(resultLog));
+    ASSERT_TRUE(ran) << readText(log) << readText(hostLog);
+    EXPECT_NE(played.find("win=0"), std::string::npos) << played;
+
+    std::error_code error;
+    std::vector<std::string> replays;
+    for (const auto& entry : std::filesystem::directory_iterator(folder / "data/replays", error))
+        replays.push_back(entry.path().string());
+    ASSERT_EQ(replays.size(), 1u) << readText(hostLog);
+    std::string decodeError;
+    const auto replay = Replay::decode(readText(replays[0]), decodeError);
+    ASSERT_TRUE(replay) << decodeError;
+    EXPECT_FALSE(replay->touches.empty()) << "the clicks were recorded";
+    const auto [shortest, longest] = std::minmax_element(replay->frames.begin(), replay->frames.end());
+    ASSERT_NE(shortest, replay->frames.end());
+    EXPECT_LT(*shortest, *longest) << "the window's frames have the real time steps";
+
+    const e2e::HostRun watched = e2e::runHeadless({"--audio", "null", "--cache-dir", folder / "cache", "--data-dir",
+                                                   folder / "watch", "--replay", replays[0], "--no-render"});
+    EXPECT_EQ(watched.exitCode, 0) << watched.transcript();
+    EXPECT_EQ(watched.resultLine(), played) << watched.transcript();
 }
 
 }  // namespace
