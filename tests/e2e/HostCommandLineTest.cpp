@@ -37,7 +37,8 @@ const EnvironmentChanges kNoDisplay = {
 std::vector<Host> hosts() {
     return {{"headless", headlessBinary(),
              {"--play", "--autoplay", "--seconds", "--no-render", "--screenshot", "--touches", "--timeline"}},
-            {"desktop", desktopBinary(), {"--size", "--keys", "--seconds", "--screenshot", "--log-input"}}};
+            {"desktop", desktopBinary(),
+             {"--size", "--keys", "--seconds", "--screenshot", "--log-input", "--play", "--autoplay"}}};
 }
 
 // Every "--flag" in `text`.
@@ -154,6 +155,24 @@ TEST(DesktopKeysTest, KeysThatCannotBeFingersAreRefused) {
     for (const Refusal& refusal : refusals) {
         SCOPED_TRACE(refusal.name);
         std::vector<std::string> args{"--audio", "null", "--data-dir", temp / "data", "--seconds", "600"};
+        args.insert(args.end(), refusal.args.begin(), refusal.args.end());
+        const HostRun host = runProgram(desktopBinary(), args, kNoDisplay);
+        EXPECT_EQ(host.exitCode, kUsageExit) << host.transcript();
+        EXPECT_NE(host.err.find(refusal.message), std::string::npos) << host.transcript();
+    }
+}
+
+// A song the window cannot play is refused before any window opens.
+TEST(DesktopPlayTest, SongsTheWindowCannotPlayAreRefused) {
+    const Refusal refusals[] = {
+        {"UnknownSong", {"--play", "no_such_song.dat"}, "no packaged song \"no_such_song.dat\""},
+        {"MissingFile", {"--play", "./no_such_song.dat"}, "--play: no game data file"},
+        {"WithAReplay", {"--play", "night_train.dat", "--replay", "x.replay"}, "cannot be given together"},
+    };
+    TempFolder temp;
+    for (const Refusal& refusal : refusals) {
+        SCOPED_TRACE(refusal.name);
+        std::vector<std::string> args{"--audio", "null", "--data-dir", temp / "data"};
         args.insert(args.end(), refusal.args.begin(), refusal.args.end());
         const HostRun host = runProgram(desktopBinary(), args, kNoDisplay);
         EXPECT_EQ(host.exitCode, kUsageExit) << host.transcript();
