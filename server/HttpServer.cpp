@@ -139,7 +139,9 @@ int HttpServer::bind(const std::string& host, int port) {
 }
 
 bool HttpServer::run() {
-    if (listenFd_ < 0 || wakeFd_ < 0 || stopping_) return false;
+    if (listenFd_ < 0 || wakeFd_ < 0) return false;
+    // A stop that came before serving began (a signal right after start) is a clean end.
+    if (stopping_) return true;
     const size_t sets = (settings_.threads + kThreadsPerSet - 1) / kThreadsPerSet;
     for (size_t i = 0; i < sets; ++i) {
         const int fd = epoll_create1(EPOLL_CLOEXEC);

@@ -57,7 +57,8 @@ public:
 
     // Binds and listens; the port taken (the free one chosen for port 0), or -1 on failure.
     int bind(const std::string& host, int port);
-    // Serves until stop(); false when the server could not start serving.
+    // Serves until stop(); false when the server could not start serving. After a stop()
+    // that came first it returns true at once.
     bool run();
     // Makes run() return; safe from any thread, also before run().
     void stop();
