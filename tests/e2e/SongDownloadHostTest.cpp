@@ -5,6 +5,9 @@
 // resumes behind the bytes the stopped transfer wrote. Both end byte-identical to the server.
 
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/inotify.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
@@ -12,7 +15,6 @@
 #include <functional>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "DumpFiles.h"
@@ -76,6 +78,27 @@ std::int64_t sizeOf(const std::string& path) {
     std::error_code error;
     const auto size = std::filesystem::file_size(path, error);
     return error ? 0 : static_cast<std::int64_t>(size);
+}
+
+// Waits until `folder/name` holds at least `bytes`, woken by the writes the kernel reports
+// in the folder (the file may not exist yet); false if that does not happen within 60 s.
+bool waitForSize(const std::string& folder, const std::string& name, std::int64_t bytes) {
+    const int watch = inotify_init1(IN_CLOEXEC);
+    if (watch < 0) return false;
+    const std::string path = folder + "/" + name;
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    if (inotify_add_watch(watch, folder.c_str(), IN_CREATE | IN_MODIFY | IN_CLOSE_WRITE) >= 0) {
+        while (sizeOf(path) < bytes) {
+            const auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(limit - std::chrono::steady_clock::now());
+            pollfd ready{watch, POLLIN, 0};
+            if (left.count() <= 0 || ::poll(&ready, 1, static_cast<int>(left.count())) <= 0) break;
+            char events[4096];
+            [[maybe_unused]] const ssize_t drained = ::read(watch, events, sizeof events);
+        }
+    }
+    ::close(watch);
+    return sizeOf(path) >= bytes;
 }
 
 class SongDownloadHostTest : public ::testing::Test {
@@ -157,9 +180,10 @@ TEST_F(SongDownloadHostTest, BackDuringTheMusicFileStopsItAndTheRestartResumesBe
             driveFailure = "the music file's answer was never held";
             return;
         }
-        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        while (sizeOf(cache() + "/" + kMusic) < kWriteBuffer && std::chrono::steady_clock::now() < limit)
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        if (!waitForSize(cache(), kMusic, kWriteBuffer)) {
+            driveFailure = "the held bytes never reached the disk";
+            return;
+        }
         onDiskBeforeBack = sizeOf(cache() + "/" + kMusic);
         // Back and the restart while the answer is still held; the run goes on to 5.5 and
         // waits there.

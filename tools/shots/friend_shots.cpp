@@ -12,7 +12,6 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "app/GameApp.h"
@@ -25,6 +24,7 @@
 #include "engine/platform/AudioEngine.h"
 #include "engine/platform/HostBridge.h"
 #include "engine/platform/HostProfile.h"
+#include "engine/platform/HttpClient.h"
 #include "engine/core/ProfileHostBridge.h"
 #include "engine/platform/Settings.h"
 #include "engine/render/Renderer.h"
@@ -56,22 +56,23 @@ const std::pair<const char*, long long> kFirstFriendSongs[] = {{"1", 9230}, {"3"
 
 void frame() { engine::Director::getInstance()->mainLoop(kFrame); }
 
-// Runs frames (with a short pause each, so that answers arrive) until `done` holds.
+// Runs a frame, then waits until every request sent so far has its answer, so the next
+// frame delivers them.
+void frameAndAnswers() {
+    frame();
+    engine::HttpClient::instance().waitUntilIdle();
+}
+
+// Runs frames until `done` holds.
 bool runUntil(const std::function<bool()>& done) {
     const auto deadline = std::chrono::steady_clock::now() + kGuard;
-    while (!done() && std::chrono::steady_clock::now() < deadline) {
-        frame();
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
+    while (!done() && std::chrono::steady_clock::now() < deadline) frameAndAnswers();
     return done();
 }
 
-// Runs `count` frames with a pause each.
+// Runs `count` frames, answers delivered as they come.
 void settle(int count) {
-    for (int i = 0; i < count; ++i) {
-        frame();
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
+    for (int i = 0; i < count; ++i) frameAndAnswers();
 }
 
 bool send() {
