@@ -19,6 +19,7 @@
 
 #include "DumpFiles.h"
 #include "HeadlessProcess.h"
+#include "HostAgainstServerTest.h"
 #include "ServerProcess.h"
 #include "SongFiles.h"
 #include "support/LocalHttpServer.h"
@@ -31,32 +32,14 @@ using nlohmann::json;
 
 constexpr int kMainMenu = 1;
 
-class MainMenuServerTest : public ::testing::Test {
+class MainMenuServerTest : public HostAgainstServerTest {
 protected:
-    void SetUp() override {
-        if (ServerProcess::binary().empty()) GTEST_SKIP() << "this build has no game server";
-        server = std::make_unique<ServerProcess>(temp_ / "server");
-        ASSERT_TRUE(server->started()) << server->output();
-    }
-    HostRun run(std::vector<std::string> args) {
-        std::vector<std::string> all{"--audio",    "null",          "--resources", resourcesDir(),
-                                     "--cache-dir", temp_ / "cache", "--data-dir",  temp_ / "data",
-                                     "--no-render", "--server",      server->base(), "--verbose"};
-        all.insert(all.end(), args.begin(), args.end());
-        HostRun result = runHeadless(all);
-        EXPECT_FALSE(result.timedOut) << result.transcript();
-        return result;
-    }
-    std::string file(const std::string& name) const { return temp_ / name; }
     // The player's row as the dump at `path` has it.
     static std::vector<std::string> userRow(const json& dump) {
         const json& table = dump["tables"]["UserInfo::userInfo"];
         if (!table.is_array() || table.empty()) return {};
         return table[0].get<std::vector<std::string>>();
     }
-
-    TempFolder temp_;
-    std::unique_ptr<ServerProcess> server;
 };
 
 TEST_F(MainMenuServerTest, AFirstLaunchRegistersThePlayerAndShowsNicknameScoreAndAvatar) {

@@ -11,6 +11,7 @@
 
 #include "DumpFiles.h"
 #include "HeadlessProcess.h"
+#include "HostAgainstServerTest.h"
 #include "ServerProcess.h"
 #include "SongFiles.h"
 #include "support/TempFolder.h"
@@ -46,27 +47,7 @@ size_t answersIn(const HostRun& host) {
     return count;
 }
 
-class RankListHostTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        if (ServerProcess::binary().empty()) GTEST_SKIP() << "this build has no game server";
-        server = std::make_unique<ServerProcess>(temp_ / "server");
-        ASSERT_TRUE(server->started()) << server->output();
-    }
-    HostRun run(std::vector<std::string> args) {
-        std::vector<std::string> all{"--audio",    "null",          "--resources", resourcesDir(),
-                                     "--cache-dir", temp_ / "cache", "--data-dir",  temp_ / "data",
-                                     "--no-render", "--server",      server->base(), "--verbose"};
-        all.insert(all.end(), args.begin(), args.end());
-        HostRun result = runHeadless(all);
-        EXPECT_FALSE(result.timedOut) << result.transcript();
-        return result;
-    }
-    std::string file(const std::string& name) const { return temp_ / name; }
-
-    TempFolder temp_;
-    std::unique_ptr<ServerProcess> server;
-};
+class RankListHostTest : public HostAgainstServerTest {};
 
 // A tap at design point (x, y) at `at` seconds, as two lines of a touches file.
 void tapAt(std::ofstream& out, double at, int x, int y) {
