@@ -23,10 +23,21 @@ constexpr long kErrorStatus = 400;
 // setting would overflow `long` and wrap into a short (or no) time-out.
 constexpr double kLongestTimeoutSeconds = 24.0 * 60 * 60;
 
+// Collects the answer body; refusing a piece (returning 0) makes curl end the transfer.
+struct BodySink {
+    std::vector<char>* body = nullptr;
+    bool tooLarge = false;
+};
+
 size_t appendBody(char* data, size_t size, size_t count, void* userData) {
-    auto* body = static_cast<std::vector<char>*>(userData);
-    body->insert(body->end(), data, data + size * count);
-    return size * count;
+    auto* sink = static_cast<BodySink*>(userData);
+    const size_t bytes = size * count;
+    if (bytes > HttpClient::kMaxAnswerBytes - sink->body->size()) {
+        sink->tooLarge = true;
+        return 0;
+    }
+    sink->body->insert(sink->body->end(), data, data + bytes);
+    return bytes;
 }
 
 void initialiseCurlOnce() {
@@ -126,7 +137,8 @@ HttpClient::Outcome HttpClient::perform(void* handle, const Transfer& transfer) 
     curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, transfer.lowSpeedSeconds);
     curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, errorBuffer);
     curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, appendBody);
-    curl_easy_setopt(easy, CURLOPT_WRITEDATA, &outcome.body);
+    BodySink sink{&outcome.body};
+    curl_easy_setopt(easy, CURLOPT_WRITEDATA, &sink);
     curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headers);
     if (transfer.type == HttpRequest::Type::Post) {
         curl_easy_setopt(easy, CURLOPT_POST, 1L);
@@ -172,6 +184,9 @@ HttpClient::Outcome HttpClient::perform(void* handle, const Transfer& transfer) 
 
     if (stalled) {
         outcome.errorText = watch.message();
+    } else if (sink.tooLarge) {
+        outcome.errorText = "answer larger than " + std::to_string(kMaxAnswerBytes) + " bytes";
+        outcome.body.clear();
     } else if (code != CURLE_OK) {
         outcome.errorText = errorBuffer[0] != '\0' ? errorBuffer : curl_easy_strerror(code);
     } else if (outcome.responseCode >= kErrorStatus) {

@@ -9,7 +9,9 @@
 // only copies of URL, method, body and time-outs and never touches a reference count: the
 // queued requests, their targets and the responses are created and released on the render
 // thread. Time-outs come from Settings when the request is sent: connect time-out, and a
-// read time-out that fails a transfer after that long without a received byte.
+// read time-out that fails a transfer after that long without a received byte. An answer
+// body over kMaxAnswerBytes fails the transfer as soon as it passes the bound, so a faulty or
+// hostile server cannot fill the memory.
 
 #include <atomic>
 #include <condition_variable>
@@ -28,6 +30,9 @@ namespace engine {
 
 class HttpClient {
 public:
+    // Far above any answer of the game server (tables, pictures, a replay).
+    static constexpr std::size_t kMaxAnswerBytes = std::size_t{8} << 20;
+
     // The shared client, delivering through its frame pump (added on the first call).
     static HttpClient& instance();
 

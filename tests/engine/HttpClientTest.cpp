@@ -185,6 +185,21 @@ TEST_F(HttpClientTest, EveryStatusFromFourHundredOnIsAFailure) {
     }
 }
 
+TEST_F(HttpClientTest, AnAnswerPastTheBodyBoundFailsAndKeepsNoBytes) {
+    LocalHttpServer server([](const RecordedRequest& r) {
+        const size_t extra = r.target == "/over" ? 1 : 0;
+        return Reply::answer(200, std::string(HttpClient::kMaxAnswerBytes + extra, 'x'));
+    });
+    send(HttpRequest::Type::Get, server.url("/at"), "at");
+    send(HttpRequest::Type::Get, server.url("/over"), "over");
+    ASSERT_TRUE(deliverUntil(2));
+    EXPECT_TRUE(delivered[0].succeeded) << delivered[0].error;
+    EXPECT_EQ(delivered[0].body.size(), HttpClient::kMaxAnswerBytes);
+    EXPECT_FALSE(delivered[1].succeeded);
+    EXPECT_TRUE(delivered[1].body.empty());
+    EXPECT_EQ(delivered[1].error, "answer larger than " + std::to_string(HttpClient::kMaxAnswerBytes) + " bytes");
+}
+
 TEST_F(HttpClientTest, TransfersThatCannotHappenFailWithErrorText) {
     const std::string urls[] = {
         "http://127.0.0.1:" + std::to_string(LocalHttpServer::closedPort()) + "/closed",
