@@ -3,50 +3,10 @@
 #include <unordered_set>
 
 #include "SqliteConnection.h"
+#include "StorageSchema.h"
 
 namespace vonaro::server {
 namespace {
-
-// The SQL is kept to what SQLite and PostgreSQL both understand (ON CONFLICT, CASE, no
-// engine-specific functions); only the pragmas and the id column type are SQLite's own.
-constexpr const char* kSchema = R"sql(
-CREATE TABLE IF NOT EXISTS players (
-    id INTEGER PRIMARY KEY,
-    host_id BIGINT NOT NULL UNIQUE,
-    nickname TEXT NOT NULL,
-    avatar_url TEXT NOT NULL,
-    coin BIGINT NOT NULL,
-    total_score BIGINT NOT NULL DEFAULT 0,
-    today_score BIGINT NOT NULL DEFAULT 0,
-    today_day BIGINT NOT NULL DEFAULT 0,
-    games BIGINT NOT NULL DEFAULT 0
-);
-CREATE TABLE IF NOT EXISTS grades (
-    player_id BIGINT NOT NULL REFERENCES players(id),
-    song_id TEXT NOT NULL,
-    best_score BIGINT NOT NULL,
-    best_combo BIGINT NOT NULL,
-    fewest_misses BIGINT NOT NULL,
-    medal_grade INTEGER NOT NULL,
-    medal_combo INTEGER NOT NULL,
-    medal_hit INTEGER NOT NULL,
-    PRIMARY KEY (player_id, song_id)
-);
-CREATE TABLE IF NOT EXISTS best_replays (
-    player_id BIGINT NOT NULL REFERENCES players(id),
-    song_id TEXT NOT NULL,
-    score BIGINT NOT NULL,
-    replay TEXT NOT NULL,
-    PRIMARY KEY (player_id, song_id)
-);
-CREATE INDEX IF NOT EXISTS grades_by_song ON grades (song_id, best_score);
-CREATE INDEX IF NOT EXISTS players_by_total ON players (total_score);
-CREATE INDEX IF NOT EXISTS players_by_today ON players (today_day, today_score);
-)sql";
-
-constexpr const char* kCreateVersionTable = "CREATE TABLE IF NOT EXISTS schema_version (version BIGINT NOT NULL)";
-constexpr const char* kSelectVersion = "SELECT COALESCE(MAX(version), 0) FROM schema_version";
-constexpr const char* kSetVersion = "DELETE FROM schema_version; INSERT INTO schema_version VALUES (2)";
 
 // The columns that readPlayer reads, with ?1 the day whose today score counts.
 #define VONARO_PLAYER_COLUMNS                                                \
@@ -160,16 +120,16 @@ SqliteStorage::~SqliteStorage() = default;
 void SqliteStorage::migrate() {
     writer_->execute("BEGIN IMMEDIATE");
     try {
-        writer_->execute(kCreateVersionTable);
+        writer_->execute(schema::kCreateVersionTable);
         int64_t found = 0;
         {
-            auto select = writer_->query(kSelectVersion);
+            auto select = writer_->query(schema::kSelectVersion);
             if (select.step()) found = select.integer(0);
         }
         requireKnownSchema(found);
         if (found < kSchemaVersion) {
-            writer_->execute(kSchema);
-            writer_->execute(kSetVersion);
+            writer_->execute(schema::createTables("INTEGER PRIMARY KEY").c_str());
+            writer_->execute(schema::setVersion().c_str());
         }
         writer_->execute("COMMIT");
     } catch (const StorageError&) {
