@@ -12,15 +12,12 @@
 #include <string>
 #include <thread>
 
+#include "ShotStage.h"
 #include "app/GlobalData.h"
-#include "app/ScreenMetrics.h"
 #include "engine/core/Director.h"
-#include "engine/core/TouchDispatcher.h"
 #include "engine/nodes/LabelAtlas.h"
 #include "engine/nodes/Scene.h"
-#include "engine/platform/AudioEngine.h"
 #include "engine/platform/Settings.h"
-#include "engine/render/Renderer.h"
 #include "net/MyHttpUtils.h"
 #include "net/SongDownloader.h"
 #include "play/PlayRunner.h"
@@ -30,18 +27,7 @@
 
 namespace {
 
-constexpr float kFrame = 1.f / 60;
 constexpr const char* kServerMusic = "harbour_lights.mp3";
-
-void frames(int count) {
-    for (int i = 0; i < count; ++i) engine::Director::getInstance()->mainLoop(kFrame);
-}
-
-void tap(engine::Vec2 at) {
-    auto* touches = engine::Director::getInstance()->getTouchDispatcher();
-    touches->handleTouchesInDesign(engine::TouchPhase::Began, {{0, at}});
-    touches->handleTouchesInDesign(engine::TouchPhase::Ended, {{0, at}});
-}
 
 float arcX(float d) { return d >= 240.f ? -200.f * (1.f - (d - 240.f) / 240.f) : -200.f * d / 240.f; }
 
@@ -81,14 +67,6 @@ StringTable songs() {
     return rows;
 }
 
-bool save(engine::Renderer& renderer, const std::string& folder, const char* name) {
-    frames(1);
-    const std::string path = folder + "/" + name;
-    if (!renderer.saveScreenshot(path)) return false;
-    std::printf("saved %s\n", path.c_str());
-    return true;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -115,54 +93,45 @@ int main(int argc, char** argv) {
     settings.setCacheDir((work / "cache").string());
     settings.setDataDir((work / "data").string());
     settings.setServerBase(server.base());
-    engine::AudioEngine::instance().useNullBackend();
-
-    engine::Director* director = engine::Director::getInstance();
-    director->setFrameSize(800, 480);
-    director->setDesignResolutionSize(800, 480, engine::ResolutionPolicy::ShowAll);
-    std::unique_ptr<engine::Renderer> renderer = engine::Renderer::createSoftware(800, 480);
-    if (!renderer) return 1;
-    director->setRenderer(renderer.get());
-    updateScreenMetrics();
+    ShotStage stage(out);
+    if (!stage.ready()) return 1;
     fillTexts();
     MyHttpUtils::songDatas = songs();
 
     engine::RefPtr<engine::Scene> scene = ChooseSongScene::scene({});
-    director->runWithScene(scene);
-    frames(2);
+    engine::Director::getInstance()->runWithScene(scene);
+    ShotStage::frames(2);
     auto* chooser = dynamic_cast<ChooseSongScene*>(scene->getChildren().front().get());
     SongList* list = chooser ? chooser->getSongList() : nullptr;
     if (!list) return 1;
     const int last = list->getItemCount() - 1;
     // The second song centred: the last one, not downloaded, shows its mark below it.
-    tap(onItem(*list, 1));
-    frames(30);
-    bool saved = save(*renderer, out, "chooser.png");
+    ShotStage::tap(onItem(*list, 1));
+    ShotStage::frames(30);
+    bool saved = stage.save("chooser.png");
 
-    tap(onItem(*list, last));
-    frames(30);
-    tap(onItem(*list, last));
-    frames(2);
-    tap({300.f, 200.f});  // the download dialog's first button
+    ShotStage::tap(onItem(*list, last));
+    ShotStage::frames(30);
+    ShotStage::tap(onItem(*list, last));
+    ShotStage::frames(2);
+    ShotStage::tap({300.f, 200.f});  // the download dialog's first button
     const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     const auto counter = [&] {
         Loading* loading = chooser->getDownloadLoading();
         return loading && loading->getCounter() ? loading->getCounter()->getString() : std::string();
     };
     while (counter() != "42:" && std::chrono::steady_clock::now() < limit) {
-        frames(1);
+        ShotStage::frames(1);
         std::this_thread::yield();
     }
-    frames(20);
-    saved = save(*renderer, out, "download.png") && saved;
+    ShotStage::frames(20);
+    saved = stage.save("download.png") && saved;
     chooser->keyBackClicked();
-    frames(2);
-    saved = save(*renderer, out, "stop-dialog.png") && saved;
+    ShotStage::frames(2);
+    saved = stage.save("stop-dialog.png") && saved;
 
     server.release();
     SongDownloader::waitUntilIdle(std::chrono::seconds(30));
-    director->setRenderer(nullptr);
-    engine::Director::resetInstance();
     std::filesystem::remove_all(work);
     return saved ? 0 : 1;
 }

@@ -14,20 +14,17 @@
 #include <string>
 #include <vector>
 
+#include "ShotStage.h"
 #include "app/GameApp.h"
 #include "app/SceneId.h"
-#include "app/ScreenMetrics.h"
 #include "engine/core/Director.h"
-#include "engine/core/TouchDispatcher.h"
 #include "engine/nodes/Menu.h"
 #include "engine/nodes/Scene.h"
-#include "engine/platform/AudioEngine.h"
 #include "engine/platform/HostBridge.h"
 #include "engine/platform/HostProfile.h"
 #include "engine/platform/HttpClient.h"
 #include "engine/core/ProfileHostBridge.h"
 #include "engine/platform/Settings.h"
-#include "engine/render/Renderer.h"
 #include "friends/FriendListScene.h"
 #include "friends/FriendMain.h"
 #include "net/MyHttpUtils.h"
@@ -39,7 +36,6 @@
 
 namespace {
 
-constexpr float kFrame = 1.f / 60;
 constexpr auto kGuard = std::chrono::seconds(30);
 constexpr int kPlayer = 880000;
 
@@ -54,12 +50,10 @@ const char* const kFriendsOutside[] = {"南风", "白桃", "夜航", "青柠", "
 // Songs of the server's catalogue that the first friend has played.
 const std::pair<const char*, long long> kFirstFriendSongs[] = {{"1", 9230}, {"3", 18640}};
 
-void frame() { engine::Director::getInstance()->mainLoop(kFrame); }
-
 // Runs a frame, then waits until every request sent so far has its answer, so the next
 // frame delivers them.
 void frameAndAnswers() {
-    frame();
+    ShotStage::frames(1);
     engine::HttpClient::instance().waitUntilIdle();
 }
 
@@ -137,15 +131,9 @@ engine::Node* runningLayer() {
     return scene && !scene->getChildren().empty() ? scene->getChildren().front().get() : nullptr;
 }
 
-void tap(engine::Vec2 at) {
-    auto* touches = engine::Director::getInstance()->getTouchDispatcher();
-    touches->handleTouchesInDesign(engine::TouchPhase::Began, {{0, at}});
-    touches->handleTouchesInDesign(engine::TouchPhase::Ended, {{0, at}});
-}
-
 void tapNode(const engine::Node& node) {
     const engine::Size size = node.getContentSize();
-    tap(node.convertToWorldSpace({size.width / 2, size.height / 2}));
+    ShotStage::tap(node.convertToWorldSpace({size.width / 2, size.height / 2}));
 }
 
 // Taps the hub's button `tag` once the buttons have slid in.
@@ -170,38 +158,30 @@ engine::Node* firstDetailButton() {
     return nullptr;
 }
 
-bool save(engine::Renderer& renderer, const std::string& folder, const char* name) {
-    frame();
-    const std::string path = folder + "/" + name;
-    if (!renderer.saveScreenshot(path)) return false;
-    std::printf("saved %s\n", path.c_str());
-    return true;
-}
-
-bool drawAll(engine::Renderer& renderer, const std::string& out) {
+bool drawAll(ShotStage& stage) {
     if (!prepareServer() || !installProfile()) return false;
     GameApp::ChangeScene(SceneId::kFriendMain);
     settle(40);
-    bool saved = save(renderer, out, "friends-hub.png");
+    bool saved = stage.save("friends-hub.png");
 
     if (!tapHubButton(FriendMain::kFriendListTag) ||
         !runUntil([] { return GameApp::runningSceneId() == SceneId::kFriendList; }))
         return false;
     settle(60);  // the avatars arrive
-    saved = save(renderer, out, "friends-list.png") && saved;
+    saved = stage.save("friends-list.png") && saved;
 
     engine::Node* detail = firstDetailButton();
     if (!detail) return false;
     tapNode(*detail);
     if (!runUntil([] { return GameApp::runningSceneId() == SceneId::kFriendInfoList; })) return false;
     settle(60);
-    saved = save(renderer, out, "friends-info.png") && saved;
+    saved = stage.save("friends-info.png") && saved;
 
     if (!tapHubButton(FriendMain::kInviteTag) ||
         !runUntil([] { return GameApp::runningSceneId() == SceneId::kFriendInviteInside; }))
         return false;
     settle(10);
-    return save(renderer, out, "friends-invite.png") && saved;
+    return stage.save("friends-invite.png") && saved;
 }
 
 }  // namespace
@@ -211,24 +191,15 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: vonaro-friend-shots OUT_DIR SERVER_URL\n");
         return 2;
     }
-    const std::string out = argv[1];
     engine::Settings::instance().setServerBase(argv[2]);
     // The avatars are cached in a folder of this run's own.
     char cacheDir[] = "/tmp/vonaro-friend-shots-XXXXXX";
     if (!::mkdtemp(cacheDir)) return 1;
     engine::Settings::instance().setCacheDir(std::string(cacheDir) + "/");
-    engine::AudioEngine::instance().useNullBackend();
-    engine::Director* director = engine::Director::getInstance();
-    director->setFrameSize(800, 480);
-    director->setDesignResolutionSize(800, 480, engine::ResolutionPolicy::ShowAll);
-    std::unique_ptr<engine::Renderer> renderer = engine::Renderer::createSoftware(800, 480);
-    if (!renderer) return 1;
-    director->setRenderer(renderer.get());
-    updateScreenMetrics();
+    ShotStage stage(argv[1]);
+    if (!stage.ready()) return 1;
 
-    const bool saved = drawAll(*renderer, out);
+    const bool saved = drawAll(stage);
     if (!saved) std::fprintf(stderr, "vonaro-friend-shots: a step failed (is the server at %s?)\n", argv[2]);
-    director->setRenderer(nullptr);
-    engine::Director::resetInstance();
     return saved ? 0 : 1;
 }

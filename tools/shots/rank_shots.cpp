@@ -3,34 +3,19 @@
 //   build/tools/shots/vonaro-rank-shots docs/screenshots
 
 #include <cstdio>
-#include <memory>
 #include <string>
 #include <vector>
 
+#include "ShotStage.h"
 #include "app/GlobalData.h"
-#include "app/ScreenMetrics.h"
 #include "engine/core/Director.h"
-#include "engine/core/TouchDispatcher.h"
 #include "engine/nodes/Scene.h"
-#include "engine/platform/AudioEngine.h"
-#include "engine/render/Renderer.h"
 #include "screens/RankListScene.h"
 
 namespace {
 
-constexpr float kFrame = 1.f / 60;
 constexpr engine::Vec2 kTotalTab{700, 80};
 constexpr const char* kOwnName = "我";
-
-void frames(int count) {
-    for (int i = 0; i < count; ++i) engine::Director::getInstance()->mainLoop(kFrame);
-}
-
-void tap(engine::Vec2 at) {
-    auto* touches = engine::Director::getInstance()->getTouchDispatcher();
-    touches->handleTouchesInDesign(engine::TouchPhase::Began, {{0, at}});
-    touches->handleTouchesInDesign(engine::TouchPhase::Ended, {{0, at}});
-}
 
 // Rank rows from names and scores in ranking order: equal scores share a rank, the row
 // named kOwnName is the player's.
@@ -46,14 +31,6 @@ StringTable ranking(const std::vector<std::pair<const char*, int>>& players) {
     return rows;
 }
 
-bool save(engine::Renderer& renderer, const std::string& folder, const char* name) {
-    frames(1);
-    const std::string path = folder + "/" + name;
-    if (!renderer.saveScreenshot(path)) return false;
-    std::printf("saved %s\n", path.c_str());
-    return true;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -61,15 +38,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: vonaro-rank-shots OUT_DIR\n");
         return 2;
     }
-    const std::string out = argv[1];
-    engine::AudioEngine::instance().useNullBackend();
-    engine::Director* director = engine::Director::getInstance();
-    director->setFrameSize(800, 480);
-    director->setDesignResolutionSize(800, 480, engine::ResolutionPolicy::ShowAll);
-    std::unique_ptr<engine::Renderer> renderer = engine::Renderer::createSoftware(800, 480);
-    if (!renderer) return 1;
-    director->setRenderer(renderer.get());
-    updateScreenMetrics();
+    ShotStage stage(argv[1]);
+    if (!stage.ready()) return 1;
     for (int i = 0; i <= 30; ++i) GlobalData::zh_cn.push_back({std::to_string(i), i == 30 ? "还没有人上榜" : ""});
 
     StringTable rows = ranking({{"晨风", 18640}, {"小鹿", 15210}, {"我", 12800}, {"阿杰", 12800},
@@ -80,14 +50,11 @@ int main(int argc, char** argv) {
                                        {"木木", 120400}, {"白桃", 98760}});
     rows.insert(rows.end(), total.begin(), total.end());
 
-    director->runWithScene(RankListScene::scene(rows));
-    frames(2);
-    bool saved = save(*renderer, out, "rank-today.png");
-    tap(kTotalTab);
-    frames(2);
-    saved = save(*renderer, out, "rank-total.png") && saved;
-
-    director->setRenderer(nullptr);
-    engine::Director::resetInstance();
+    engine::Director::getInstance()->runWithScene(RankListScene::scene(rows));
+    ShotStage::frames(2);
+    bool saved = stage.save("rank-today.png");
+    ShotStage::tap(kTotalTab);
+    ShotStage::frames(2);
+    saved = stage.save("rank-total.png") && saved;
     return saved ? 0 : 1;
 }

@@ -1,0 +1,43 @@
+#include "ShotStage.h"
+
+#include <cstdio>
+#include <utility>
+
+#include "app/ScreenMetrics.h"
+#include "engine/core/Director.h"
+#include "engine/core/TouchDispatcher.h"
+#include "engine/platform/AudioEngine.h"
+
+ShotStage::ShotStage(std::string outDir) : outDir_(std::move(outDir)) {
+    engine::AudioEngine::instance().useNullBackend();
+    engine::Director* director = engine::Director::getInstance();
+    director->setFrameSize(800, 480);
+    director->setDesignResolutionSize(800, 480, engine::ResolutionPolicy::ShowAll);
+    renderer_ = engine::Renderer::createSoftware(800, 480);
+    if (!renderer_) return;
+    director->setRenderer(renderer_.get());
+    updateScreenMetrics();
+}
+
+ShotStage::~ShotStage() {
+    engine::Director::getInstance()->setRenderer(nullptr);
+    engine::Director::resetInstance();
+}
+
+void ShotStage::frames(int count) {
+    for (int i = 0; i < count; ++i) engine::Director::getInstance()->mainLoop(kFrame);
+}
+
+void ShotStage::tap(engine::Vec2 at) {
+    auto* touches = engine::Director::getInstance()->getTouchDispatcher();
+    touches->handleTouchesInDesign(engine::TouchPhase::Began, {{0, at}});
+    touches->handleTouchesInDesign(engine::TouchPhase::Ended, {{0, at}});
+}
+
+bool ShotStage::save(const char* name) {
+    frames(1);
+    const std::string path = outDir_ + "/" + name;
+    if (!renderer_ || !renderer_->saveScreenshot(path)) return false;
+    std::printf("saved %s\n", path.c_str());
+    return true;
+}
