@@ -26,7 +26,7 @@ const char* const kHelp =
     "SONG is a packaged song's game data file name (night_train.dat, moon_harbour.dat: the\n"
     "fourth field of each row of the resources' songs/songs.txt) or a path to a game data file\n"
     "(any SONG with a \"/\", such as ./mine.dat). --play plays packaged songs only, so a path\n"
-    "must lead to one of their game data files; --timeline reads any game data file.";
+    "must lead to one of their game data files.";
 
 bool dataFile(const std::string& song, std::string& path, std::string& error) {
     if (isPath(song)) {

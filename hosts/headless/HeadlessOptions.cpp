@@ -15,7 +15,7 @@ void HeadlessOptions::addFlags(CommandLine& line) {
               "key) or TIME (nothing); with FILE - they come from standard input as the run goes, the run "
               "waiting for each line and not for song downloads until the input ends",
               storeText(touchesFile)});
-    line.add({"--timeline", "SONG", "print the timeline of SONG's game data, one event a line, and exit",
+    line.add({"--timeline", "SONG", "print the timeline of SONG's game data (any game data file), one event a line, and exit",
               storeText(timelineSong)});
     line.add({"--replay", "FILE", "run the recorded game of FILE again without drawing and print its result line",
               storeText(replayFile)});
