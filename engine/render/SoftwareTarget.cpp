@@ -21,6 +21,17 @@ constexpr double kFixedOne = 65536.0;
 constexpr double kColumnLimit = 1e9;
 // Drawings looked ahead for one that the other frame has next, when two frames' lists differ.
 constexpr size_t kLookahead = 8;
+// Frames that change fewer pixels than this are drawn by the calling thread alone: waking the
+// others would cost more than it saves.
+constexpr long kParallelPixels = 16 * 1024;
+// Rows a drawing thread takes at a time.
+constexpr int kBandRows = 16;
+
+long areaOf(const std::vector<PixelRect>& boxes) {
+    long area = 0;
+    for (const PixelRect& b : boxes) area += long(b.right - b.left) * long(b.bottom - b.top);
+    return area;
+}
 
 Mapping toMapping(const AffineTransform& t) {
     auto wide = [](float v) { return static_cast<double>(v); };
@@ -158,16 +169,21 @@ bool SoftwareTarget::Key::operator==(const Key& o) const {
            color.a == o.color.a && opacity == o.opacity && blend == o.blend;
 }
 
-SoftwareTarget::SoftwareTarget(int width, int height, Redraw redraw)
+SoftwareTarget::SoftwareTarget(int width, int height, Redraw redraw, int workers)
     : width_(std::max(width, 1)),
       height_(std::max(height, 1)),
       redraw_(redraw),
       pixels_(static_cast<size_t>(width_) * static_cast<size_t>(height_), kOpaqueBlack),
-      scratch_(static_cast<size_t>(width_)),
-      columns_(static_cast<size_t>(width_)),
       clipRight_(width_),
       clipBottom_(height_),
-      generation_(nextRenderGeneration()) {}
+      generation_(nextRenderGeneration()),
+      workers_(workers) {
+    scratch_.resize(size_t(workers_.count()));
+    for (Scratch& scratch : scratch_) {
+        scratch.texels.resize(size_t(width_));
+        scratch.columns.resize(size_t(width_));
+    }
+}
 
 SoftwareTarget::~SoftwareTarget() = default;
 
@@ -185,13 +201,14 @@ void SoftwareTarget::endFrame() {
     const PixelRect clip{clipLeft_, clipTop_, clipRight_, clipBottom_};
     if (redraw_ == Redraw::Whole || !surfaceKnown_ || shownClip_ != clip || shownGeneration_ != generation_) {
         clearOutsideClip();
-        if (!clip.empty()) redraw(clip);
+        boxes_.clear();
+        if (!clip.empty()) boxes_.push_back(clip);
     } else {
         damage_.reset(width_, height_, clip);
         markChanges();
         damage_.rectangles(boxes_);
-        for (const PixelRect& box : boxes_) redraw(box);
     }
+    redraw(boxes_);
     if (redraw_ == Redraw::Changes) shown_ = frame_;
     shownClip_ = clip;
     shownGeneration_ = generation_;
@@ -340,7 +357,26 @@ void SoftwareTarget::markChanges() {
     changed(frame_, j, frame_.size());
 }
 
-void SoftwareTarget::redraw(const PixelRect& box) {
+void SoftwareTarget::redraw(const std::vector<PixelRect>& boxes) {
+    if (boxes.empty()) return;
+    if (workers_.count() == 1 || areaOf(boxes) < kParallelPixels) {
+        for (const PixelRect& box : boxes) redraw(box, scratch_[0]);
+        return;
+    }
+    int top = boxes.front().top, bottom = boxes.front().bottom;
+    for (const PixelRect& box : boxes) top = std::min(top, box.top), bottom = std::max(bottom, box.bottom);
+    // Band `job` holds rows [top + job * kBandRows, + kBandRows): each row belongs to one band.
+    auto drawBand = [&](size_t job, int worker) {
+        const int from = top + int(job) * kBandRows, to = std::min(from + kBandRows, bottom);
+        for (const PixelRect& box : boxes) {
+            const PixelRect piece{box.left, std::max(box.top, from), box.right, std::min(box.bottom, to)};
+            if (!piece.empty()) redraw(piece, scratch_[size_t(worker)]);
+        }
+    };
+    workers_.run(size_t((bottom - top + kBandRows - 1) / kBandRows), drawBand);
+}
+
+void SoftwareTarget::redraw(const PixelRect& box, Scratch& scratch) {
     // Drawing starts at the last drawing that covers the box with opaque pixels, or from black.
     size_t first = frame_.size();
     while (first > 0 && !replaces(frame_[first - 1], box)) --first;
@@ -350,7 +386,7 @@ void SoftwareTarget::redraw(const PixelRect& box) {
         --first;
     }
     for (size_t k = first; k < frame_.size(); ++k)
-        if (frame_[k].bounds.intersects(box)) draw(frame_[k], box);
+        if (frame_[k].bounds.intersects(box)) draw(frame_[k], box, scratch);
 }
 
 bool SoftwareTarget::replaces(const Drawing& drawing, const PixelRect& box) const {
@@ -385,11 +421,11 @@ void SoftwareTarget::clearOutsideClip() {
     }
 }
 
-void SoftwareTarget::draw(const Drawing& drawing, const PixelRect& box) {
+void SoftwareTarget::draw(const Drawing& drawing, const PixelRect& box, Scratch& scratch) {
     const PixelRect cut = intersection(box, drawing.bounds);
     if (cut.empty()) return;
-    if (drawing.axisAligned) drawAxisAligned(drawing.quad, drawing.plan, cut);
-    else drawAffine(drawing.quad, cut);
+    if (drawing.axisAligned) drawAxisAligned(drawing.quad, drawing.plan, cut, scratch);
+    else drawAffine(drawing.quad, cut, scratch);
 }
 
 void SoftwareTarget::fillSolid(uint32_t* dst, size_t count, const Quad& quad) const {
@@ -434,14 +470,14 @@ bool SoftwareTarget::AxisPlan::showsRow(const Quad& quad, int y, double& v) cons
     return v >= quad.box.v0 && v < quad.box.v1;
 }
 
-void SoftwareTarget::drawAxisAligned(const Quad& quad, const AxisPlan& plan, const PixelRect& cut) {
+void SoftwareTarget::drawAxisAligned(const Quad& quad, const AxisPlan& plan, const PixelRect& cut, Scratch& scratch) {
     const Mapping& m = quad.toTexel;
     const int skip = cut.left - plan.span.first;  // columns of the span left of the cut
     const size_t count = size_t(cut.right - cut.left);
     if (!plan.unscaled && !quad.solid) {
         for (size_t i = 0; i < count; ++i) {
             const double u = m.a * (double(cut.left) + double(i) + 0.5) + m.c * plan.midY + m.tx;
-            columns_[i] = std::clamp(floorColumn(limitColumn(u)), quad.texelLeft, quad.texelRight);
+            scratch.columns[i] = std::clamp(floorColumn(limitColumn(u)), quad.texelLeft, quad.texelRight);
         }
     }
     const bool direct = quad.blend == BlendMode::Alpha && quad.texture->opaque && quad.modulation.isIdentity();
@@ -460,13 +496,13 @@ void SoftwareTarget::drawAxisAligned(const Quad& quad, const AxisPlan& plan, con
             compose(dst, texels + plan.firstColumn + skip, count, quad);
             continue;
         }
-        uint32_t* out = direct ? dst : scratch_.data();
-        spans::gather(out, texels, columns_.data(), count);
+        uint32_t* out = direct ? dst : scratch.texels.data();
+        spans::gather(out, texels, scratch.columns.data(), count);
         if (!direct) compose(dst, out, count, quad);
     }
 }
 
-void SoftwareTarget::drawAffine(const Quad& quad, const PixelRect& cut) {
+void SoftwareTarget::drawAffine(const Quad& quad, const PixelRect& cut, Scratch& scratch) {
     const Mapping& m = quad.toTexel;
     const Vec2d inverse{inverseOf(m.a), inverseOf(m.b)};
     for (int y = cut.top; y < cut.bottom; ++y) {
@@ -494,7 +530,7 @@ void SoftwareTarget::drawAffine(const Quad& quad, const PixelRect& cut) {
         u += skip * du;
         v += skip * dv;
         const bool direct = quad.blend == BlendMode::Alpha && quad.texture->opaque && quad.modulation.isIdentity();
-        uint32_t* out = direct ? dst : scratch_.data();
+        uint32_t* out = direct ? dst : scratch.texels.data();
         spans::sample(out, quad.texture->pixels.data(), quad.texture->width, {u, v, du, dv}, size_t(to - from));
         if (!direct) compose(dst, out, size_t(to - from), quad);
     }

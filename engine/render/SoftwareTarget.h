@@ -10,6 +10,9 @@
 // picture that covers the box, so every pixel comes out as a whole redraw would make it.
 // Row spans, texel walks and column tables are solved against the whole clip and only then
 // cut to the box being redrawn, so the box never changes a pixel's value.
+// The boxes are drawn in bands of rows shared out among a few drawing threads (SoftwareWorkers):
+// each pixel is drawn by one thread, by the same drawings in the same order, so the pixels do
+// not depend on the number of threads.
 // The recorded drawings hold their textures and the texture copies they were recorded with
 // until the next frame is drawn. Buffers are
 // sized once, so drawing a frame allocates nothing once the first frames are done.
@@ -22,6 +25,7 @@
 #include "engine/render/DamageGrid.h"
 #include "engine/render/PixelSpans.h"
 #include "engine/render/RenderTarget.h"
+#include "engine/render/SoftwareWorkers.h"
 #include "engine/render/Texture.h"
 
 namespace engine {
@@ -32,11 +36,14 @@ class SoftwareTarget : public RenderTarget {
 public:
     // What endFrame draws: only where the frame changed, or the whole frame every time.
     enum class Redraw { Changes, Whole };
-    SoftwareTarget(int width, int height, Redraw redraw = Redraw::Changes);
+    // `workers`: threads that draw a frame, the caller's included (1: the caller alone).
+    SoftwareTarget(int width, int height, Redraw redraw = Redraw::Changes,
+                   int workers = SoftwareWorkers::defaultCount());
     ~SoftwareTarget() override;
     SoftwareTarget(const SoftwareTarget&) = delete;
     SoftwareTarget& operator=(const SoftwareTarget&) = delete;
 
+    [[nodiscard]] int workers() const { return workers_.count(); }
     [[nodiscard]] Size outputSize() const override { return {float(width_), float(height_)}; }
     void beginFrame(const Rect& viewport) override;
     void endFrame() override;
@@ -90,6 +97,11 @@ private:
         bool operator==(const Key& o) const;
     };
     struct Drawing;
+    // One drawing thread's buffers.
+    struct Scratch {
+        std::vector<uint32_t> texels;  // one row of sampled texels
+        std::vector<int> columns;      // texel column per pixel column of a scaled quad
+    };
 
     // Rows of the clip that a quad can touch, and its columns with a pixel to spare on each
     // side, from its corners in pixels.
@@ -102,10 +114,10 @@ private:
     void record(const Key& key, Texture* texture, std::shared_ptr<const SoftwareTexture> copy, const Quad& quad,
                 const PixelRect& bounds, bool axisAligned, bool replacing);
 
-    // Drawing, limited to the pixels of `cut`.
-    void draw(const Drawing& drawing, const PixelRect& cut);
-    void drawAxisAligned(const Quad& quad, const AxisPlan& plan, const PixelRect& cut);
-    void drawAffine(const Quad& quad, const PixelRect& cut);
+    // Drawing, limited to the pixels of `cut`. Threads may draw at once into disjoint cuts.
+    void draw(const Drawing& drawing, const PixelRect& cut, Scratch& scratch);
+    void drawAxisAligned(const Quad& quad, const AxisPlan& plan, const PixelRect& cut, Scratch& scratch);
+    void drawAffine(const Quad& quad, const PixelRect& cut, Scratch& scratch);
     void compose(uint32_t* dst, const uint32_t* src, size_t count, const Quad& quad) const;
     void fillSolid(uint32_t* dst, size_t count, const Quad& quad) const;
     // True when the drawing sets every pixel of `box` to an opaque colour of its own.
@@ -113,16 +125,17 @@ private:
 
     // Marks the boxes of the drawings that differ between the frame on the surface and this one.
     void markChanges();
+    // Draws the boxes again from the recorded frame, in bands of rows on the drawing threads.
+    void redraw(const std::vector<PixelRect>& boxes);
     // Draws `box` again from the recorded frame.
-    void redraw(const PixelRect& box);
+    void redraw(const PixelRect& box, Scratch& scratch);
     void clearOutsideClip();
 
     int width_;
     int height_;
     Redraw redraw_;
     std::vector<uint32_t> pixels_;
-    std::vector<uint32_t> scratch_;  // one row of sampled texels
-    std::vector<int> columns_;       // texel column per pixel column of a scaled quad
+    std::vector<Scratch> scratch_;  // one a drawing thread
     int clipLeft_ = 0, clipTop_ = 0, clipRight_ = 0, clipBottom_ = 0;
     uint64_t generation_;
 
@@ -134,6 +147,7 @@ private:
     uint64_t shownGeneration_ = 0;
     DamageGrid damage_;
     std::vector<PixelRect> boxes_;  // the damaged boxes of a frame
+    SoftwareWorkers workers_;       // last: its threads stop before the buffers they draw into go
 };
 
 }  // namespace engine

@@ -1,11 +1,14 @@
 // The software target on its own, in target pixels: turned and scaled pictures match a
 // straightforward rasterisation pixel by pixel, nothing of a last frame shows through where
-// its clear is left out, and frames drawn only where they changed equal whole redraws.
+// its clear is left out, and frames drawn only where they changed equal whole redraws, with
+// any number of drawing threads.
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdint>
+#include <memory>
+#include <string>
 #include <random>
 #include <vector>
 
@@ -20,6 +23,8 @@ namespace {
 constexpr int kWidth = 320;
 constexpr int kHeight = 200;
 constexpr float kPi = 3.14159265358979f;
+// Drawing threads the targets are tried with: one alone, and counts that split the rows unevenly.
+constexpr int kWorkerCounts[] = {1, 2, 3, 5};
 
 // A picture whose texels all differ; with `translucent`, alpha varies too and some texels are clear.
 RefPtr<Texture> distinctTexture(int w, int h, bool translucent) {
@@ -79,13 +84,14 @@ TEST(SoftwareTargetTest, TurnedAndScaledPicturesMatchAStraightforwardRasterisati
         {"past the edges", 75, 4.5f, {250, 150}, false, {255, 255, 255}, 255, BlendMode::Alpha},
     };
     constexpr int kW = 37, kH = 23;
+    for (const int workers : kWorkerCounts)
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
+        SCOPED_TRACE(std::string(c.what) + ", drawing threads " + std::to_string(workers));
         const RefPtr<Texture> texture = distinctTexture(kW, kH, c.translucent);
         const Image source = texture->image();
         // Off the pixel grid, so that few centres fall exactly on a texel's edge.
         const AffineTransform transform = placement(c.degrees, c.scale, {c.at.x + 0.37f, c.at.y + 0.21f});
-        SoftwareTarget target(kWidth, kHeight);
+        SoftwareTarget target(kWidth, kHeight, SoftwareTarget::Redraw::Changes, workers);
         target.beginFrame({0, 0, kWidth, kHeight});
         target.drawTexture(*texture, {0, 0, kW, kH}, {0, 0, kW, kH}, transform, c.tint, c.opacity, c.blend);
         const Image drawn = target.capture();
@@ -208,9 +214,11 @@ void drawPlaced(SoftwareTarget& target, const Placed& p) {
 
 // Frames that change from one to the next as a game's do: pictures move, turn, fade, come,
 // go, trade places, get new pixels, are replaced by new pictures where they were, and an
-// opaque background comes and goes. Each frame drawn only where it changed must equal the
-// same frame drawn whole.
-TEST(SoftwareTargetTest, FramesDrawnWhereTheyChangedEqualWholeFrames) {
+// opaque background comes and goes. Each frame drawn only where it changed, by any number of
+// threads, must equal the same frame drawn whole by one.
+class SoftwareTargetThreadsTest : public ::testing::TestWithParam<int> {};
+
+TEST_P(SoftwareTargetThreadsTest, FramesDrawnWhereTheyChangedEqualWholeFrames) {
     std::mt19937 random(12345);
     const auto uniform = [&random](float lo, float hi) {
         return std::uniform_real_distribution<float>(lo, hi)(random);
@@ -230,7 +238,9 @@ TEST(SoftwareTargetTest, FramesDrawnWhereTheyChangedEqualWholeFrames) {
     std::vector<Placed> scene;
     for (int i = 0; i < 12; ++i) scene.push_back(newPicture());
     bool withBackground = true;
-    SoftwareTarget changes(kWidth, kHeight), whole(kWidth, kHeight, SoftwareTarget::Redraw::Whole);
+    SoftwareTarget changes(kWidth, kHeight, SoftwareTarget::Redraw::Changes, GetParam());
+    SoftwareTarget whole(kWidth, kHeight, SoftwareTarget::Redraw::Whole, 1);
+    SoftwareTarget threadedWhole(kWidth, kHeight, SoftwareTarget::Redraw::Whole, GetParam());
     for (int frame = 0; frame < 120; ++frame) {
         SCOPED_TRACE("frame " + std::to_string(frame));
         for (int step = int(random() % 4); step > 0; --step) {
@@ -256,14 +266,35 @@ TEST(SoftwareTargetTest, FramesDrawnWhereTheyChangedEqualWholeFrames) {
                 default: withBackground = !withBackground; break;
             }
         }
-        for (SoftwareTarget* target : {&changes, &whole}) {
+        for (SoftwareTarget* target : {&changes, &whole, &threadedWhole}) {
             target->beginFrame({0, 0, kWidth, kHeight});
             if (withBackground) drawPlaced(*target, {background, 0, 1, {0, kHeight}, 255, BlendMode::Alpha});
             for (const Placed& p : scene) drawPlaced(*target, p);
             target->endFrame();
         }
-        ASSERT_EQ(changes.capture().pixels(), whole.capture().pixels());
+        const Image expected = whole.capture();
+        ASSERT_EQ(changes.capture().pixels(), expected.pixels());
+        ASSERT_EQ(threadedWhole.capture().pixels(), expected.pixels());
     }
+}
+
+INSTANTIATE_TEST_SUITE_P(DrawingThreads, SoftwareTargetThreadsTest, ::testing::ValuesIn(kWorkerCounts));
+
+// A target let go with a frame recorded and not yet drawn, or right after it was made, stops
+// its drawing threads and goes; one asked for no threads draws with the caller alone.
+TEST(SoftwareTargetTest, TargetsGoWithTheirDrawingThreadsAtAnyPoint) {
+    const RefPtr<Texture> picture = distinctTexture(kWidth, kHeight, true);
+    const Rect whole{0, 0, kWidth, kHeight};
+    for (int round = 0; round < 20; ++round) {
+        SoftwareTarget idle(kWidth, kHeight, SoftwareTarget::Redraw::Changes, 4);
+        auto recorded = std::make_unique<SoftwareTarget>(kWidth, kHeight, SoftwareTarget::Redraw::Changes, 4);
+        recorded->beginFrame(whole);
+        recorded->drawTexture(*picture, whole, whole, placement(float(round), 1, {0, kHeight}), {255, 255, 255}, 255,
+                              BlendMode::Alpha);
+        recorded.reset();
+    }
+    EXPECT_EQ(SoftwareTarget(kWidth, kHeight, SoftwareTarget::Redraw::Changes, 0).workers(), 1);
+    EXPECT_EQ(SoftwareTarget(kWidth, kHeight, SoftwareTarget::Redraw::Changes, 3).workers(), 3);
 }
 
 // A frame shows each picture as it was when drawn into it, even when another target took the

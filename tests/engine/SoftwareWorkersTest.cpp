@@ -1,0 +1,61 @@
+// The software target's drawing threads: every job of every batch runs exactly once, on a
+// worker the pool has, and the caller gets control back only when all of them are done.
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "engine/render/SoftwareWorkers.h"
+
+using engine::SoftwareWorkers;
+
+namespace {
+
+TEST(SoftwareWorkersTest, EveryJobOfEveryBatchRunsOnceBeforeRunReturns) {
+    struct Case {
+        int workers;
+        size_t jobs;
+    };
+    const Case cases[] = {{1, 0}, {1, 7}, {2, 0}, {2, 1}, {2, 2}, {3, 30}, {4, 3}, {4, 64}, {6, 17}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.workers) + " workers, " + std::to_string(c.jobs) + " jobs");
+        SoftwareWorkers pool(c.workers);
+        EXPECT_EQ(pool.count(), c.workers);
+        for (int batch = 0; batch < 200; ++batch) {
+            std::vector<std::atomic<int>> runs(c.jobs);
+            std::atomic<int> badWorker{0};
+            auto task = [&](size_t job, int worker) {
+                if (worker < 0 || worker >= c.workers) badWorker.fetch_add(1);
+                runs[job].fetch_add(1);
+            };
+            pool.run(c.jobs, task);
+            for (size_t job = 0; job < c.jobs; ++job) ASSERT_EQ(runs[job].load(), 1) << "batch " << batch << " job " << job;
+            ASSERT_EQ(badWorker.load(), 0);
+        }
+    }
+}
+
+// A worker's results are seen by the caller once run returns, and two workers never hold the
+// same job: each job writes its own slot without synchronisation (the thread sanitizer
+// checks the hand-over).
+TEST(SoftwareWorkersTest, ResultsOfTheJobsAreTheCallersWhenRunReturns) {
+    SoftwareWorkers pool(4);
+    std::vector<long> slots(48);
+    for (long batch = 1; batch <= 100; ++batch) {
+        auto task = [&](size_t job, int) { slots[job] = batch * long(job); };
+        pool.run(slots.size(), task);
+        for (size_t job = 0; job < slots.size(); ++job) ASSERT_EQ(slots[job], batch * long(job));
+    }
+}
+
+TEST(SoftwareWorkersTest, APoolAskedForNoWorkersHasTheCallerAndDefaultsAreBounded) {
+    EXPECT_EQ(SoftwareWorkers(0).count(), 1);
+    EXPECT_EQ(SoftwareWorkers(-3).count(), 1);
+    EXPECT_GE(SoftwareWorkers::defaultCount(), 1);
+    EXPECT_LE(SoftwareWorkers::defaultCount(), 4);
+}
+
+}  // namespace
