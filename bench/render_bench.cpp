@@ -4,7 +4,9 @@
 // made in memory so the figure depends on the renderer only.
 //   BM_BusyPlayFrame       as the game draws: only where the frame changed (the turning notes)
 //   BM_BusyPlayFrameWhole  every pixel of every frame drawn again. Goal: a median of at most 0.4 ms.
+//   BM_BusyPlayFrameOneThread as BM_BusyPlayFrame, drawn by the calling thread alone
 //   BM_PlayFrameForeground the whole frame without the two full-screen layers
+// The others draw with the software target's default number of drawing threads.
 // BM_PicturePixels draws one translucent picture 16 times, straight and turned, as whole
 // frames: its per_pixel counter is the time a covered pixel costs, the frame's clear included.
 //   build/bench/render_bench --benchmark_repetitions=15 --benchmark_report_aggregates_only=true
@@ -75,6 +77,7 @@ struct BusyFrame {
     RefPtr<Scene> scene;
     std::unique_ptr<Renderer> renderer;       // draws where frames change
     std::unique_ptr<Renderer> wholeRenderer;  // draws whole frames
+    std::unique_ptr<Renderer> oneThreadRenderer;  // draws where frames change, without drawing threads
     RefPtr<ParticleSystem> burst;
     std::vector<RefPtr<Sprite>> notes;
 
@@ -119,8 +122,11 @@ struct BusyFrame {
         renderer = Renderer::createSoftware(kWidth, kHeight);
         wholeRenderer = std::make_unique<Renderer>(
             std::make_unique<SoftwareTarget>(kWidth, kHeight, SoftwareTarget::Redraw::Whole));
+        oneThreadRenderer = std::make_unique<Renderer>(
+            std::make_unique<SoftwareTarget>(kWidth, kHeight, SoftwareTarget::Redraw::Changes, 1));
         renderer->renderFrame(*scene);  // device copies made once, as in a running game
         wholeRenderer->renderFrame(*scene);
+        oneThreadRenderer->renderFrame(*scene);
     }
 
     // The notes turn a degree, as a play screen's notes move every frame.
@@ -152,6 +158,15 @@ void BM_BusyPlayFrameWhole(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_BusyPlayFrameWhole)->Unit(benchmark::kMillisecond);
+
+void BM_BusyPlayFrameOneThread(benchmark::State& state) {
+    BusyFrame& frame = BusyFrame::instance();
+    for (auto _ : state) {
+        frame.turnNotes();
+        frame.oneThreadRenderer->renderFrame(*frame.scene);
+    }
+}
+BENCHMARK(BM_BusyPlayFrameOneThread)->Unit(benchmark::kMillisecond);
 
 // The same frame without the two full-screen layers: what notes, labels and particles cost.
 void BM_PlayFrameForeground(benchmark::State& state) {

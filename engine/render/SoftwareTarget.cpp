@@ -21,9 +21,10 @@ constexpr double kFixedOne = 65536.0;
 constexpr double kColumnLimit = 1e9;
 // Drawings looked ahead for one that the other frame has next, when two frames' lists differ.
 constexpr size_t kLookahead = 8;
-// Frames that change fewer pixels than this are drawn by the calling thread alone: waking the
-// others would cost more than it saves.
-constexpr long kParallelPixels = 16 * 1024;
+// Frames that change less than this share of the clip (1 / kParallelShare) are drawn by the
+// calling thread alone: most frames of a song change little, and for them waking the other
+// threads costs more than it saves, and a thread the system holds back would hold the frame.
+constexpr long kParallelShare = 4;
 // Rows a drawing thread takes at a time.
 constexpr int kBandRows = 16;
 
@@ -359,7 +360,8 @@ void SoftwareTarget::markChanges() {
 
 void SoftwareTarget::redraw(const std::vector<PixelRect>& boxes) {
     if (boxes.empty()) return;
-    if (workers_.count() == 1 || areaOf(boxes) < kParallelPixels) {
+    const long clipArea = long(clipRight_ - clipLeft_) * long(clipBottom_ - clipTop_);
+    if (workers_.count() == 1 || areaOf(boxes) * kParallelShare < clipArea) {
         for (const PixelRect& box : boxes) redraw(box, scratch_[0]);
         return;
     }

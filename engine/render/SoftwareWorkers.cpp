@@ -1,6 +1,7 @@
 #include "engine/render/SoftwareWorkers.h"
 
 #include <algorithm>
+#include <chrono>
 #include <system_error>
 
 #include "engine/base/Log.h"
@@ -11,7 +12,18 @@ namespace {
 constexpr int kMostByDefault = 4;
 constexpr uint64_t kJobMask = 0xFFFFFFFFu;
 
+constexpr std::chrono::microseconds kSpin{100};
+constexpr int kPollsPerClock = 32;
+
 uint64_t firstJobOf(uint32_t batch) { return uint64_t(batch) << 32; }
+
+inline void relax() {
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#else
+    std::this_thread::yield();
+#endif
+}
 
 }  // namespace
 
@@ -66,6 +78,13 @@ void SoftwareWorkers::run(size_t jobs, Call call, void* context) {
         ++done;
     }
     if (done_.fetch_add(done, std::memory_order_acq_rel) + done == jobs) return;
+    // The others' last jobs end within microseconds as a rule: wait for them awake, for a while.
+    const auto spinUntil = std::chrono::steady_clock::now() + kSpin;
+    for (int polls = 0; done_.load(std::memory_order_acquire) != jobs; ++polls) {
+        if (polls % kPollsPerClock == 0 && std::chrono::steady_clock::now() >= spinUntil) break;
+        relax();
+    }
+    if (done_.load(std::memory_order_acquire) == jobs) return;
     std::unique_lock<std::mutex> lock(mutex_);
     finished_.wait(lock, [&] { return done_.load(std::memory_order_acquire) == jobs; });
 }
