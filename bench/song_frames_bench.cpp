@@ -4,7 +4,8 @@
 // player, as the headless host does it), timed one by one. Reports the slowest frame, the
 // 99th percentile and where the slowest frame went: its update, its draw and how many
 // pictures entered the texture cache in it; also the time to build the play screen (before
-// the first frame) and the run's speed against real time.
+// the first frame), the last frame (the one that shows the result: the replay saved, the
+// grade request built and sent) and the run's speed against real time.
 // Goals: no frame above 4 ms, the 99th percentile under 1 ms.
 //   build/bench/song_frames_bench --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 // The source uses only what the engine and game have long offered, so it also builds against
@@ -159,6 +160,8 @@ void BM_SongFrames(benchmark::State& state, const char* dataFile) {
     state.counters["slowest_draw_ms"] = slowest->drawMs;
     state.counters["slowest_new_pictures"] = static_cast<double>(slowest->newPictures);
     state.counters["slowest_at_s"] = slowest->songSeconds;
+    state.counters["last_ms"] = run.frames.back().totalMs;
+    state.counters["last_draw_ms"] = run.frames.back().drawMs;
     state.counters["over_4ms"] = static_cast<double>(std::count_if(totals.begin(), totals.end(), [](double t) { return t > 4; }));
     state.counters["build_ms"] = run.buildMs;
     state.counters["frames"] = static_cast<double>(run.frames.size());

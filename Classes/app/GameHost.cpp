@@ -9,6 +9,7 @@
 #include "engine/core/Director.h"
 #include "engine/core/KeypadDispatcher.h"
 #include "engine/render/GraphicsContext.h"
+#include "play/ReplayStore.h"
 
 namespace GameHost {
 namespace {
@@ -41,6 +42,7 @@ void backKey() { engine::Director::getInstance()->getKeypadDispatcher()->dispatc
 
 void pause() {
     if (app()) app()->applicationDidEnterBackground();
+    ReplayStore::flush();  // a process in the background may be ended without notice
 }
 
 void resume() {
@@ -58,6 +60,7 @@ GameApp* application() { return app().get(); }
 void shutdown() {
     engine::Director::resetInstance();
     app().reset();
+    ReplayStore::flush();
 }
 
 }  // namespace GameHost

@@ -42,7 +42,8 @@ void returnToMainMenuAfterHost();
 GameApp* application();
 
 // Releases the application and the director's scene, timers and handlers, so that a host
-// exits cleanly and a test starts the next launch from scratch.
+// exits cleanly and a test starts the next launch from scratch; returns once every replay
+// saved is written (as pause does too).
 void shutdown();
 
 }  // namespace GameHost

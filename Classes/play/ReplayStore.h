@@ -1,7 +1,9 @@
 #pragma once
 // The replays of finished games, kept in the folder "replays/" of the data directory as
 // numbered files ("0000000001.replay", ...). Saving one removes the oldest beyond the number
-// kept, the user setting "replaysKept" (default 20; 0 keeps none). Stateless.
+// kept, the user setting "replaysKept" (default 20; 0 keeps none). Saves are written in the
+// background (ReplayStoreWriter) to the folder and with the setting of the moment they were
+// asked; the readers here first wait for the saves asked before them.
 
 #include <optional>
 #include <string>
@@ -16,9 +18,11 @@ public:
     static constexpr int kDefaultKept = 20;
     static constexpr int kMaxKept = 1000;
 
-    // Writes the replay as the newest file; its path, or empty (logged) when it cannot be written
-    // or none is kept.
-    static std::string save(const Replay& replay);
+    // Queues the replay to be written as the newest file (a file that cannot be written is
+    // logged); nothing when none is kept.
+    static void save(const Replay& replay);
+    // Returns once every replay saved so far is written.
+    static void flush();
     // The kept files, oldest first.
     static std::vector<std::string> files();
     // The replay in `file` (any path), or none with `error` saying why it cannot be read.

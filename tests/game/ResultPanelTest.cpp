@@ -2,7 +2,9 @@
 // in one after the other, its three choices, the grade saved on the server (api 20) and the
 // way back to the song chooser through the player's song list (api 6).
 
+#include <filesystem>
 #include <fstream>
+#include <future>
 #include <iterator>
 #include <memory>
 #include <string>
@@ -12,6 +14,7 @@
 #include "engine/platform/HostProfile.h"
 #include "engine/core/ProfileHostBridge.h"
 #include "engine/platform/Settings.h"
+#include "app/GameHost.h"
 #include "app/GlobalData.h"
 #include "notes/BubbleBase.h"
 #include "engine/nodes/LabelAtlas.h"
@@ -19,6 +22,7 @@
 #include "net/MyHttpUtils.h"
 #include "net/UserInfo.h"
 #include "play/ReplayStore.h"
+#include "play/ReplayStoreWriter.h"
 #include "play/ReplayText.h"
 #include "play/ResultPanel.h"
 #include "screens/ChooseSongScene.h"
@@ -231,6 +235,28 @@ TEST_F(ResultPanelTest, TheGradeIsSavedForThePlayerAndTheSong) {
     advance(0.5f);
     EXPECT_NE(dynamic_cast<GameScene*>(runningLayer()), nullptr) << "the answer changes nothing";
     EXPECT_EQ(server->requestCount(), 1u);
+}
+
+// The replay is written off the frame; once the game shuts down its file is complete, even
+// when the writer was still busy with an earlier save as the result showed.
+TEST_F(ResultPanelTest, TheSavedReplayIsCompleteOnceTheGameShutsDown) {
+    GameScene* s = playFour("hhmh");
+    ASSERT_NE(s, nullptr);
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    ReplayStoreWriter::instance().post([released] { released.wait(); });
+    s->showResult(true);
+    ASSERT_TRUE(GameScene::lastReplay());
+    const std::string expected = GameScene::lastReplay()->encode();
+    release.set_value();
+    GameHost::shutdown();
+    // Read straight from the folder: the store's readers would wait for the writer themselves.
+    std::vector<std::string> saved;
+    for (const auto& entry : std::filesystem::directory_iterator(dataDir() + ReplayStore::kFolder))
+        saved.push_back(entry.path().string());
+    ASSERT_EQ(saved.size(), 1u);
+    std::ifstream file(saved[0], std::ios::binary);
+    EXPECT_EQ(std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>()), expected);
 }
 
 TEST_F(ResultPanelTest, TheSongChooserButtonAsksForTheSongsAndOpensTheChooserOnTheAnswer) {
