@@ -28,7 +28,7 @@
 #include "engine/platform/Settings.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/SoftwareTarget.h"
-#include "engine/render/TextureCache.h"
+#include "engine/graphics/TextureCache.h"
 #include "play/AutoPlayer.h"
 #include "play/GameScene.h"
 #include "play/PlayRunner.h"

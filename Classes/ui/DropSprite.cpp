@@ -3,7 +3,7 @@
 #include "engine/actions/MoveActions.h"
 #include "engine/base/Log.h"
 #include "engine/core/Touch.h"
-#include "engine/render/TextureCache.h"
+#include "engine/graphics/TextureCache.h"
 
 engine::RefPtr<DropSprite> DropSprite::create(const std::string& picture, Callback callback) {
     engine::RefPtr<engine::Texture> texture = engine::TextureCache::instance().addImage(picture);

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "engine/base/Log.h"
-#include "engine/render/TextureCache.h"
+#include "engine/graphics/TextureCache.h"
 
 engine::RefPtr<MyHeadSprite> MyHeadSprite::create(const std::string& picture) {
     engine::RefPtr<MyHeadSprite> head = engine::makeRef<MyHeadSprite>();

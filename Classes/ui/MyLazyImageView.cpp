@@ -10,8 +10,8 @@
 #include "engine/platform/HttpRequest.h"
 #include "engine/platform/HttpResponse.h"
 #include "engine/platform/Settings.h"
-#include "engine/render/Image.h"
-#include "engine/render/Texture.h"
+#include "engine/graphics/Image.h"
+#include "engine/graphics/Texture.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "ui/Pictures.h"
 
-#include "engine/render/TextureCache.h"
+#include "engine/graphics/TextureCache.h"
 
 engine::RefPtr<engine::Sprite> spriteOrPlaceholder(const std::string& picture) {
     engine::RefPtr<engine::Sprite> sprite = engine::Sprite::create(picture);

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "engine/base/Ref.h"
-#include "engine/nodes/SpriteFrame.h"
+#include "engine/graphics/SpriteFrame.h"
 
 namespace engine {
 

@@ -5,7 +5,7 @@
 #include "engine/nodes/ParticleDefinitionCache.h"
 #include "engine/nodes/ProgressTimer.h"
 #include "engine/nodes/Sprite.h"
-#include "engine/render/TextureCache.h"
+#include "engine/graphics/TextureCache.h"
 
 namespace engine {
 namespace {

@@ -1,6 +1,6 @@
 #include "engine/nodes/Label.h"
 
-#include "engine/render/FontCache.h"
+#include "engine/graphics/FontCache.h"
 
 namespace engine {
 namespace {

@@ -1,8 +1,8 @@
 #include "engine/nodes/LabelAtlas.h"
 
 #include "engine/base/Log.h"
-#include "engine/render/Canvas.h"
-#include "engine/render/TextureCache.h"
+#include "engine/graphics/Canvas.h"
+#include "engine/graphics/TextureCache.h"
 
 namespace engine {
 

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "engine/nodes/Node.h"
-#include "engine/render/Texture.h"
+#include "engine/graphics/Texture.h"
 
 namespace engine {
 

@@ -3,7 +3,7 @@
 // node's opacity, so setColor / setOpacity (and fade and tint actions) change what it shows.
 
 #include "engine/nodes/Layer.h"
-#include "engine/render/Canvas.h"
+#include "engine/graphics/Canvas.h"
 
 namespace engine {
 

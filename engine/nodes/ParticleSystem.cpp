@@ -5,8 +5,8 @@
 
 #include "engine/base/Log.h"
 #include "engine/nodes/ParticleDefinitionCache.h"
-#include "engine/render/Canvas.h"
-#include "engine/render/TextureCache.h"
+#include "engine/graphics/Canvas.h"
+#include "engine/graphics/TextureCache.h"
 
 namespace engine {
 namespace {

@@ -14,7 +14,7 @@
 
 #include "engine/nodes/Node.h"
 #include "engine/nodes/ParticleDefinition.h"
-#include "engine/render/Texture.h"
+#include "engine/graphics/Texture.h"
 
 namespace engine {
 

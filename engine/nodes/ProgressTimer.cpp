@@ -4,7 +4,7 @@
 #include <tuple>
 
 #include "engine/base/Log.h"
-#include "engine/render/Canvas.h"
+#include "engine/graphics/Canvas.h"
 
 namespace engine {
 namespace {

@@ -1,7 +1,7 @@
 #include "engine/nodes/Sprite.h"
 
 #include "engine/base/Log.h"
-#include "engine/render/TextureCache.h"
+#include "engine/graphics/TextureCache.h"
 
 namespace engine {
 

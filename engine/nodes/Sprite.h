@@ -6,9 +6,9 @@
 #include <string>
 
 #include "engine/nodes/Node.h"
-#include "engine/nodes/SpriteFrame.h"
-#include "engine/render/Canvas.h"
-#include "engine/render/Texture.h"
+#include "engine/graphics/SpriteFrame.h"
+#include "engine/graphics/Canvas.h"
+#include "engine/graphics/Texture.h"
 
 namespace engine {
 

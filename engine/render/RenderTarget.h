@@ -6,8 +6,8 @@
 #include <cstdint>
 
 #include "engine/base/Geometry.h"
-#include "engine/render/Canvas.h"
-#include "engine/render/Image.h"
+#include "engine/graphics/Canvas.h"
+#include "engine/graphics/Image.h"
 
 namespace engine {
 

@@ -9,8 +9,8 @@
 #include <string>
 
 #include "engine/core/FrameRenderer.h"
-#include "engine/render/Canvas.h"
-#include "engine/render/Image.h"
+#include "engine/graphics/Canvas.h"
+#include "engine/graphics/Image.h"
 #include "engine/render/RenderTarget.h"
 
 namespace engine {

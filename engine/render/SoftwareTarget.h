@@ -26,7 +26,7 @@
 #include "engine/render/PixelSpans.h"
 #include "engine/render/RenderTarget.h"
 #include "engine/render/SoftwareWorkers.h"
-#include "engine/render/Texture.h"
+#include "engine/graphics/Texture.h"
 
 namespace engine {
 

@@ -8,7 +8,7 @@
 #include <memory>
 #include <vector>
 
-#include "engine/render/Texture.h"
+#include "engine/graphics/Texture.h"
 
 namespace engine {
 

@@ -10,7 +10,7 @@
 #include "engine/core/Director.h"
 #include "engine/nodes/Scene.h"
 #include "engine/platform/Settings.h"
-#include "engine/render/Image.h"
+#include "engine/graphics/Image.h"
 #include "engine/render/WindowTarget.h"
 #include "play/AutoPlayer.h"
 #include "play/GameScene.h"

@@ -24,7 +24,7 @@
 #include "HeadlessProcess.h"
 #include "play/Replay.h"
 #include "support/TempFolder.h"
-#include "engine/render/Image.h"
+#include "engine/graphics/Image.h"
 
 namespace {
 

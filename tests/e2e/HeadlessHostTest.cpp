@@ -16,7 +16,7 @@
 #include "HeadlessProcess.h"
 #include "SongFiles.h"
 #include "support/TempFolder.h"
-#include "engine/render/Image.h"
+#include "engine/graphics/Image.h"
 #include "play/PlayResult.h"
 
 namespace e2e {

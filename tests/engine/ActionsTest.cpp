@@ -12,8 +12,8 @@
 #include "engine/core/Director.h"
 #include "engine/nodes/Node.h"
 #include "engine/nodes/Sprite.h"
-#include "engine/render/Image.h"
-#include "engine/render/Texture.h"
+#include "engine/graphics/Image.h"
+#include "engine/graphics/Texture.h"
 #include "support/EngineTestFixture.h"
 
 using namespace engine;

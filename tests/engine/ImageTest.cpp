@@ -10,9 +10,9 @@
 #include "support/TempPath.h"
 #include "RenderTestSupport.h"
 #include "engine/platform/FileUtils.h"
-#include "engine/render/Image.h"
-#include "engine/render/Texture.h"
-#include "engine/render/TextureCache.h"
+#include "engine/graphics/Image.h"
+#include "engine/graphics/Texture.h"
+#include "engine/graphics/TextureCache.h"
 
 using namespace engine;
 using namespace rendertest;

@@ -26,16 +26,18 @@ using Edge = std::pair<std::string, std::string>;
 const std::map<std::string, std::set<std::string>> kLayered = {
     {"engine/base", {}},
     {"engine/platform", {"engine/base"}},
+    {"engine/graphics", {"engine/base", "engine/platform"}},
     {"engine/core", {"engine/base", "engine/platform"}},
-    {"engine/actions", {"engine/base"}},
-    {"engine/nodes", {"engine/base", "engine/core", "engine/actions", "engine/platform"}},
-    {"engine/render", {"engine/base", "engine/core", "engine/nodes", "engine/platform"}},
+    {"engine/actions", {"engine/base", "engine/graphics"}},
+    {"engine/nodes", {"engine/base", "engine/core", "engine/actions", "engine/graphics", "engine/platform"}},
+    {"engine/render", {"engine/base", "engine/core", "engine/graphics", "engine/nodes", "engine/platform"}},
     {"Classes/notes", {"engine/base", "engine/core", "engine/actions", "engine/nodes"}},
-    {"Classes/app", {"engine/base", "engine/core", "engine/actions", "engine/nodes", "engine/platform", "engine/render",
+    {"Classes/app", {"engine/base", "engine/core", "engine/actions", "engine/graphics", "engine/nodes", "engine/platform",
+                     "engine/render",
                      // the screen table knows the screens
                      "Classes/play", "Classes/screens", "Classes/friends", "Classes/ui", "Classes/net"}},
-    {"Classes/net", {"engine/base", "engine/nodes", "engine/platform", "engine/render", "Classes/app"}},
-    {"Classes/ui", {"engine/base", "engine/core", "engine/actions", "engine/nodes", "engine/platform", "engine/render",
+    {"Classes/net", {"engine/base", "engine/graphics", "engine/nodes", "engine/platform", "Classes/app"}},
+    {"Classes/ui", {"engine/base", "engine/core", "engine/actions", "engine/graphics", "engine/nodes", "engine/platform",
                     "Classes/app", "Classes/net"}},
     {"Classes/play", {"engine/base", "engine/core", "engine/actions", "engine/nodes", "engine/platform", "Classes/app",
                       "Classes/net", "Classes/notes", "Classes/ui"}},
@@ -50,7 +52,6 @@ const std::set<Edge> kToBeCut = {
     {"engine/actions", "engine/nodes"},    // actions name their Node target
     {"engine/core", "engine/actions"},     // the director owns the action manager
     {"engine/core", "engine/nodes"},       // the director holds scenes; touch handlers are nodes
-    {"engine/nodes", "engine/render"},     // sprites hold textures; the frame renderer interface
 };
 
 // Folder of a project file ("engine/nodes", "Classes/play"), or "" for anything else.

@@ -4,7 +4,7 @@
 #include "RenderTestSupport.h"
 #include "engine/nodes/Label.h"
 #include "engine/platform/Settings.h"
-#include "engine/render/FontCache.h"
+#include "engine/graphics/FontCache.h"
 
 using namespace engine;
 using namespace rendertest;

@@ -6,7 +6,7 @@
 #include "InputTestFixture.h"
 #include "engine/core/Touch.h"
 #include "engine/nodes/LayerColor.h"
-#include "engine/render/Canvas.h"
+#include "engine/graphics/Canvas.h"
 
 using engine::Layer;
 using engine::makeRef;

@@ -9,7 +9,7 @@
 #include "engine/core/Touch.h"
 #include "engine/nodes/Menu.h"
 #include "engine/nodes/MenuItem.h"
-#include "engine/render/Image.h"
+#include "engine/graphics/Image.h"
 
 using engine::makeRef;
 using engine::Menu;

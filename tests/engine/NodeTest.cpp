@@ -9,9 +9,9 @@
 #include "engine/core/Touch.h"
 #include "engine/nodes/Node.h"
 #include "engine/nodes/Sprite.h"
-#include "engine/render/Canvas.h"
-#include "engine/render/Image.h"
-#include "engine/render/Texture.h"
+#include "engine/graphics/Canvas.h"
+#include "engine/graphics/Image.h"
+#include "engine/graphics/Texture.h"
 #include "support/CountingNode.h"
 #include "support/EngineTestFixture.h"
 

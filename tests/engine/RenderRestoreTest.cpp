@@ -7,7 +7,7 @@
 #include "engine/nodes/Sprite.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/render/GraphicsContext.h"
-#include "engine/render/TextureCache.h"
+#include "engine/graphics/TextureCache.h"
 
 using namespace engine;
 using namespace rendertest;

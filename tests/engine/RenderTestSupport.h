@@ -13,9 +13,9 @@
 #include "engine/base/Color.h"
 #include "engine/core/Director.h"
 #include "engine/nodes/Scene.h"
-#include "engine/render/Image.h"
+#include "engine/graphics/Image.h"
 #include "engine/render/Renderer.h"
-#include "engine/render/Texture.h"
+#include "engine/graphics/Texture.h"
 #include "support/EngineTestFixture.h"
 
 namespace rendertest {

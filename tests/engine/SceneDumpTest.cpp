@@ -14,7 +14,7 @@
 #include "engine/nodes/Layer.h"
 #include "engine/nodes/Sprite.h"
 #include "engine/platform/Settings.h"
-#include "engine/render/TextureCache.h"
+#include "engine/graphics/TextureCache.h"
 #include "support/EngineTestFixture.h"
 
 using namespace engine;

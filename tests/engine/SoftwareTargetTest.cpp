@@ -14,7 +14,7 @@
 
 #include "engine/render/PixelSpans.h"
 #include "engine/render/SoftwareTarget.h"
-#include "engine/render/Texture.h"
+#include "engine/graphics/Texture.h"
 
 using namespace engine;
 

@@ -10,7 +10,7 @@
 #include "support/EngineTestFixture.h"
 #include "engine/nodes/Sprite.h"
 #include "engine/platform/Settings.h"
-#include "engine/render/TextureCache.h"
+#include "engine/graphics/TextureCache.h"
 
 using namespace engine;
 

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "engine/render/Image.h"
+#include "engine/graphics/Image.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     engine::Image image;

@@ -11,7 +11,7 @@
 #include "engine/nodes/Label.h"
 #include "engine/nodes/Sprite.h"
 #include "engine/platform/Settings.h"
-#include "engine/render/TextureCache.h"
+#include "engine/graphics/TextureCache.h"
 #include "support/GameTestFixture.h"
 #include "tests/game/RecordingLayer.h"
 #include "ui/DropSprite.h"

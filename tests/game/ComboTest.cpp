@@ -2,7 +2,7 @@
 // play screen shows, replaces and fades it.
 
 #include "GameSceneFixture.h"
-#include "engine/render/Texture.h"
+#include "engine/graphics/Texture.h"
 #include "play/Combo.h"
 
 namespace {

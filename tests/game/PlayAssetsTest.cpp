@@ -15,7 +15,7 @@
 #include "engine/nodes/ParticleSystem.h"
 #include "engine/nodes/ProgressTimer.h"
 #include "engine/render/Renderer.h"
-#include "engine/render/TextureCache.h"
+#include "engine/graphics/TextureCache.h"
 #include "notes/KeyBubble.h"
 #include "notes/NotePictures.h"
 #include "notes/SingleBubble.h"

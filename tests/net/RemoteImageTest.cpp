@@ -16,7 +16,7 @@
 
 #include "engine/platform/HttpClient.h"
 #include "engine/platform/Settings.h"
-#include "engine/render/Image.h"
+#include "engine/graphics/Image.h"
 #include "ui/MyHeadSprite.h"
 #include "ui/MyLazyImageView.h"
 #include "support/GameTestFixture.h"

@@ -9,7 +9,7 @@
 
 #include "ResourceFiles.h"
 #include "engine/nodes/ParticleDefinition.h"
-#include "engine/render/Image.h"
+#include "engine/graphics/Image.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "ResourceFiles.h"
-#include "engine/render/Image.h"
+#include "engine/graphics/Image.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <set>
 
 #include "ResourceFiles.h"
-#include "engine/render/Image.h"
+#include "engine/graphics/Image.h"
 
 namespace {
 

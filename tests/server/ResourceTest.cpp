@@ -4,7 +4,7 @@
 #include <sstream>
 
 #include "ServerFixture.h"
-#include "engine/render/Image.h"
+#include "engine/graphics/Image.h"
 
 namespace servertest {
 namespace {

@@ -24,7 +24,7 @@
 #include "engine/platform/HostBridge.h"
 #include "engine/platform/HttpClient.h"
 #include "engine/platform/Settings.h"
-#include "engine/render/TextureCache.h"
+#include "engine/graphics/TextureCache.h"
 
 using engine::Director;
 

@@ -13,7 +13,7 @@
 
 #include "engine/base/Geometry.h"
 #include "engine/base/Ref.h"
-#include "engine/render/Image.h"
+#include "engine/graphics/Image.h"
 
 namespace engine {
 

@@ -1,6 +1,6 @@
-#include "engine/nodes/SpriteFrame.h"
+#include "engine/graphics/SpriteFrame.h"
 
-#include "engine/render/TextureCache.h"
+#include "engine/graphics/TextureCache.h"
 
 namespace engine {
 

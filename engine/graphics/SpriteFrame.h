@@ -2,7 +2,7 @@
 // A sub-rectangle of a texture (in pixels, y down), shown by a sprite as one frame.
 
 #include "engine/base/Geometry.h"
-#include "engine/render/Texture.h"
+#include "engine/graphics/Texture.h"
 
 namespace engine {
 

@@ -1,4 +1,4 @@
-#include "engine/render/Image.h"
+#include "engine/graphics/Image.h"
 
 #include <png.h>
 

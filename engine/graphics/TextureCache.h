@@ -7,7 +7,7 @@
 #include <string>
 #include <unordered_map>
 
-#include "engine/render/Texture.h"
+#include "engine/graphics/Texture.h"
 
 namespace engine {
 

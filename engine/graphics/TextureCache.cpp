@@ -1,4 +1,4 @@
-#include "engine/render/TextureCache.h"
+#include "engine/graphics/TextureCache.h"
 
 #include <filesystem>
 #include <system_error>

@@ -9,7 +9,7 @@
 #include <string>
 #include <unordered_map>
 
-#include "engine/render/Texture.h"
+#include "engine/graphics/Texture.h"
 
 typedef struct _TTF_Font TTF_Font;
 
