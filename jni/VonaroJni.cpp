@@ -13,6 +13,8 @@
 #include "JniHelper.h"
 #include "JniHostBridge.h"
 #include "app/GameHost.h"
+#include "engine/backends/ImageCodecs.h"
+#include "engine/backends/TtfTextRasteriser.h"
 #include "engine/base/Log.h"
 
 namespace {
@@ -47,6 +49,8 @@ extern "C" {
 JNIEXPORT jint JNICALL JNI_OnLoad(JavaVM* vm, void*) {
     engine::JniHelper::setJavaVM(vm);
     engine::HostBridge::install(std::make_unique<engine::JniHostBridge>());
+    engine::installImageCodecs();
+    engine::installTtfText();
     return JNI_VERSION_1_4;
 }
 

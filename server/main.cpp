@@ -18,6 +18,8 @@
 #include "SongCatalogue.h"
 #include "PostgresStorage.h"
 #include "SqliteStorage.h"
+#include "engine/backends/ImageCodecs.h"
+#include "engine/backends/TtfTextRasteriser.h"
 
 using namespace vonaro::server;
 
@@ -142,6 +144,8 @@ int serve(const ServerOptions& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    engine::installImageCodecs();
+    engine::installTtfText();
     const std::vector<std::string> args(argv + 1, argv + argc);
     const auto parsed = ServerOptions::parse(args, environment, builtInContent());
     if (!parsed.options) {

@@ -5,13 +5,13 @@
 #include <cstring>
 
 #include "engine/base/Log.h"
+#include "engine/graphics/Image.h"
+#include "engine/graphics/Texture.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/HttpClient.h"
 #include "engine/platform/HttpRequest.h"
 #include "engine/platform/HttpResponse.h"
 #include "engine/platform/Settings.h"
-#include "engine/graphics/Image.h"
-#include "engine/graphics/Texture.h"
 
 namespace {
 

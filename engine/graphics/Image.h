@@ -1,10 +1,11 @@
 #pragma once
-// A decoded picture: 8-bit RGBA pixels, rows top to bottom. Decoding takes PNG or JPEG;
-// the caller may name the one format it accepts, and is told (false + reason) when the
-// data is not a valid picture of that format. Pictures wider or taller than 4096 pixels are
-// refused ("unsupported picture size WxH ...") right after their header, before any pixel or
-// decoder memory is taken; the JPEG decoder's own memory and its count of scans are capped,
-// and a picture file over 16 MiB is refused unread.
+// A decoded picture: 8-bit RGBA pixels, rows top to bottom. Decoding takes PNG or JPEG
+// through the codecs the program installed (ImageCodecRegistry); a format without one is
+// refused as undecodable ("no PNG decoder is installed"). The caller may name the one format
+// it accepts, and is told (false + reason) when the data is not a valid picture of that
+// format. Pictures wider or taller than 4096 pixels are refused ("unsupported picture size
+// WxH ...") right after their header, before any pixel or decoder memory is taken, and a
+// picture file over 16 MiB is refused unread.
 
 #include <cstdint>
 #include <optional>
@@ -17,6 +18,11 @@ enum class ImageFormat { Auto, Png, Jpeg };
 
 class Image {
 public:
+    // Largest side accepted from a file. It bounds what a small (downloaded) file can make a
+    // decoder allocate to 64 MiB; the game's pictures are far smaller, and many phones cannot
+    // hold a larger texture anyway.
+    static constexpr unsigned kMaxSide = 4096;
+
     // Decodes `data`; on failure returns false, leaves the image empty and sets `error`.
     bool initWithData(const uint8_t* data, size_t size, ImageFormat format = ImageFormat::Auto,
                       std::string* error = nullptr);
@@ -31,10 +37,15 @@ public:
     [[nodiscard]] std::vector<uint8_t>& pixels() { return pixels_; }
     [[nodiscard]] bool empty() const { return pixels_.empty(); }
 
-    // Writes the image as a PNG file; false and a log line on failure.
+    // Writes the image as a PNG file with the installed PNG codec; false and a log line on
+    // failure.
     bool saveToPng(const std::string& path) const;
 
+    // The format whose signature starts `data`; Auto when none does.
     static ImageFormat detectFormat(const uint8_t* data, size_t size);
+    // Whether a picture of that size is accepted, and the reason codecs give when it is not.
+    static bool acceptedSize(unsigned width, unsigned height);
+    static std::string sizeRefusal(unsigned width, unsigned height);
     // The bytes of a picture file (a resource name is resolved through FileUtils); nullopt and
     // `error` when it cannot be read or is over the file size limit.
     static std::optional<std::vector<uint8_t>> readFile(const std::string& path, std::string* error = nullptr);
@@ -44,9 +55,6 @@ public:
     static bool readInfo(const uint8_t* data, size_t size, int& width, int& height, std::string* error = nullptr);
 
 private:
-    bool decodePng(const uint8_t* data, size_t size, std::string& error);
-    bool decodeJpeg(const uint8_t* data, size_t size, std::string& error);
-
     int width_ = 0;
     int height_ = 0;
     std::vector<uint8_t> pixels_;

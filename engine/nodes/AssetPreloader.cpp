@@ -1,11 +1,11 @@
 #include "engine/nodes/AssetPreloader.h"
 
 #include "engine/core/Director.h"
+#include "engine/graphics/TextureCache.h"
 #include "engine/nodes/LabelAtlas.h"
 #include "engine/nodes/ParticleDefinitionCache.h"
 #include "engine/nodes/ProgressTimer.h"
 #include "engine/nodes/Sprite.h"
-#include "engine/graphics/TextureCache.h"
 
 namespace engine {
 namespace {

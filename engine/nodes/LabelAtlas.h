@@ -8,8 +8,8 @@
 #include <array>
 #include <string>
 
-#include "engine/nodes/Node.h"
 #include "engine/graphics/Texture.h"
+#include "engine/nodes/Node.h"
 
 namespace engine {
 

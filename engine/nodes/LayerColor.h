@@ -2,8 +2,8 @@
 // A layer that fills its content rectangle with one colour. The colour's alpha becomes the
 // node's opacity, so setColor / setOpacity (and fade and tint actions) change what it shows.
 
-#include "engine/nodes/Layer.h"
 #include "engine/graphics/Canvas.h"
+#include "engine/nodes/Layer.h"
 
 namespace engine {
 

@@ -4,9 +4,9 @@
 #include <cmath>
 
 #include "engine/base/Log.h"
-#include "engine/nodes/ParticleDefinitionCache.h"
 #include "engine/graphics/Canvas.h"
 #include "engine/graphics/TextureCache.h"
+#include "engine/nodes/ParticleDefinitionCache.h"
 
 namespace engine {
 namespace {

@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
+#include "engine/graphics/Texture.h"
 #include "engine/nodes/Node.h"
 #include "engine/nodes/ParticleDefinition.h"
-#include "engine/graphics/Texture.h"
 
 namespace engine {
 

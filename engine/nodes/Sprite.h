@@ -5,10 +5,10 @@
 
 #include <string>
 
-#include "engine/nodes/Node.h"
-#include "engine/graphics/SpriteFrame.h"
 #include "engine/graphics/Canvas.h"
+#include "engine/graphics/SpriteFrame.h"
 #include "engine/graphics/Texture.h"
+#include "engine/nodes/Node.h"
 
 namespace engine {
 

@@ -2,8 +2,8 @@
 
 #include "engine/core/Director.h"
 #include "engine/core/NotificationCenter.h"
-#include "engine/render/Renderer.h"
 #include "engine/graphics/TextureCache.h"
+#include "engine/render/Renderer.h"
 
 namespace engine {
 

@@ -9,6 +9,8 @@
 #include "SettingsFlags.h"
 #include "SongArgument.h"
 #include "app/GameHost.h"
+#include "engine/backends/ImageCodecs.h"
+#include "engine/backends/TtfTextRasteriser.h"
 #include "engine/core/ProfileHostBridge.h"
 
 namespace {
@@ -30,6 +32,8 @@ bool set(const char* variable) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    engine::installImageCodecs();
+    engine::installTtfText();
     SettingsFlags::setQuietLog();
     SettingsFlags::useInstalledResources();
     DesktopOptions options;

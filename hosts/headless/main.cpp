@@ -17,6 +17,8 @@
 #include "TouchScript.h"
 #include "app/GameHost.h"
 #include "app/StateDump.h"
+#include "engine/backends/ImageCodecs.h"
+#include "engine/backends/TtfTextRasteriser.h"
 #include "engine/core/Director.h"
 #include "engine/core/ProfileHostBridge.h"
 #include "engine/platform/HttpClient.h"
@@ -178,6 +180,8 @@ int watchReplay(const std::string& file) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    engine::installImageCodecs();
+    engine::installTtfText();
     SettingsFlags::setQuietLog();
     SettingsFlags::useInstalledResources();
     HeadlessOptions options;

@@ -10,10 +10,10 @@
 
 #include "engine/actions/Actions.h"
 #include "engine/core/Director.h"
-#include "engine/nodes/Node.h"
-#include "engine/nodes/Sprite.h"
 #include "engine/graphics/Image.h"
 #include "engine/graphics/Texture.h"
+#include "engine/nodes/Node.h"
+#include "engine/nodes/Sprite.h"
 #include "support/EngineTestFixture.h"
 
 using namespace engine;

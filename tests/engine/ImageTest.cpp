@@ -9,10 +9,10 @@
 
 #include "support/TempPath.h"
 #include "RenderTestSupport.h"
-#include "engine/platform/FileUtils.h"
 #include "engine/graphics/Image.h"
 #include "engine/graphics/Texture.h"
 #include "engine/graphics/TextureCache.h"
+#include "engine/platform/FileUtils.h"
 
 using namespace engine;
 using namespace rendertest;

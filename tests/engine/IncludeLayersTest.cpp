@@ -31,6 +31,8 @@ const std::map<std::string, std::set<std::string>> kLayered = {
     {"engine/actions", {"engine/base", "engine/graphics"}},
     {"engine/nodes", {"engine/base", "engine/core", "engine/actions", "engine/graphics", "engine/platform"}},
     {"engine/render", {"engine/base", "engine/core", "engine/graphics", "engine/nodes", "engine/platform"}},
+    // picture codecs and text: installed by programs, included by no layer
+    {"engine/backends", {"engine/base", "engine/graphics", "engine/platform"}},
     {"Classes/notes", {"engine/base", "engine/core", "engine/actions", "engine/nodes"}},
     {"Classes/app", {"engine/base", "engine/core", "engine/actions", "engine/graphics", "engine/nodes", "engine/platform",
                      "engine/render",

@@ -2,9 +2,9 @@
 // default font and the fallback for fonts that are missing.
 
 #include "RenderTestSupport.h"
+#include "engine/graphics/FontCache.h"
 #include "engine/nodes/Label.h"
 #include "engine/platform/Settings.h"
-#include "engine/graphics/FontCache.h"
 
 using namespace engine;
 using namespace rendertest;

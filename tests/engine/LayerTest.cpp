@@ -5,8 +5,8 @@
 
 #include "InputTestFixture.h"
 #include "engine/core/Touch.h"
-#include "engine/nodes/LayerColor.h"
 #include "engine/graphics/Canvas.h"
+#include "engine/nodes/LayerColor.h"
 
 using engine::Layer;
 using engine::makeRef;

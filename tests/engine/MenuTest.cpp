@@ -7,9 +7,9 @@
 #include "InputTestFixture.h"
 #include "PlatformTestUtil.h"
 #include "engine/core/Touch.h"
+#include "engine/graphics/Image.h"
 #include "engine/nodes/Menu.h"
 #include "engine/nodes/MenuItem.h"
-#include "engine/graphics/Image.h"
 
 using engine::makeRef;
 using engine::Menu;

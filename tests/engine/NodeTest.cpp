@@ -7,11 +7,11 @@
 
 #include "engine/actions/Actions.h"
 #include "engine/core/Touch.h"
-#include "engine/nodes/Node.h"
-#include "engine/nodes/Sprite.h"
 #include "engine/graphics/Canvas.h"
 #include "engine/graphics/Image.h"
 #include "engine/graphics/Texture.h"
+#include "engine/nodes/Node.h"
+#include "engine/nodes/Sprite.h"
 #include "support/CountingNode.h"
 #include "support/EngineTestFixture.h"
 

@@ -4,10 +4,10 @@
 #include "support/TempPath.h"
 #include "RenderTestSupport.h"
 #include "engine/core/NotificationCenter.h"
+#include "engine/graphics/TextureCache.h"
 #include "engine/nodes/Sprite.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/render/GraphicsContext.h"
-#include "engine/graphics/TextureCache.h"
 
 using namespace engine;
 using namespace rendertest;

@@ -12,10 +12,10 @@
 
 #include "engine/base/Color.h"
 #include "engine/core/Director.h"
-#include "engine/nodes/Scene.h"
 #include "engine/graphics/Image.h"
-#include "engine/render/Renderer.h"
 #include "engine/graphics/Texture.h"
+#include "engine/nodes/Scene.h"
+#include "engine/render/Renderer.h"
 #include "support/EngineTestFixture.h"
 
 namespace rendertest {

@@ -9,12 +9,12 @@
 #include <string>
 
 #include "engine/core/Director.h"
+#include "engine/graphics/TextureCache.h"
 #include "engine/nodes/Label.h"
 #include "engine/nodes/LabelAtlas.h"
 #include "engine/nodes/Layer.h"
 #include "engine/nodes/Sprite.h"
 #include "engine/platform/Settings.h"
-#include "engine/graphics/TextureCache.h"
 #include "support/EngineTestFixture.h"
 
 using namespace engine;

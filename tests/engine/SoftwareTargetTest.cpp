@@ -12,9 +12,9 @@
 #include <random>
 #include <vector>
 
+#include "engine/graphics/Texture.h"
 #include "engine/render/PixelSpans.h"
 #include "engine/render/SoftwareTarget.h"
-#include "engine/graphics/Texture.h"
 
 using namespace engine;
 

@@ -8,9 +8,9 @@
 #include <unistd.h>
 
 #include "support/EngineTestFixture.h"
+#include "engine/graphics/TextureCache.h"
 #include "engine/nodes/Sprite.h"
 #include "engine/platform/Settings.h"
-#include "engine/graphics/TextureCache.h"
 
 using namespace engine;
 

@@ -6,7 +6,13 @@
 #include <cstdlib>
 #include <string>
 
+#include "engine/backends/ImageCodecs.h"
 #include "engine/graphics/Image.h"
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    engine::installImageCodecs();
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     engine::Image image;

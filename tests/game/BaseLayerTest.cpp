@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "app/BaseLayer.h"
+#include "engine/graphics/TextureCache.h"
 #include "engine/nodes/Label.h"
 #include "engine/nodes/Sprite.h"
 #include "engine/platform/Settings.h"
-#include "engine/graphics/TextureCache.h"
 #include "support/GameTestFixture.h"
 #include "tests/game/RecordingLayer.h"
 #include "ui/DropSprite.h"

@@ -10,12 +10,12 @@
 #include <vector>
 
 #include "GameSceneFixture.h"
+#include "engine/graphics/TextureCache.h"
 #include "engine/nodes/LabelAtlas.h"
 #include "engine/nodes/ParticleDefinitionCache.h"
 #include "engine/nodes/ParticleSystem.h"
 #include "engine/nodes/ProgressTimer.h"
 #include "engine/render/Renderer.h"
-#include "engine/graphics/TextureCache.h"
 #include "notes/KeyBubble.h"
 #include "notes/NotePictures.h"
 #include "notes/SingleBubble.h"

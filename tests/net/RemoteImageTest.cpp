@@ -14,9 +14,9 @@
 #include <string>
 #include <vector>
 
+#include "engine/graphics/Image.h"
 #include "engine/platform/HttpClient.h"
 #include "engine/platform/Settings.h"
-#include "engine/graphics/Image.h"
 #include "ui/MyHeadSprite.h"
 #include "ui/MyLazyImageView.h"
 #include "support/GameTestFixture.h"

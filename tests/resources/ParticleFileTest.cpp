@@ -8,8 +8,8 @@
 #include <map>
 
 #include "ResourceFiles.h"
-#include "engine/nodes/ParticleDefinition.h"
 #include "engine/graphics/Image.h"
+#include "engine/nodes/ParticleDefinition.h"
 
 namespace {
 

@@ -19,12 +19,12 @@
 #include "friends/FriendRecommand.h"
 #include "app/ScreenMetrics.h"
 #include "engine/core/Director.h"
+#include "engine/graphics/TextureCache.h"
 #include "engine/platform/AudioEngine.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/HostBridge.h"
 #include "engine/platform/HttpClient.h"
 #include "engine/platform/Settings.h"
-#include "engine/graphics/TextureCache.h"
 
 using engine::Director;
 

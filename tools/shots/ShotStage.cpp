@@ -4,11 +4,15 @@
 #include <utility>
 
 #include "app/ScreenMetrics.h"
+#include "engine/backends/ImageCodecs.h"
+#include "engine/backends/TtfTextRasteriser.h"
 #include "engine/core/Director.h"
 #include "engine/core/TouchDispatcher.h"
 #include "engine/platform/AudioEngine.h"
 
 ShotStage::ShotStage(std::string outDir) : outDir_(std::move(outDir)) {
+    engine::installImageCodecs();
+    engine::installTtfText();
     engine::AudioEngine::instance().useNullBackend();
     engine::Director* director = engine::Director::getInstance();
     director->setFrameSize(800, 480);

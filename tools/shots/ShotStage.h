@@ -1,6 +1,7 @@
 #pragma once
-// The headless stage the screenshot tools draw on: the director at 800 x 480 with the
-// software renderer and null sound, the game's screen metrics set. It runs frames, taps at
+// The headless stage the screenshot tools draw on: the picture and text backends installed,
+// the director at 800 x 480 with the software renderer and null sound, the game's screen
+// metrics set. Made first thing in a tool's main(). It runs frames, taps at
 // design points and saves what the screen shows. The director is reset when it goes.
 
 #include <memory>
