@@ -126,11 +126,12 @@ protected:
     // percentages the indicator showed meanwhile.
     std::vector<int> downloadAccepted() {
         std::vector<int> shown;
-        SongList* before = chooser()->getSongList();
+        // Held, so a new list cannot be made at its address and pass for it.
+        const engine::RefPtr<SongList> before(chooser()->getSongList());
         tap({300.f, 200.f});
         EXPECT_TRUE(framesUntil([&] {
             if (shownPercent() >= 0 && (shown.empty() || shown.back() != shownPercent())) shown.push_back(shownPercent());
-            return chooser()->getSongList() != before;
+            return chooser()->getSongList() != before.get();
         }));
         return shown;
     }

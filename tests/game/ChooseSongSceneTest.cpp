@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -153,6 +154,15 @@ protected:
         }
         return true;
     }
+    // The carousel shown now, held so that a list made later cannot be made at its address
+    // and pass for it. Taken before the step that may rebuild it: a short download can end,
+    // and rebuild the carousel, in that step's own frame.
+    [[nodiscard]] engine::RefPtr<SongList> shownCarousel() const {
+        return engine::RefPtr<SongList>(chooser()->getSongList());
+    }
+    bool framesUntilCarouselReplaces(const engine::RefPtr<SongList>& shown) {
+        return framesUntil([&] { return chooser()->getSongList() != shown.get(); });
+    }
     [[nodiscard]] std::string counterText() const {
         Loading* loading = chooser()->getDownloadLoading();
         return loading && loading->getCounter() ? loading->getCounter()->getString() : std::string();
@@ -238,13 +248,13 @@ TEST_F(ChooseSongSceneTest, ASongOnlyTheServerHasIsMarkedDownloadedWithItsPercen
     EXPECT_EQ(dialogText(), 6);
     EXPECT_EQ(chooser()->getDialog()->getKind(), ChooseSongScene::kDownloadKind);
     EXPECT_FALSE(buttonsEnabled());
+    const engine::RefPtr<SongList> shown = shownCarousel();
     answerDialog(1);
     EXPECT_EQ(chooser()->getPendingAction(), ChooseSongScene::kDownloadMissing);
     const std::string forty = std::to_string(stallAt * 100 / static_cast<std::int64_t>(music.size())) + ":";
     ASSERT_TRUE(framesUntil([&] { return counterText() == forty; })) << counterText() << " for " << forty;
     server.release();
-    SongList* before = chooser()->getSongList();
-    ASSERT_TRUE(framesUntil([&] { return chooser()->getSongList() != before; })) << "the carousel is rebuilt";
+    ASSERT_TRUE(framesUntilCarouselReplaces(shown)) << "the carousel is rebuilt";
     EXPECT_EQ(readFile(cacheDir() + "srv.mp3"), music);
     EXPECT_EQ(readFile(cacheDir() + "srv.dat"), data);
     EXPECT_EQ(dynamic_cast<SongItem*>(chooser()->getSongList()->getItem(1))->getMark(), nullptr);
@@ -310,13 +320,13 @@ TEST_F(ChooseSongSceneTest, TheSecondButtonOfTheStopDialogRestartsAndResumes) {
     answerDialog(1);
     ASSERT_TRUE(server.waitForStall());
     ASSERT_TRUE(framesUntil([&] { return counterText() == heldText(); })) << counterText();
+    const engine::RefPtr<SongList> shown = shownCarousel();
     chooser()->keyBackClicked();
     answerDialog(2);
     EXPECT_TRUE(logContains("cancle before thread end,set canclefalg"));
     EXPECT_TRUE(chooser()->getDownloadLoading()->isVisible());
     server.release();
-    SongList* before = chooser()->getSongList();
-    ASSERT_TRUE(framesUntil([&] { return chooser()->getSongList() != before; }));
+    ASSERT_TRUE(framesUntilCarouselReplaces(shown));
     EXPECT_TRUE(logContains("downloadcallback cancle already pressed,not hide loading"));
     EXPECT_EQ(readFile(cacheDir() + "srv.mp3"), music);
     EXPECT_EQ(readFile(cacheDir() + "srv.dat"), data);
@@ -344,7 +354,7 @@ TEST_F(ChooseSongSceneTest, BackDoesNothingWithoutADownloadOrDuringTheDataFile) 
 
 TEST_F(ChooseSongSceneTest, ABrokenTransferOffersARetryThatFetchesTheFileThatBroke) {
     writeFile(cacheDir() + "srv.mp3", music);
-    bool broken = true;
+    std::atomic<bool> broken{true};  // read by the server thread
     server.setPlan([&broken](const FileRequest& request) {
         return broken && request.method == "GET" ? Fault{Fault::Kind::CutAfter, 100, 200} : Fault{};
     });
@@ -364,15 +374,15 @@ TEST_F(ChooseSongSceneTest, ABrokenTransferOffersARetryThatFetchesTheFileThatBro
     EXPECT_FALSE(onPlayScreen()) << "never played with a cut game data file";
     EXPECT_EQ(dialogText(), 7);
     broken = false;
+    const engine::RefPtr<SongList> shown = shownCarousel();
     answerDialog(1);
-    SongList* before = chooser()->getSongList();
-    ASSERT_TRUE(framesUntil([&] { return chooser()->getSongList() != before; }));
+    ASSERT_TRUE(framesUntilCarouselReplaces(shown));
     EXPECT_EQ(readFile(cacheDir() + "srv.dat"), data);
     EXPECT_TRUE(gets("srv.mp3").empty()) << "the complete music file is not fetched again";
 }
 
 TEST_F(ChooseSongSceneTest, AnErrorStatusShowsTheRetryDialogAndRetryDownloadsAgain) {
-    bool failing = true;
+    std::atomic<bool> failing{true};  // read by the server thread
     server.setPlan([&failing](const FileRequest&) {
         return failing ? Fault{Fault::Kind::Status, 0, 500} : Fault{};
     });
@@ -383,9 +393,9 @@ TEST_F(ChooseSongSceneTest, AnErrorStatusShowsTheRetryDialogAndRetryDownloadsAga
     EXPECT_EQ(chooser()->getDialog()->getKind(), ChooseSongScene::kRetryKind);
     EXPECT_FALSE(std::filesystem::exists(cacheDir() + "srv.mp3"));
     failing = false;
+    const engine::RefPtr<SongList> shown = shownCarousel();
     answerDialog(1);
-    SongList* before = chooser()->getSongList();
-    ASSERT_TRUE(framesUntil([&] { return chooser()->getSongList() != before; }));
+    ASSERT_TRUE(framesUntilCarouselReplaces(shown));
     EXPECT_EQ(readFile(cacheDir() + "srv.mp3"), music);
 }
 
