@@ -1,17 +1,25 @@
-// Replays. BM_VerifyReplay: running the recorded game of the 2-minute packaged song
-// (moon_harbour, played by the built-in player) again without drawing, as the game server does
+// Replays of the 2-minute packaged song (moon_harbour, played by the built-in player), each
+// recorded three ways (the argument): 0 in the headless host's fixed 1/60 s frames; 1 and 2
+// in the desktop host's steps, made by its FrameStepClock from real frame lengths the host
+// measured under Xvfb (bench/data/desktop_frames_60hz.txt and _144hz.txt, 30 s each, used
+// over and over).
+// BM_VerifyReplay: running the recorded game again without drawing, as the game server does
 // to check a grade; goal under 50 ms, with the replay under 16 KB (counter `bytes`).
 // BM_ServerVerify: the game server's whole check of that game's grade (decoding the field,
 // the data file's hash, playing it again on the checker's game thread, comparing the
 // result), as CPU time of the process; goal under 50 ms.
+// BM_EncodeReplay: writing the replay (it is written on the frame the game ends).
 // BM_Frame/BM_RecordedFrame: an empty frame without and with the recorder's per-frame work.
 //   build/bench/replay_bench --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
+#include <vector>
 
+#include "app/FrameStepClock.h"
 #include "app/ScreenMetrics.h"
 #include "engine/base/Log.h"
 #include "engine/core/Director.h"
@@ -38,7 +46,38 @@ using engine::Director;
 
 constexpr float kFrame = 1.f / 60;
 constexpr const char* kSong = "moon_harbour.dat";
-constexpr int kMaxFrames = 60 * 300;
+constexpr int kMaxFrames = 144 * 300;
+// The desktop host's longest step (hosts/desktop/DesktopHost.h).
+constexpr double kLongestHostStep = 0.25;
+
+// Real frame lengths in seconds from a fixture of the bench (microseconds, one a line, "#"
+// lines are notes); empty when it cannot be read.
+std::vector<double> realFrames(const std::string& name) {
+    std::ifstream in(std::string(VONARO_BENCH_DATA) + "/" + name);
+    std::vector<double> lengths;
+    for (std::string line; std::getline(in, line);)
+        if (!line.empty() && line[0] != '#') lengths.push_back(std::stod(line) / 1e6);
+    return lengths;
+}
+
+// The frame steps of one way of recording (the benches' argument): 0 fixed, 1 and 2 the
+// desktop host's clock over a fixture's real frame lengths, over and over.
+class HostSteps {
+public:
+    explicit HostSteps(int64_t host)
+        : realFrames_(host == 0 ? std::vector<double>{}
+                                : realFrames(host == 1 ? "desktop_frames_60hz.txt" : "desktop_frames_144hz.txt")),
+          fixed_(host == 0) {}
+
+    [[nodiscard]] bool readable() const { return fixed_ || !realFrames_.empty(); }
+    float next() { return fixed_ ? kFrame : clock_.step(realFrames_[next_++ % realFrames_.size()]); }
+
+private:
+    std::vector<double> realFrames_;
+    bool fixed_;
+    FrameStepClock clock_{kLongestHostStep};
+    size_t next_ = 0;
+};
 
 class Bench {
 public:
@@ -63,13 +102,14 @@ public:
         engine::setLogSink({});
     }
 
-    // Plays the song with the built-in player; false when no result came.
-    bool record() {
+    // Plays the song with the built-in player in the steps of `host`; false when no result came.
+    bool record(int64_t host) {
         GameScene::clearLastResult();
+        HostSteps steps(host);
         std::string reason;
-        if (!PlayRunner::enterPackagedSong(kSong, reason)) return false;
+        if (!steps.readable() || !PlayRunner::enterPackagedSong(kSong, reason)) return false;
         for (int i = 0; i < kMaxFrames && !GameScene::lastResult(); ++i) {
-            Director::getInstance()->mainLoop(kFrame);
+            Director::getInstance()->mainLoop(steps.next());
             AutoPlayer::attachToRunningScene();
         }
         return GameScene::lastResult() && GameScene::lastReplay();
@@ -81,7 +121,7 @@ private:
 
 void BM_VerifyReplay(benchmark::State& state) {
     Bench bench;
-    if (!bench.record()) {
+    if (!bench.record(state.range(0))) {
         state.SkipWithError("the song was not played to its result");
         return;
     }
@@ -100,7 +140,20 @@ void BM_VerifyReplay(benchmark::State& state) {
     state.counters["frames"] = static_cast<double>(replay.frames.size());
     state.counters["touches"] = static_cast<double>(replay.touches.size());
 }
-BENCHMARK(BM_VerifyReplay)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_VerifyReplay)->Unit(benchmark::kMillisecond)->DenseRange(0, 2);
+
+void BM_EncodeReplay(benchmark::State& state) {
+    Bench bench;
+    if (!bench.record(state.range(0))) {
+        state.SkipWithError("the song was not played to its result");
+        return;
+    }
+    const Replay replay = *GameScene::lastReplay();
+    size_t bytes = 0;
+    for (auto _ : state) bytes = replay.encode().size();
+    state.counters["bytes"] = static_cast<double>(bytes);
+}
+BENCHMARK(BM_EncodeReplay)->Unit(benchmark::kMicrosecond)->DenseRange(0, 2);
 
 #if defined(VONARO_BENCH_SERVER_CHECKS)
 void BM_ServerVerify(benchmark::State& state) {
@@ -108,7 +161,7 @@ void BM_ServerVerify(benchmark::State& state) {
     ResultRecord record;
     {
         Bench bench;
-        if (!bench.record()) {
+        if (!bench.record(state.range(0))) {
             state.SkipWithError("the song was not played to its result");
             return;
         }
@@ -144,10 +197,11 @@ void BM_ServerVerify(benchmark::State& state) {
         }
     }
     state.counters["text_bytes"] = static_cast<double>(text.size());
+    state.counters["frames"] = static_cast<double>(replay.frames.size());
     std::error_code ignored;
     std::filesystem::remove_all(work, ignored);
 }
-BENCHMARK(BM_ServerVerify)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
+BENCHMARK(BM_ServerVerify)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime()->DenseRange(0, 2);
 #endif
 
 void frames(benchmark::State& state, bool recorded) {

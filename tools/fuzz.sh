@@ -34,6 +34,7 @@ seed() {
                     xargs -0 -r cp -t "$dir" ;;
     particle_fuzz) cp "$root"/Resources/*.plist "$dir"/ ;;
     touch_script_fuzz) printf '# tap\n0.5 began 1 400 240\n0.6 moved 1 410 240\n0.7 ended 1 410 240\n' >"$dir/tap.txt" ;;
+    replay_fuzz) cp "$root"/tests/game/fixtures/*.replay "$dir"/ ;;
     command_line_fuzz) printf -- '--play\0night_train.dat\0--autoplay\0--seconds\0002.5\0--no-render' >"$dir/play" ;;
     user_default_fuzz) printf '<?xml version="1.0"?>\n<userDefaultRoot><name>a</name></userDefaultRoot>\n' >"$dir/defaults.xml" ;;
   esac

@@ -1,8 +1,11 @@
 #include "play/Replay.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+
+#include "play/ReplayDeflate.h"
 
 namespace {
 
@@ -55,15 +58,31 @@ bool scaled(float value, int scale, int64_t& whole) {
 
 bool isNegativeZero(float value) { return value == 0.f && std::signbit(value); }
 
+// How many binary places `value` has after the point: the smallest s that makes value × 2^s
+// whole, read from its bits (kMaxScale + 1 for infinity and NaN).
+int fractionBits(float value) {
+    const uint32_t bits = floatBits(value);
+    const int exponent = static_cast<int>((bits >> 23) & 0xff);
+    uint32_t mantissa = bits & 0x7fffff;
+    if (exponent == 0xff) return kMaxScale + 1;
+    if (mantissa == 0 && exponent == 0) return 0;
+    if (exponent != 0) mantissa |= 0x800000;
+    int trailingZeros = 0;
+    for (; !(mantissa & 1); mantissa >>= 1) ++trailingZeros;
+    // value = mantissa × 2^(exponent - 150), or × 2^-149 for a denormal.
+    return std::max(0, (exponent == 0 ? 149 : 150 - exponent) - trailingZeros);
+}
+
 // The smallest scale that makes the point and the one before it whole, or -1.
 int commonScale(engine::Vec2 point, engine::Vec2 previous) {
     if (isNegativeZero(point.x) || isNegativeZero(point.y)) return -1;
+    const int scale = std::max({fractionBits(point.x), fractionBits(point.y), fractionBits(previous.x),
+                                fractionBits(previous.y)});
+    if (scale > kMaxScale) return -1;
     int64_t ignored = 0;
-    for (int scale = 0; scale <= kMaxScale; ++scale)
-        if (scaled(point.x, scale, ignored) && scaled(point.y, scale, ignored) && scaled(previous.x, scale, ignored) &&
-            scaled(previous.y, scale, ignored))
-            return scale;
-    return -1;
+    for (float value : {point.x, point.y, previous.x, previous.y})
+        if (!scaled(value, scale, ignored)) return -1;  // too large at that scale
+    return scale;
 }
 
 void putPoint(std::string& out, engine::Vec2 point, engine::Vec2 previous) {
@@ -156,31 +175,113 @@ public:
         return true;
     }
     [[nodiscard]] bool atEnd() const { return at_ == bytes_.size(); }
+    [[nodiscard]] size_t offset() const { return at_; }
 
 private:
     const std::string& bytes_;
     size_t at_ = 0;
 };
 
-bool readFrames(Reader& in, std::vector<float>& frames, std::string& error) {
-    uint32_t total = 0;
-    if (!in.count(total, Replay::kMaxFrames)) {
-        error = "the frame count is missing or above " + std::to_string(Replay::kMaxFrames);
+bool validStep(float seconds) { return seconds >= 0.f && seconds <= Replay::kMaxFrameSeconds; }
+
+std::string stepBoundsError() {
+    return "a frame's time step is outside 0 to " + std::to_string(Replay::kMaxFrameSeconds) + " s";
+}
+
+constexpr uint64_t kMaxStepTicks = static_cast<uint64_t>(Replay::kMaxFrameSeconds) * Replay::kStepTicksPerSecond;
+constexpr int kTickScale = 10;  // 2^10 ticks a second
+static_assert(1 << kTickScale == Replay::kStepTicksPerSecond);
+
+// `step` as a whole number of ticks (exact, so the float read back has the same bits), or false.
+bool wholeTicks(float step, uint64_t& ticks) {
+    if (std::signbit(step) || !validStep(step)) return false;
+    const double scaledStep = std::ldexp(static_cast<double>(step), kTickScale);
+    if (scaledStep != std::trunc(scaledStep)) return false;
+    ticks = static_cast<uint64_t>(scaledStep);
+    return true;
+}
+
+float tickStep(uint64_t ticks) { return std::ldexp(static_cast<float>(ticks), -kTickScale); }
+
+// Version 3: each entry is one varint h. h even: one frame of h/2 ticks. h odd: a run of
+// h/2 frames of the raw f32 step that follows (steps that are no whole number of ticks, such
+// as the fixed 1/60 s of the headless host).
+void putFrames(std::string& out, const std::vector<float>& frames) {
+    putVarint(out, frames.size());
+    for (size_t i = 0; i < frames.size();) {
+        uint64_t ticks = 0;
+        if (wholeTicks(frames[i], ticks)) {
+            putVarint(out, ticks << 1);
+            ++i;
+            continue;
+        }
+        size_t run = 1;
+        while (i + run < frames.size() && floatBits(frames[i + run]) == floatBits(frames[i])) ++run;
+        putVarint(out, run << 1 | 1);
+        putFixed(out, floatBits(frames[i]), 4);
+        i += run;
+    }
+}
+
+bool readFrameCount(Reader& in, uint32_t& total, std::string& error) {
+    if (in.count(total, Replay::kMaxFrames)) return true;
+    error = "the frame count is missing or above " + std::to_string(Replay::kMaxFrames);
+    return false;
+}
+
+bool readRawRun(Reader& in, uint32_t run, std::vector<float>& frames, std::string& error) {
+    float seconds = 0;
+    if (!in.floatValue(seconds)) {
+        error = "a run of frames is malformed or longer than the frame count";
         return false;
     }
+    if (!validStep(seconds)) {
+        error = stepBoundsError();
+        return false;
+    }
+    frames.insert(frames.end(), run, seconds);
+    return true;
+}
+
+bool readFrames(Reader& in, std::vector<float>& frames, std::string& error) {
+    uint32_t total = 0;
+    if (!readFrameCount(in, total, error)) return false;
+    frames.reserve(total);
+    while (frames.size() < total) {
+        uint64_t head = 0;
+        if (!in.varint(head)) {
+            error = "a frame's step is missing";
+            return false;
+        }
+        const uint64_t value = head >> 1;
+        if (!(head & 1)) {
+            if (value > kMaxStepTicks) {
+                error = stepBoundsError();
+                return false;
+            }
+            frames.push_back(tickStep(value));
+        } else if (value == 0 || value > total - frames.size()) {
+            error = "a run of frames is malformed or longer than the frame count";
+            return false;
+        } else if (!readRawRun(in, static_cast<uint32_t>(value), frames, error)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Version 2: runs of equal steps, each a varint run length and the raw f32 step.
+bool readFrameRuns(Reader& in, std::vector<float>& frames, std::string& error) {
+    uint32_t total = 0;
+    if (!readFrameCount(in, total, error)) return false;
     frames.reserve(total);
     while (frames.size() < total) {
         uint32_t run = 0;
-        float seconds = 0;
-        if (!in.count(run, total - static_cast<uint32_t>(frames.size())) || run == 0 || !in.floatValue(seconds)) {
+        if (!in.count(run, total - static_cast<uint32_t>(frames.size())) || run == 0) {
             error = "a run of frames is malformed or longer than the frame count";
             return false;
         }
-        if (!(seconds >= 0.f && seconds <= Replay::kMaxFrameSeconds)) {
-            error = "a frame's time step is outside 0 to " + std::to_string(Replay::kMaxFrameSeconds) + " s";
-            return false;
-        }
-        frames.insert(frames.end(), run, seconds);
+        if (!readRawRun(in, run, frames, error)) return false;
     }
     return true;
 }
@@ -241,56 +342,66 @@ bool Replay::operator==(const Replay& other) const {
 const std::string& Replay::songId() const { return songRow.empty() ? kNoSongId : songRow[0]; }
 
 std::string Replay::encode() const {
-    std::string out(kMagic, sizeof kMagic);
-    putFixed(out, kVersion, 2);
-    out.append(dataHash.begin(), dataHash.end());
-    for (uint16_t part : randomState) putFixed(out, part, 2);
-    putVarint(out, songRow.size());
+    std::string body(dataHash.begin(), dataHash.end());
+    for (uint16_t part : randomState) putFixed(body, part, 2);
+    putVarint(body, songRow.size());
     for (const std::string& field : songRow) {
-        putVarint(out, field.size());
-        out += field;
+        putVarint(body, field.size());
+        body += field;
     }
-    putVarint(out, frames.size());
-    for (size_t i = 0; i < frames.size();) {
-        size_t run = 1;
-        while (i + run < frames.size() && floatBits(frames[i + run]) == floatBits(frames[i])) ++run;
-        putVarint(out, run);
-        putFixed(out, floatBits(frames[i]), 4);
-        i += run;
-    }
-    putVarint(out, touches.size());
+    putFrames(body, frames);
+    putVarint(body, touches.size());
     TouchCursor cursor;
     for (const ReplayTouch& touch : touches) {
-        putVarint(out, touch.frame - cursor.frame);
+        putVarint(body, touch.frame - cursor.frame);
         cursor.frame = touch.frame;
-        putVarint(out, touchHead(touch));
+        putVarint(body, touchHead(touch));
         for (const engine::TouchPoint& point : touch.points) {
-            putVarint(out, zigzag(point.id - cursor.id));
-            putPoint(out, point.view, cursor.point);
+            putVarint(body, zigzag(point.id - cursor.id));
+            putPoint(body, point.view, cursor.point);
             cursor.id = point.id;
             cursor.point = point.view;
         }
     }
-    return out;
+    std::string out(kMagic, sizeof kMagic);
+    putFixed(out, kVersion, 2);
+    putVarint(out, body.size());
+    return out + ReplayDeflate::compress(body);
 }
 
-std::optional<Replay> Replay::decode(const std::string& bytes, std::string& error) {
-    if (bytes.size() > kMaxBytes) {
-        error = "the replay is larger than " + std::to_string(kMaxBytes) + " bytes";
-        return std::nullopt;
-    }
+namespace {
+
+struct Body {
+    uint64_t version = 0;
+    std::string bytes;
+};
+
+// The body of a replay file: for version 3 inflated (its size bounded first), for version 2
+// the bytes after the version as they are.
+std::optional<Body> bodyOf(const std::string& bytes, std::string& error) {
     Reader in(bytes);
     uint64_t version = 0;
     if (!in.magic() || !in.fixed(version, 2)) {
         error = "not a replay (no replay header)";
         return std::nullopt;
     }
-    if (version != kVersion) {
-        error = "replay format version " + std::to_string(version) + " is not read by this build (it reads version " +
-                std::to_string(kVersion) + " only)";
+    if (version < Replay::kOldestReadVersion || version > Replay::kVersion) {
+        error = "replay format version " + std::to_string(version) + " is not read by this build (it reads versions " +
+                std::to_string(Replay::kOldestReadVersion) + " to " + std::to_string(Replay::kVersion) + ")";
         return std::nullopt;
     }
-    Replay replay;
+    if (version == 2) return Body{version, bytes.substr(in.offset())};
+    uint64_t size = 0;
+    if (!in.varint(size) || size > Replay::kMaxBytes) {
+        error = "the body's size is missing or above " + std::to_string(Replay::kMaxBytes) + " bytes";
+        return std::nullopt;
+    }
+    auto inflated = ReplayDeflate::inflate(std::string_view(bytes).substr(in.offset()), size, error);
+    if (!inflated) return std::nullopt;
+    return Body{version, std::move(*inflated)};
+}
+
+bool readHead(Reader& in, Replay& replay, std::string& error) {
     uint32_t fields = 0;
     bool ok = in.raw(replay.dataHash.data(), replay.dataHash.size());
     for (uint16_t& part : replay.randomState) {
@@ -298,32 +409,48 @@ std::optional<Replay> Replay::decode(const std::string& bytes, std::string& erro
         ok = ok && in.fixed(value, 2);
         part = static_cast<uint16_t>(value);
     }
-    ok = ok && in.count(fields, kMaxRowFields);
+    ok = ok && in.count(fields, Replay::kMaxRowFields);
     replay.songRow.resize(ok ? fields : 0);
-    for (std::string& field : replay.songRow) ok = ok && in.text(field, kMaxFieldBytes);
-    if (!ok) {
-        error = "the song row or the header is truncated or past its bounds";
-        return std::nullopt;
-    }
-    if (!readFrames(in, replay.frames, error)) return std::nullopt;
+    for (std::string& field : replay.songRow) ok = ok && in.text(field, Replay::kMaxFieldBytes);
+    if (!ok) error = "the song row or the header is truncated or past its bounds";
+    return ok;
+}
+
+bool readTouches(Reader& in, Replay& replay, std::string& error) {
     uint32_t touches = 0;
-    if (!in.count(touches, kMaxTouches)) {
-        error = "the touch count is missing or above " + std::to_string(kMaxTouches);
-        return std::nullopt;
+    if (!in.count(touches, Replay::kMaxTouches)) {
+        error = "the touch count is missing or above " + std::to_string(Replay::kMaxTouches);
+        return false;
     }
     TouchCursor cursor;
     for (uint32_t i = 0; i < touches; ++i) {
         ReplayTouch touch;
         if (!readTouch(in, cursor, replay.frames.size(), touch)) {
             error = "touch " + std::to_string(i) + " is malformed or after the last frame";
-            return std::nullopt;
+            return false;
         }
         replay.touches.push_back(std::move(touch));
     }
-    if (!in.atEnd()) {
-        error = "bytes follow the last touch";
+    if (in.atEnd()) return true;
+    error = "bytes follow the last touch";
+    return false;
+}
+
+}  // namespace
+
+std::optional<Replay> Replay::decode(const std::string& bytes, std::string& error) {
+    if (bytes.size() > kMaxBytes) {
+        error = "the replay is larger than " + std::to_string(kMaxBytes) + " bytes";
         return std::nullopt;
     }
+    const std::optional<Body> body = bodyOf(bytes, error);
+    if (!body) return std::nullopt;
+    Reader in(body->bytes);
+    Replay replay;
+    const bool read = readHead(in, replay, error) &&
+                      (body->version == 2 ? readFrameRuns(in, replay.frames, error) : readFrames(in, replay.frames, error)) &&
+                      readTouches(in, replay, error);
+    if (!read) return std::nullopt;
     return replay;
 }
 

@@ -3,8 +3,10 @@
 // that running the screen again with it gives the same result. The song row it was entered
 // with, a hash of its game data file, the random generator's state when the screen was
 // created, every frame's time step and every touch batch with the frame it arrived in.
-// `encode` writes the versioned binary form of docs/replay.md; `decode` reads it back and
-// refuses (with a message) anything malformed or past the bounds below. Plain values.
+// `encode` writes the versioned binary form of docs/replay.md (version 3: the body deflated,
+// frame steps of whole ticks in a byte or two before compression); `decode` reads it back, and
+// version 2 files too, and refuses (with a message) anything malformed or past the bounds
+// below. Plain values.
 
 #include <array>
 #include <cstdint>
@@ -26,9 +28,13 @@ struct ReplayTouch {
 };
 
 struct Replay {
-    static constexpr uint16_t kVersion = 2;
+    static constexpr uint16_t kVersion = 3;
+    static constexpr uint16_t kOldestReadVersion = 2;
+    // Frame steps that are whole ticks of this many a second cost a byte or two each (before
+    // compression); FrameStepClock makes a host's measured steps so.
+    static constexpr int kStepTicksPerSecond = 1024;
     // Bounds a decoded replay must keep (a hostile one is refused, never run without end).
-    static constexpr size_t kMaxBytes = 4u << 20;
+    static constexpr size_t kMaxBytes = 4u << 20;  // of the file, and of its body inflated
     static constexpr uint32_t kMaxFrames = 60u * 60u * 60u;  // one hour at 60 frames a second
     static constexpr uint32_t kMaxTouches = 1u << 20;
     static constexpr uint32_t kMaxPointsPerTouch = 16;

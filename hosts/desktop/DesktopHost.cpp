@@ -1,6 +1,5 @@
 #include "DesktopHost.h"
 
-#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -122,7 +121,7 @@ int DesktopHost::run() {
         const Uint64 now = SDL_GetPerformanceCounter();
         const double elapsed = seconds(now - start);
         if (options_.seconds && elapsed >= *options_.seconds) break;
-        const float dt = float(std::min(seconds(now - last), kMaxFrameSeconds));
+        const float dt = frameClock_.step(seconds(now - last));
         last = now;
 
         const unsigned long framesBefore = renderer_->framesRendered();

@@ -4,7 +4,8 @@
 // cursor (KeyFingers), Escape / Backspace / Android Back as the Back key, F11 and Alt+Enter
 // as full screen on and off (letterboxed like any window size), F12 as a screenshot into the
 // working folder, the game's icon (icon.png of the resources), focus loss and regain as the background and foreground handlers, frames of
-// real elapsed time at the director's interval, and screenshots of the window. It drives
+// real elapsed time at the director's interval (in whole ticks, FrameStepClock, so a replay
+// of the game stays small), and screenshots of the window. It drives
 // the game only through GameHost. With --play it enters a packaged song at once (and with
 // --autoplay the built-in player plays it); every game's result line goes to standard
 // output as its result shows. Owns the window and its renderer.
@@ -16,6 +17,7 @@
 #include <optional>
 
 #include "DesktopOptions.h"
+#include "app/FrameStepClock.h"
 #include "KeyFingers.h"
 #include "engine/core/TouchDispatcher.h"
 #include "engine/render/Renderer.h"
@@ -75,6 +77,7 @@ private:
     SDL_Window* window_ = nullptr;
     std::unique_ptr<engine::Renderer> renderer_;
     std::unique_ptr<ReplayWatcher> watcher_;  // while a recorded game is shown
+    FrameStepClock frameClock_{kMaxFrameSeconds};
     KeyFingers keyFingers_;
     std::optional<engine::Vec2> lastCursor_;
     std::map<SDL_FingerID, int> fingers_;  // SDL finger -> touch id (the mouse is 0, then the keys)

@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -334,8 +335,8 @@ std::string firstResultLine(const std::string& text) {
 }
 
 // A game played in the window, with its frames of real elapsed time and a few clicks on the
-// play area, until the untouched song's health runs out: the replay it saved runs again in the
-// headless host's fixed loop to the same result line the window printed.
+// play area, until the untouched song's health runs out: the replay it saved, its steps whole
+// ticks, runs again in the headless host's fixed loop to the same result line the window printed.
 TEST(DesktopWindowTest, AGamePlayedInTheWindowReplaysToTheSameResult) {
     if (!installed("xvfb-run") || !installed("xdotool")) GTEST_SKIP() << "xvfb-run or xdotool is not installed";
     TempFolder folder;
@@ -370,6 +371,11 @@ TEST(DesktopWindowTest, AGamePlayedInTheWindowReplaysToTheSameResult) {
     const auto [shortest, longest] = std::minmax_element(replay->frames.begin(), replay->frames.end());
     ASSERT_NE(shortest, replay->frames.end());
     EXPECT_LT(*shortest, *longest) << "the window's frames have the real time steps";
+    EXPECT_TRUE(std::all_of(replay->frames.begin(), replay->frames.end(), [](float step) {
+        const double ticks = static_cast<double>(step) * Replay::kStepTicksPerSecond;
+        return ticks == std::trunc(ticks);
+    })) << "the window passes its steps in whole ticks";
+    EXPECT_LT(readText(replays[0]).size(), replay->frames.size()) << "the steps cost less than a byte a frame";
 
     const e2e::HostRun watched = e2e::runHeadless({"--audio", "null", "--cache-dir", folder / "cache", "--data-dir",
                                                    folder / "watch", "--replay", replays[0], "--no-render"});

@@ -1,5 +1,6 @@
-// libFuzzer target: arbitrary bytes through the replay reader. Whatever it accepts keeps the
-// bounds, and writes back to exactly the bytes it was read from or to a form that reads the same.
+// libFuzzer target: arbitrary bytes through the replay reader (both versions it reads, version
+// 3's bounded inflating included; tools/fuzz.sh seeds it with a file of each). Whatever it
+// accepts keeps the bounds, and writes back to a form that reads the same.
 
 #include <cstddef>
 #include <cstdint>

@@ -1,13 +1,19 @@
-// The replay format: what is written reads back the same, and malformed or oversized input is
-// refused with a message instead of being run.
+// The replay format: what is written reads back the same (version 2 files too), frame steps of
+// whole ticks cost a fraction of a byte, and malformed, oversized or hostile input (a
+// decompression bomb included) is refused with a message instead of being run.
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstring>
+#include <fstream>
 #include <limits>
+#include <random>
+#include <sstream>
 
+#include "app/FrameStepClock.h"
 #include "play/Replay.h"
+#include "play/ReplayDeflate.h"
 
 namespace {
 
@@ -32,6 +38,48 @@ Replay sampleReplay() {
 
 void putFloat(std::string& bytes, size_t at, float value) { std::memcpy(&bytes[at], &value, sizeof value); }
 
+// A file's parts: the magic and version (6 bytes), the body's size (varint), the zlib stream.
+constexpr size_t kVersionEnd = 6;
+
+std::string varint(uint64_t value) {
+    std::string out;
+    for (; value >= 0x80; value >>= 7) out.push_back(static_cast<char>((value & 0x7f) | 0x80));
+    out.push_back(static_cast<char>(value));
+    return out;
+}
+
+// A version 3 file of `body`, saying it has `declared` bytes.
+std::string fileOf(const std::string& body, size_t declared) {
+    return std::string("VRPL\x03\x00", kVersionEnd) + varint(declared) + ReplayDeflate::compress(body);
+}
+std::string fileOf(const std::string& body) { return fileOf(body, body.size()); }
+
+// The inflated body of a version 3 file written by the encoder.
+std::string bodyOf(const std::string& file) {
+    size_t at = kVersionEnd;
+    uint64_t size = 0;
+    for (int shift = 0;; shift += 7) {
+        const auto byte = static_cast<uint8_t>(file.at(at++));
+        size |= static_cast<uint64_t>(byte & 0x7f) << shift;
+        if (!(byte & 0x80)) break;
+    }
+    std::string error;
+    const auto body = ReplayDeflate::inflate(std::string_view(file).substr(at), size, error);
+    EXPECT_TRUE(body) << error;
+    return body.value_or("");
+}
+
+// Two minutes of frames at `hertz` whose real lengths jitter by up to `jitter` seconds either
+// way, as the desktop host's clock turns them into steps.
+std::vector<float> jitteryHostSteps(double hertz, double jitter) {
+    std::mt19937 random(7);
+    std::uniform_real_distribution<double> offset(-jitter, jitter);
+    FrameStepClock clock(0.25);
+    std::vector<float> steps;
+    for (int i = 0; i < static_cast<int>(120 * hertz); ++i) steps.push_back(clock.step(1 / hertz + offset(random)));
+    return steps;
+}
+
 TEST(ReplayFormatTest, WhatIsWrittenReadsBackTheSame) {
     const Replay replay = sampleReplay();
     std::string error;
@@ -43,14 +91,61 @@ TEST(ReplayFormatTest, WhatIsWrittenReadsBackTheSame) {
     EXPECT_TRUE(std::signbit(read->touches[1].points[1].view.x));
 }
 
-TEST(ReplayFormatTest, FramesOfOneStepCostOneRun) {
+TEST(ReplayFormatTest, FilesOfEveryReadVersionReadTheSameGame) {
+    // Written from sampleReplay() by the encoders of version 2 (steps as runs of raw floats,
+    // no compression) and of version 3: replays kept on disks and by the server stay readable.
+    for (const int version : {2, 3}) {
+        std::ifstream in(VONARO_SOURCE_DIR "/tests/game/fixtures/sample-v" + std::to_string(version) + ".replay",
+                         std::ios::binary);
+        std::stringstream file;
+        file << in.rdbuf();
+        ASSERT_EQ(file.str().substr(4, 2), std::string({static_cast<char>(version), '\0'}));
+        std::string error;
+        const auto read = Replay::decode(file.str(), error);
+        ASSERT_TRUE(read) << version << ": " << error;
+        EXPECT_TRUE(*read == sampleReplay()) << version;
+        // Written again, it is a version 3 file of the same game.
+        const auto again = Replay::decode(read->encode(), error);
+        ASSERT_TRUE(again) << error;
+        EXPECT_TRUE(*again == *read) << version;
+    }
+}
+
+TEST(ReplayFormatTest, JitteryHostStepsReadBackBitForBit) {
     Replay replay = sampleReplay();
-    replay.touches.clear();
-    replay.frames.assign(10, 1.f / 60);
-    const size_t ten = replay.encode().size();
-    replay.frames.assign(100000, 1.f / 60);
-    // Only the two counts grow (one byte to three each).
-    EXPECT_EQ(replay.encode().size(), ten + 4);
+    replay.frames = jitteryHostSteps(60, 0.002);
+    // Mixed with steps that are no whole number of ticks, as a headless game's.
+    replay.frames.insert(replay.frames.begin() + 100, 3, 1.f / 60);
+    replay.frames.insert(replay.frames.begin() + 200, 0.0171f);
+    std::string error;
+    const auto read = Replay::decode(replay.encode(), error);
+    ASSERT_TRUE(read) << error;
+    ASSERT_EQ(read->frames.size(), replay.frames.size());
+    for (size_t i = 0; i < replay.frames.size(); ++i)
+        EXPECT_EQ(std::memcmp(&read->frames[i], &replay.frames[i], sizeof(float)), 0) << i;
+}
+
+TEST(ReplayFormatTest, FrameStepsCostAFractionOfAByteAFrame) {
+    Replay empty = sampleReplay();
+    empty.touches.clear();
+    empty.frames.clear();
+    const size_t none = empty.encode().size();
+    struct Case {
+        const char* name;
+        std::vector<float> frames;
+        double bytesPerFrame;  // at most, on top of a replay without frames
+    };
+    const Case cases[] = {
+        {"fixed steps (one run)", std::vector<float>(100000, 1.f / 60), 0.001},
+        {"60 Hz, 2 ms jitter", jitteryHostSteps(60, 0.002), 0.5},
+        {"144 Hz, 1 ms jitter", jitteryHostSteps(144, 0.001), 0.5},
+    };
+    for (const Case& c : cases) {
+        Replay replay = empty;
+        replay.frames = c.frames;
+        const size_t bytes = replay.encode().size() - none;
+        EXPECT_LE(static_cast<double>(bytes), c.bytesPerFrame * static_cast<double>(c.frames.size()) + 8) << c.name;
+    }
 }
 
 TEST(ReplayFormatTest, EveryTruncationIsRefused) {
@@ -83,16 +178,20 @@ TEST(ReplayFormatTest, OneFingerMovingCostsAFewBytesATouch) {
     EXPECT_LE(bytes.size(), static_cast<size_t>(kMoves) * 11 + 64);
 }
 
-// The header is magic (4), version (2), hash (32), random state (6), then the row.
-constexpr size_t kRowCountAt = 44;
+// The body starts with the hash (32) and the random state (6), then the row.
+constexpr size_t kRowCountAt = 38;
 
 TEST(ReplayFormatTest, MalformedReplaysAreRefusedSayingWhy) {
     const std::string good = sampleReplay().encode();
+    const std::string goodBody = bodyOf(good);
     Replay oneFrame;
     oneFrame.songRow = {"1"};
+    oneFrame.frames = {1.f / 60};
+    // Row "1", then the frame count, a run of one raw step and the touch count 0.
+    const std::string small = bodyOf(oneFrame.encode());
+    const size_t stepAt = small.size() - 5;  // the run's float
     oneFrame.frames = {0.5f};
-    const std::string small = oneFrame.encode();  // row "1": count and frame run sit at the end
-    const size_t stepAt = small.size() - 5;       // the run's float, before the touch count 0
+    const std::string ticked = bodyOf(oneFrame.encode());  // ends in count, 512 ticks (2 bytes), touch count
     struct Case {
         const char* name;
         std::string bytes;
@@ -101,21 +200,23 @@ TEST(ReplayFormatTest, MalformedReplaysAreRefusedSayingWhy) {
     std::vector<Case> cases = {
         {"empty", "", "no replay header"},
         {"other magic", "XRPL" + good.substr(4), "no replay header"},
-        {"older version", good.substr(0, 4) + std::string("\x01\x00", 2) + good.substr(6), "version 1 is not read"},
-        {"newer version", good.substr(0, 4) + std::string("\x03\x00", 2) + good.substr(6), "version 3 is not read"},
-        {"trailing bytes", good + "x", "bytes follow"},
+        {"version 1", good.substr(0, 4) + std::string("\x01\x00", 2) + good.substr(6), "version 1 is not read"},
+        {"newer version", good.substr(0, 4) + std::string("\x04\x00", 2) + good.substr(6), "version 4 is not read"},
+        {"bytes after the body", fileOf(goodBody + "x"), "bytes follow the last touch"},
         {"too large", std::string(Replay::kMaxBytes + 1, 'V'), "larger than"},
-        {"too many row fields", good.substr(0, kRowCountAt) + "\x7f", "song row"},
+        {"too many row fields", fileOf(goodBody.substr(0, kRowCountAt) + "\x7f"), "song row"},
+        {"a step of more than 10 s in ticks",
+         fileOf(ticked.substr(0, ticked.size() - 3) + varint((10 * 1024 + 1) << 1) + std::string(1, '\0')), "time step"},
     };
     for (float step : {std::nanf(""), std::numeric_limits<float>::infinity(), -0.01f, 11.f}) {
         std::string bytes = small;
         putFloat(bytes, stepAt, step);
-        cases.push_back({"bad time step", bytes, "time step"});
+        cases.push_back({"bad time step", fileOf(bytes), "time step"});
     }
     {
         std::string bytes = small;
-        bytes[stepAt - 1] = 2;  // a run of two frames where one is counted
-        cases.push_back({"run past the count", bytes, "run of frames"});
+        bytes[stepAt - 1] = 2 << 1 | 1;  // a run of two frames where one is counted
+        cases.push_back({"run past the count", fileOf(bytes), "run of frames"});
     }
     {
         Replay late = oneFrame;
@@ -133,10 +234,25 @@ TEST(ReplayFormatTest, MalformedReplaysAreRefusedSayingWhy) {
         // An id move of -2^63 (the largest varint): found by the fuzz target as an overflow.
         Replay one = oneFrame;
         one.touches = {{0, false, TouchPhase::Began, {{0, {0.f, 0.f}}}}};
-        std::string bytes = one.encode();  // ends in id move, scale, x and y moves, a byte each
+        std::string bytes = bodyOf(one.encode());  // ends in id move, scale, x and y moves, a byte each
         bytes.replace(bytes.size() - 4, 1, std::string(9, '\xff') + '\x01');
-        cases.push_back({"id move past any id", bytes, "touch 0"});
+        cases.push_back({"id move past any id", fileOf(bytes), "touch 0"});
     }
+    // The compression stage: its size is bounded before anything is inflated.
+    const std::string header("VRPL\x03\x00", kVersionEnd);
+    cases.push_back({"body size above the bound", header + varint(Replay::kMaxBytes + 1) + ReplayDeflate::compress(goodBody),
+                     "body's size"});
+    cases.push_back({"body size no stream that short holds", fileOf(goodBody, Replay::kMaxBytes), "too short to hold"});
+    cases.push_back({"decompression bomb", fileOf(std::string(Replay::kMaxBytes + 1, '\0'), Replay::kMaxBytes),
+                     "holds more than its"});
+    cases.push_back({"body shorter than its size", fileOf(goodBody, goodBody.size() + 1), "not"});
+    {
+        std::string bytes = fileOf(goodBody);
+        bytes.back() = static_cast<char>(bytes.back() ^ 1);  // the stream's check
+        cases.push_back({"damaged stream", bytes, "damaged"});
+    }
+    cases.push_back({"no stream at all", header + varint(goodBody.size()) + std::string(64, 'z'), "damaged"});
+    cases.push_back({"bytes after the stream", fileOf(goodBody) + "x", "bytes follow the compressed body"});
     for (const Case& c : cases) {
         std::string error;
         EXPECT_FALSE(Replay::decode(c.bytes, error)) << c.name;

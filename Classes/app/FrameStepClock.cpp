@@ -1,0 +1,15 @@
+#include "app/FrameStepClock.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "play/Replay.h"
+
+FrameStepClock::FrameStepClock(double longestStepSeconds) : longestStep_(longestStepSeconds) {}
+
+float FrameStepClock::step(double realSeconds) {
+    const double due = std::clamp(realSeconds, 0.0, longestStep_) + carried_;
+    const double ticks = std::floor(due * Replay::kStepTicksPerSecond);
+    carried_ = due - ticks / Replay::kStepTicksPerSecond;
+    return static_cast<float>(ticks / Replay::kStepTicksPerSecond);
+}
