@@ -63,7 +63,8 @@ engine::RefPtr<engine::HttpRequest> MyHttpUtils::makeRequest() {
 
 void MyHttpUtils::onHttpRequestCompleted(engine::HttpClient*, engine::HttpResponse* response) {
     if (!response) return;
-    engine::log("response code: %ld", response->getResponseCode());
+    const engine::HttpRequest* request = response->getHttpRequest();
+    engine::log("response code: %ld (request %s)", response->getResponseCode(), request ? request->getTag().c_str() : "?");
     if (!response->isSucceed()) {
         NetDatas::retValue = NetDatas::kRequestFailed;
         engine::log("response failed");
@@ -71,7 +72,6 @@ void MyHttpUtils::onHttpRequestCompleted(engine::HttpClient*, engine::HttpRespon
         s_pIsThreadEnd = true;
         return;
     }
-    const engine::HttpRequest* request = response->getHttpRequest();
     const int api = request ? apiOfTag(request->getTag()) : kNoApi;
     const bool parsed = AnswerParser::parse(api, response->getResponseData());
     NetDatas::retValue = parsed ? 0 : NetDatas::kRequestFailed;

@@ -44,6 +44,7 @@ const char* phaseName(engine::TouchPhase phase) {
 
 DesktopHost::DesktopHost(DesktopOptions options)
     : options_(std::move(options)),
+      songStart_(options_.playSong),
       keyFingers_(options_.fingerKeys,
                   [this](engine::TouchPhase phase, int id, engine::Vec2 view) { sendTouch(phase, id, view); }) {}
 
@@ -81,13 +82,13 @@ bool DesktopHost::open() {
     SDL_GetWindowSize(window_, &w, &h);
     GameHost::rendererInit(w, h);
     launched_ = true;
-    if (options_.playSong) return playSong(*options_.playSong);
+    if (options_.playSong) return enterSongWhenDue();
     return !options_.replayFile || watchReplay(*options_.replayFile);
 }
 
-bool DesktopHost::playSong(const std::string& dataFile) {
+bool DesktopHost::enterSongWhenDue() {
     std::string refusal;
-    if (PlayRunner::enterPackagedSong(dataFile, refusal)) return true;
+    if (songStart_.enterWhenDue(refusal)) return true;
     say("%s", refusal.c_str());
     return false;
 }
@@ -118,6 +119,10 @@ int DesktopHost::run() {
         SDL_Event event;
         while (SDL_PollEvent(&event)) handle(event);
         if (quit_) break;
+        if (!enterSongWhenDue()) {
+            ++failures_;
+            break;
+        }
         const Uint64 now = SDL_GetPerformanceCounter();
         const double elapsed = seconds(now - start);
         if (options_.seconds && elapsed >= *options_.seconds) break;

@@ -6,9 +6,10 @@
 // working folder, the game's icon (icon.png of the resources), focus loss and regain as the background and foreground handlers, frames of
 // real elapsed time at the director's interval (in whole ticks, FrameStepClock, so a replay
 // of the game stays small), and screenshots of the window. It drives
-// the game only through GameHost. With --play it enters a packaged song at once (and with
-// --autoplay the built-in player plays it); every game's result line goes to standard
-// output as its result shows. Owns the window and its renderer.
+// the game only through GameHost. With --play it enters a packaged song, at once or, with a
+// game server, once the main menu has registered the player (SongStart), and with --autoplay
+// the built-in player plays it; every game's result line goes to standard output as its
+// result shows. Owns the window and its renderer.
 
 #include <SDL.h>
 
@@ -19,6 +20,7 @@
 #include "DesktopOptions.h"
 #include "app/FrameStepClock.h"
 #include "KeyFingers.h"
+#include "SongStart.h"
 #include "engine/core/TouchDispatcher.h"
 #include "engine/render/Renderer.h"
 #include "play/ReplayWatcher.h"
@@ -39,7 +41,7 @@ public:
     // Opens the window, attaches the renderer and launches the game; false (printed) on failure.
     bool open();
     // Runs frames until the window closes, the game ends or the time is up. The exit code:
-    // 0, or 1 when a screenshot could not be saved.
+    // 0, or 1 when a screenshot could not be saved or the play screen refused the song.
     int run();
 
 private:
@@ -68,8 +70,8 @@ private:
     void saveKeyScreenshot();
     // Starts showing the recorded game of the file; false (printed) when it is refused.
     bool watchReplay(const std::string& file);
-    // Enters the play screen with the packaged song; false (printed) when it is refused.
-    bool playSong(const std::string& dataFile);
+    // Enters the --play song once it is due (SongStart); false (printed) when it is refused.
+    bool enterSongWhenDue();
     // Prints the result line of a game that ended since the last frame.
     static void printNewResult();
 
@@ -77,6 +79,7 @@ private:
     SDL_Window* window_ = nullptr;
     std::unique_ptr<engine::Renderer> renderer_;
     std::unique_ptr<ReplayWatcher> watcher_;  // while a recorded game is shown
+    SongStart songStart_;
     FrameStepClock frameClock_{kMaxFrameSeconds};
     KeyFingers keyFingers_;
     std::optional<engine::Vec2> lastCursor_;

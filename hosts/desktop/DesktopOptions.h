@@ -6,8 +6,9 @@
 // Times are real seconds since the window opened. --log-input prints one line per input the
 // game receives (touches with their design points, Back, background and foreground, size,
 // full screen). --keys names the two keys that press at the cursor as extra fingers (SDL key
-// names, default Z,X). --play enters a packaged song's play screen at once (SONG as in
-// hosts/common/SongArgument.h); --autoplay lets the built-in player play it. Each game's
+// names, default Z,X). --play enters a packaged song's play screen (SONG as in
+// hosts/common/SongArgument.h), at once or, with a game server, once the main menu has
+// registered the player (SongStart); --autoplay lets the built-in player play it. Each game's
 // result line ("result: ...") goes to standard output when its result panel shows.
 
 #include <optional>

@@ -14,6 +14,7 @@
 #include "HeadlessOptions.h"
 #include "SettingsFlags.h"
 #include "SongArgument.h"
+#include "SongStart.h"
 #include "TouchScript.h"
 #include "app/GameHost.h"
 #include "app/StateDump.h"
@@ -22,7 +23,6 @@
 #include "engine/core/Director.h"
 #include "engine/core/ProfileHostBridge.h"
 #include "engine/platform/HttpClient.h"
-#include "engine/platform/Settings.h"
 #include "engine/render/Renderer.h"
 #include "net/SongDownloader.h"
 #include "play/AutoPlayer.h"
@@ -30,7 +30,6 @@
 #include "play/PlayRunner.h"
 #include "play/ReplayPlayback.h"
 #include "play/ReplayStore.h"
-#include "screens/MainMenuScene.h"
 
 namespace {
 
@@ -101,13 +100,10 @@ int runGame(const CommandLine& line, const HeadlessOptions& options, const std::
         const std::string title = row && row->size() > 1 ? (*row)[1] + " (" + *song + ")" : *song;
         say("playing " + title + (options.autoplay ? " with the built-in player" : ""));
     }
-    // With a game server the song is entered as a player reaches it: once the main menu's
-    // start-up chain has registered the player, so that the grade saved is that player's.
-    const bool waitForPlayer =
-        song && engine::Settings::instance().serverBase() != engine::Settings::kDefaultServerBase;
-    bool songEntered = false;
+    // With a game server the song is entered as a player reaches it (SongStart).
+    SongStart songStart(song);
     std::string refusal;  // why the play screen refused the song, or the touches' bad line
-    if (song && !waitForPlayer) songEntered = PlayRunner::enterPackagedSong(*song, refusal);
+    songStart.enterWhenDue(refusal);
 
     TimedFileWriter screenshots(
         "screenshot", [&renderer](const std::string& file, double) { return renderer->saveScreenshot(file); },
@@ -121,8 +117,7 @@ int runGame(const CommandLine& line, const HeadlessOptions& options, const std::
         // Without a time limit the run ends with the first result.
         if (song && !options.seconds && GameScene::lastResult()) break;
         if (!refusal.empty()) break;
-        if (song && !songEntered && MainMenuScene::isPlayerRegistered())
-            songEntered = PlayRunner::enterPackagedSong(*song, refusal);
+        if (!songStart.enterWhenDue(refusal)) break;
         std::string scriptError;
         if (!script.dispatchDue(now, scriptError)) {
             refusal = scriptError;

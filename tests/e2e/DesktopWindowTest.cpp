@@ -6,7 +6,8 @@
 // and getting it back reach it as background and foreground; the keys held at the cursor
 // are touches of their own; full screen, under a window manager, letterboxes the game on the
 // whole screen and keeps touches on their design points, and the window has its icon.
-// A game played in the window replays in the headless host to the same result.
+// A game played in the window replays in the headless host to the same result; against a game
+// server, its grade is its player's and is verified by its replay.
 // Skipped where xvfb-run (or, for input, xdotool; for full screen, openbox) is missing.
 
 #include <gtest/gtest.h>
@@ -22,8 +23,12 @@
 #include <string>
 #include <vector>
 
+#include "GameServerFixture.h"
 #include "HeadlessProcess.h"
+#include "SongFiles.h"
 #include "play/Replay.h"
+#include "play/ReplayStore.h"
+#include "play/ReplayText.h"
 #include "support/TempFolder.h"
 #include "engine/graphics/Image.h"
 
@@ -379,6 +384,52 @@ TEST(DesktopWindowTest, AGamePlayedInTheWindowReplaysToTheSameResult) {
 
     const e2e::HostRun watched = e2e::runHeadless({"--audio", "null", "--cache-dir", folder / "cache", "--data-dir",
                                                    folder / "watch", "--replay", replays[0], "--no-render"});
+    EXPECT_EQ(watched.exitCode, 0) << watched.transcript();
+    EXPECT_EQ(watched.resultLine(), played) << watched.transcript();
+}
+
+// The window against a game server: --play first lets the main menu register the window's
+// player, so the game's grade (sent when its result shows) is that player's, and the server
+// takes it only once the replay sent with it, in the window's own frame steps, gives the same
+// result; the replay it keeps is the one the window saved, and it plays in the headless host
+// to the line the window printed.
+class DesktopServerTest : public GameServerFixture {};
+
+TEST_F(DesktopServerTest, AWindowGameIsItsPlayersGradeVerifiedByItsReplay) {
+    if (!installed("xvfb-run")) GTEST_SKIP() << "xvfb-run is not installed";
+    TempFolder folder;
+    const std::string log = folder / "play.log", hostLog = folder / "host.log", resultLog = folder / "result.log";
+    const std::string script = folder / "play.sh";
+    // The grade's answer (request 20) is the host's last transfer: the script ends on it.
+    std::ofstream(script) << kScriptPrelude << windowCommand(folder) << " --server " << quoted(server->base())
+                          << " --play night_train.dat --verbose > " << quoted(resultLog) << " 2> " << quoted(hostLog)
+                          << " &\n"
+                          << "hosts=\"$hosts $!\"\n"
+                          << "wait_for 'result:' " << quoted(resultLog) << "\n"
+                          << "wait_for '(request 20)' " << quoted(hostLog) << "\n";
+    const bool ran = runUnderXvfb(script, log);
+    const std::string played = firstResultLine(readText(resultLog));
+    ASSERT_TRUE(ran) << readText(log) << readText(hostLog);
+
+    MyHttpUtils::totalDatas.clear();
+    RequestCatalog::prepareTotalRank();
+    ASSERT_TRUE(send());
+    ASSERT_EQ(MyHttpUtils::totalDatas.size(), 1u) << "the window's player has the game\n" << readText(hostLog);
+    const std::string uid = MyHttpUtils::totalDatas[0][0];
+    std::string songId;
+    for (const e2e::PackagedSong& song : e2e::packagedSongs())
+        if (song.dataFile == "night_train.dat") songId = song.fields.at(0);
+    MyHttpUtils::bestReplayDatas.clear();
+    RequestCatalog::prepareBestReplay(uid, songId);
+    ASSERT_TRUE(send());
+    ASSERT_FALSE(MyHttpUtils::bestReplayDatas.empty()) << "the server kept the game's replay";
+    const auto served = ReplayText::decode(MyHttpUtils::bestReplayDatas[0].at(1));
+    ASSERT_TRUE(served);
+    const auto saved = std::filesystem::directory_iterator(folder / "data/" + ReplayStore::kFolder)->path().string();
+    EXPECT_EQ(*served, readText(saved));
+
+    const e2e::HostRun watched = e2e::runHeadless({"--audio", "null", "--cache-dir", folder / "cache", "--data-dir",
+                                                   folder / "watch", "--replay", saved, "--no-render"});
     EXPECT_EQ(watched.exitCode, 0) << watched.transcript();
     EXPECT_EQ(watched.resultLine(), played) << watched.transcript();
 }
