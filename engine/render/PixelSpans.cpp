@@ -15,7 +15,8 @@
 // clear one leaves it untouched, and each result is within one step of exact arithmetic.
 // The scalar tails compute exactly what the vector loops do. Where the processor has AVX2
 // (checked once at run time), the blends and adds take eight pixels at a time first, and
-// texels are sampled with gathers.
+// texels are sampled with gathers; a row of eight or more then ends in one masked step of
+// the same arithmetic, and shorter rows take the scalar tail.
 
 namespace engine::spans {
 namespace {
@@ -120,6 +121,18 @@ AVX2_FN inline __m256i div255x8(__m256i x) {
     return _mm256_mulhi_epu16(_mm256_add_epi16(x, _mm256_set1_epi16(128)), _mm256_set1_epi16(257));
 }
 
+// Lanes below `remaining` (1..7) set: the pixels past the last group of eight of a row,
+// read and written with masked loads and stores that never touch the pixels after them.
+AVX2_FN inline __m256i tailMask(size_t remaining) {
+    return _mm256_cmpgt_epi32(_mm256_set1_epi32(static_cast<int>(remaining)), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+}
+AVX2_FN inline __m256i loadMasked(const uint32_t* p, __m256i mask) {
+    return _mm256_maskload_epi32(reinterpret_cast<const int*>(p), mask);
+}
+AVX2_FN inline void storeMasked(uint32_t* p, __m256i mask, __m256i x) {
+    _mm256_maskstore_epi32(reinterpret_cast<int*>(p), mask, x);
+}
+
 // Pixels with 16 bits a channel (four per register): s over d.
 AVX2_FN inline __m256i blendWide(__m256i d, __m256i s) {
     const __m256i alpha = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(s, 0xFF), 0xFF);
@@ -127,14 +140,31 @@ AVX2_FN inline __m256i blendWide(__m256i d, __m256i s) {
     return _mm256_add_epi16(s, div255x8(_mm256_mullo_epi16(d, inverse)));
 }
 
-// Eight pixels at a time while eight remain; returns how many were done. With `modulate`,
-// the source is multiplied by `factors` first.
+// Eight pixels of src over dst; with `modulate`, the source is multiplied by `factors` first.
+template <bool modulate>
+AVX2_FN inline __m256i blendEight(__m256i d, __m256i s, __m256i factors) {
+    const __m256i zero = _mm256_setzero_si256();
+    __m256i slo = _mm256_unpacklo_epi8(s, zero), shi = _mm256_unpackhi_epi8(s, zero);
+    if (modulate) {
+        slo = div255x8(_mm256_mullo_epi16(slo, factors));
+        shi = div255x8(_mm256_mullo_epi16(shi, factors));
+    }
+    const __m256i lo = blendWide(_mm256_unpacklo_epi8(d, zero), slo);
+    const __m256i hi = blendWide(_mm256_unpackhi_epi8(d, zero), shi);
+    return _mm256_packus_epi16(lo, hi);
+}
+
+AVX2_FN inline __m256i factorsOf8(Modulation m) {
+    return _mm256_setr_epi16(m.r, m.g, m.b, m.a, m.r, m.g, m.b, m.a, m.r, m.g, m.b, m.a, m.r, m.g, m.b, m.a);
+}
+
+// Eight pixels at a time, the last few of a row of eight or more with masked loads and
+// stores; returns how many were done (none of a row shorter than eight, left to the callers'
+// tails). With `modulate`, the source is multiplied by `factors` first.
 template <bool modulate>
 AVX2_FN size_t blendAvx2(uint32_t* dst, const uint32_t* src, size_t count, Modulation m) {
-    const __m256i zero = _mm256_setzero_si256();
     const __m256i alphaMask = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
-    const __m256i factors = _mm256_setr_epi16(m.r, m.g, m.b, m.a, m.r, m.g, m.b, m.a, m.r, m.g, m.b, m.a, m.r, m.g,
-                                              m.b, m.a);
+    const __m256i factors = factorsOf8(m);
     size_t i = 0;
     for (; i + 8 <= count; i += 8) {
         const __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i));
@@ -144,20 +174,16 @@ AVX2_FN size_t blendAvx2(uint32_t* dst, const uint32_t* src, size_t count, Modul
             _mm256_storeu_si256(out, s);
             continue;
         }
-        __m256i slo = _mm256_unpacklo_epi8(s, zero), shi = _mm256_unpackhi_epi8(s, zero);
-        if (modulate) {
-            slo = div255x8(_mm256_mullo_epi16(slo, factors));
-            shi = div255x8(_mm256_mullo_epi16(shi, factors));
-        }
-        const __m256i d = _mm256_loadu_si256(out);
-        const __m256i lo = blendWide(_mm256_unpacklo_epi8(d, zero), slo);
-        const __m256i hi = blendWide(_mm256_unpackhi_epi8(d, zero), shi);
-        _mm256_storeu_si256(out, _mm256_packus_epi16(lo, hi));
+        _mm256_storeu_si256(out, blendEight<modulate>(_mm256_loadu_si256(out), s, factors));
     }
-    return i;
+    if (i == 0 || i == count) return i;
+    const __m256i mask = tailMask(count - i);
+    storeMasked(dst + i, mask, blendEight<modulate>(loadMasked(dst + i, mask), loadMasked(src + i, mask), factors));
+    return count;
 }
 
-// Eight texels a step with one gather while eight remain; returns how many were done.
+// Eight texels a step with one gather, the last few of a walk of eight or more with a masked
+// gather; returns how many were done.
 AVX2_FN size_t sampleAvx2(uint32_t* out, const uint32_t* texels, int stride, Walk w, size_t count) {
     const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
     __m256i u = _mm256_add_epi32(_mm256_set1_epi32(w.u), _mm256_mullo_epi32(lanes, _mm256_set1_epi32(w.du)));
@@ -167,35 +193,53 @@ AVX2_FN size_t sampleAvx2(uint32_t* out, const uint32_t* texels, int stride, Wal
     const __m256i stepV = _mm256_set1_epi32(static_cast<int>(8u * static_cast<uint32_t>(w.dv)));
     const __m256i rowLength = _mm256_set1_epi32(stride);
     const int* base = reinterpret_cast<const int*>(texels);
+    const auto indexOf = [&](__m256i uu, __m256i vv) AVX2_FN {
+        return _mm256_add_epi32(_mm256_mullo_epi32(_mm256_srai_epi32(vv, 16), rowLength), _mm256_srai_epi32(uu, 16));
+    };
     size_t i = 0;
     for (; i + 8 <= count; i += 8) {
-        const __m256i index =
-            _mm256_add_epi32(_mm256_mullo_epi32(_mm256_srai_epi32(v, 16), rowLength), _mm256_srai_epi32(u, 16));
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), _mm256_i32gather_epi32(base, index, 4));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), _mm256_i32gather_epi32(base, indexOf(u, v), 4));
         u = _mm256_add_epi32(u, stepU);
         v = _mm256_add_epi32(v, stepV);
     }
-    return i;
+    if (i == 0 || i == count) return i;
+    // Lanes past the walk's end are neither read nor written.
+    const __m256i mask = tailMask(count - i);
+    const __m256i texel = _mm256_mask_i32gather_epi32(_mm256_setzero_si256(), base, indexOf(u, v), mask, 4);
+    storeMasked(out + i, mask, texel);
+    return count;
 }
 
-// Additive, eight pixels at a time while eight remain; returns how many were done.
+// Eight source pixels added to eight destination pixels; with `modulate`, the source is
+// multiplied by `factors` first.
+template <bool modulate>
+AVX2_FN inline __m256i addEight(__m256i d, __m256i s, __m256i factors) {
+    const __m256i zero = _mm256_setzero_si256();
+    if (modulate)
+        s = _mm256_packus_epi16(div255x8(_mm256_mullo_epi16(_mm256_unpacklo_epi8(s, zero), factors)),
+                                div255x8(_mm256_mullo_epi16(_mm256_unpackhi_epi8(s, zero), factors)));
+    return _mm256_adds_epu8(d, s);
+}
+
+// Additive, eight pixels at a time, the last few of a row of eight or more masked; returns
+// how many were done.
 template <bool modulate>
 AVX2_FN size_t addAvx2(uint32_t* dst, const uint32_t* src, size_t count, Modulation m) {
-    const __m256i zero = _mm256_setzero_si256();
-    const __m256i factors = _mm256_setr_epi16(m.r, m.g, m.b, m.a, m.r, m.g, m.b, m.a, m.r, m.g, m.b, m.a, m.r, m.g,
-                                              m.b, m.a);
+    const __m256i factors = factorsOf8(m);
     size_t i = 0;
     for (; i + 8 <= count; i += 8) {
-        __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i));
-        if (modulate)
-            s = _mm256_packus_epi16(div255x8(_mm256_mullo_epi16(_mm256_unpacklo_epi8(s, zero), factors)),
-                                    div255x8(_mm256_mullo_epi16(_mm256_unpackhi_epi8(s, zero), factors)));
+        const __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i));
         __m256i* out = reinterpret_cast<__m256i*>(dst + i);
-        _mm256_storeu_si256(out, _mm256_adds_epu8(_mm256_loadu_si256(out), s));
+        _mm256_storeu_si256(out, addEight<modulate>(_mm256_loadu_si256(out), s, factors));
     }
-    return i;
+    if (i == 0 || i == count) return i;
+    const __m256i mask = tailMask(count - i);
+    storeMasked(dst + i, mask, addEight<modulate>(loadMasked(dst + i, mask), loadMasked(src + i, mask), factors));
+    return count;
 }
 
+// out[i] = row[columns[i]] eight at a time, the last few of a row of eight or more masked;
+// returns how many were done.
 AVX2_FN size_t gatherAvx2(uint32_t* out, const uint32_t* row, const int* columns, size_t count) {
     const int* base = reinterpret_cast<const int*>(row);
     size_t i = 0;
@@ -203,7 +247,11 @@ AVX2_FN size_t gatherAvx2(uint32_t* out, const uint32_t* row, const int* columns
         const __m256i index = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(columns + i));
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), _mm256_i32gather_epi32(base, index, 4));
     }
-    return i;
+    if (i == 0 || i == count) return i;
+    const __m256i mask = tailMask(count - i);
+    const __m256i index = _mm256_maskload_epi32(columns + i, mask);
+    storeMasked(out + i, mask, _mm256_mask_i32gather_epi32(_mm256_setzero_si256(), base, index, mask, 4));
+    return count;
 }
 
 bool hasAvx2() {
