@@ -10,12 +10,13 @@ namespace engine {
 namespace {
 
 constexpr int kMostByDefault = 4;
-constexpr uint64_t kJobMask = 0xFFFFFFFFu;
-
+constexpr uint32_t kMostJobs = 0xFFFF;
+// The caller waits for the others' last jobs awake this long (they end within microseconds
+// as a rule), then sleeps.
 constexpr std::chrono::microseconds kSpin{100};
 constexpr int kPollsPerClock = 32;
 
-uint64_t firstJobOf(uint32_t batch) { return uint64_t(batch) << 32; }
+uint64_t firstJobOf(uint32_t batch, uint32_t jobs) { return uint64_t(batch) << 32 | uint64_t(jobs) << 16; }
 
 inline void relax() {
 #if defined(__x86_64__) || defined(__i386__)
@@ -47,86 +48,76 @@ SoftwareWorkers::SoftwareWorkers(int count) {
 }
 
 SoftwareWorkers::~SoftwareWorkers() {
-    {
-        const std::lock_guard<std::mutex> lock(mutex_);
-        stopping_ = true;
-    }
-    wake_.notify_all();
+    stopping_.store(true, std::memory_order_release);
+    batch_.set(batch_.load() + 1);
     for (std::thread& thread : threads_) thread.join();
 }
 
 void SoftwareWorkers::run(size_t jobs, Call call, void* context) {
     if (jobs == 0) return;
-    if (threads_.empty() || jobs == 1) {
+    if (threads_.empty() || jobs == 1 || jobs > kMostJobs) {
         for (size_t job = 0; job < jobs; ++job) call(context, job, 0);
         return;
     }
-    uint32_t batch;
-    {
-        const std::lock_guard<std::mutex> lock(mutex_);
-        batch = ++batch_;
-        call_ = call;
-        context_ = context;
-        jobs_ = jobs;
-        done_.store(0, std::memory_order_relaxed);
-        next_.store(firstJobOf(batch), std::memory_order_release);
-    }
-    wake_.notify_all();
-    size_t job = 0, done = 0;
-    while (claim(batch, jobs, job)) {
-        call(context, job, 0);
-        ++done;
-    }
-    if (done_.fetch_add(done, std::memory_order_acq_rel) + done == jobs) return;
-    // The others' last jobs end within microseconds as a rule: wait for them awake, for a while.
+    const uint32_t count = uint32_t(jobs);
+    uint32_t batch = batch_.load() + 1;
+    if (batch == 0) batch = 1;  // 0 is the number no batch has, which workers start from
+    call_.store(call, std::memory_order_relaxed);
+    context_.store(context, std::memory_order_relaxed);
+    done_.store(0);
+    next_.store(firstJobOf(batch, count), std::memory_order_relaxed);
+    batch_.set(batch);  // publishes all of the above
+
+    uint32_t size = count;
+    const uint32_t mine = work(batch, call, context, 0, size);
+    uint32_t done = done_.add(mine, count);
     const auto spinUntil = std::chrono::steady_clock::now() + kSpin;
-    for (int polls = 0; done_.load(std::memory_order_acquire) != jobs; ++polls) {
-        if (polls % kPollsPerClock == 0 && std::chrono::steady_clock::now() >= spinUntil) break;
-        relax();
+    bool sleep = false;
+    for (int polls = 1; done != count; ++polls) {
+        sleep = sleep || (polls % kPollsPerClock == 0 && std::chrono::steady_clock::now() >= spinUntil);
+        if (sleep) done_.waitWhile(done);
+        else relax();
+        done = done_.load();
     }
-    if (done_.load(std::memory_order_acquire) == jobs) return;
-    std::unique_lock<std::mutex> lock(mutex_);
-    finished_.wait(lock, [&] { return done_.load(std::memory_order_acquire) == jobs; });
 }
 
-bool SoftwareWorkers::claim(uint32_t batch, size_t jobs, size_t& job) {
+uint32_t SoftwareWorkers::work(uint32_t batch, Call call, void* context, int worker, uint32_t& jobs) {
+    uint32_t job = 0, done = 0;
+    while (claim(batch, job, jobs)) {
+        call(context, job, worker);
+        ++done;
+    }
+    return done;
+}
+
+bool SoftwareWorkers::claim(uint32_t batch, uint32_t& job, uint32_t& jobs) {
     uint64_t next = next_.load(std::memory_order_acquire);
     for (;;) {
-        if (uint32_t(next >> 32) != batch || (next & kJobMask) >= jobs) return false;
+        const uint32_t size = uint32_t(next >> 16) & kMostJobs, taken = uint32_t(next) & kMostJobs;
+        if (uint32_t(next >> 32) != batch || taken >= size) return false;
         if (next_.compare_exchange_weak(next, next + 1, std::memory_order_acq_rel)) {
-            job = size_t(next & kJobMask);
+            job = taken;
+            jobs = size;
             return true;
         }
     }
 }
 
-void SoftwareWorkers::finish(size_t done, size_t jobs) {
-    if (done_.fetch_add(done, std::memory_order_acq_rel) + done != jobs) return;
-    const std::lock_guard<std::mutex> lock(mutex_);
-    finished_.notify_one();
-}
-
 void SoftwareWorkers::serve(int worker) {
     uint32_t seen = 0;
     for (;;) {
-        Call call;
-        void* context;
-        size_t jobs;
-        {
-            std::unique_lock<std::mutex> lock(mutex_);
-            wake_.wait(lock, [&] { return stopping_ || batch_ != seen; });
-            if (stopping_) return;
-            seen = batch_;
-            call = call_;
-            context = context_;
-            jobs = jobs_;
+        uint32_t batch = batch_.load();
+        while (batch == seen) {
+            batch_.waitWhile(seen);
+            batch = batch_.load();
         }
-        size_t job = 0, done = 0;
-        while (claim(seen, jobs, job)) {
-            call(context, job, worker);
-            ++done;
-        }
-        if (done > 0) finish(done, jobs);
+        if (stopping_.load(std::memory_order_acquire)) return;
+        seen = batch;
+        // Read before a job is taken: when one is, the batch is not over, so these are its own.
+        const Call call = call_.load(std::memory_order_relaxed);
+        void* context = context_.load(std::memory_order_relaxed);
+        uint32_t jobs = 0;
+        if (const uint32_t done = work(batch, call, context, worker, jobs)) done_.add(done, jobs);
     }
 }
 

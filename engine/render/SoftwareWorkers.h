@@ -4,16 +4,18 @@
 // worker 0 and takes jobs too, so a pool of one worker starts no thread and runs everything in
 // the caller. Jobs are taken in order from a shared counter by whichever worker is free; a task
 // must give the same result whichever worker runs it (each job owns its own output).
-// The pool owns its threads: the destructor stops and joins them. It is used from one thread
-// at a time (the one that owns the target).
+// Starting a batch and finishing one take no lock (futex words, SoftwareWakeWord): a drawing
+// thread that the system holds back can delay only the jobs it has taken, never the start of
+// a frame. The pool owns its threads: the destructor stops and joins them. It is used from one
+// thread at a time (the one that owns the target).
 
 #include <atomic>
-#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
-#include <mutex>
 #include <thread>
 #include <vector>
+
+#include "engine/render/SoftwareWakeWord.h"
 
 namespace engine {
 
@@ -38,24 +40,24 @@ private:
     using Call = void (*)(void* context, size_t job, int worker);
     void run(size_t jobs, Call call, void* context);
     void serve(int worker);
-    // Takes the next of the `jobs` jobs of batch `batch`; false when that batch has none left.
-    bool claim(uint32_t batch, size_t jobs, size_t& job);
-    // Counts `done` jobs of a batch of `jobs` as finished; the last one wakes the caller.
-    void finish(size_t done, size_t jobs);
+    // Takes the next job of batch `batch` (`job`) and tells its size (`jobs`); false when the
+    // batch has none left.
+    bool claim(uint32_t batch, uint32_t& job, uint32_t& jobs);
+    // Runs jobs of the batch while there are any; returns how many, and the batch's size.
+    uint32_t work(uint32_t batch, Call call, void* context, int worker, uint32_t& jobs);
 
     std::vector<std::thread> threads_;
-    std::mutex mutex_;
-    std::condition_variable wake_;      // a batch started, or the pool stops
-    std::condition_variable finished_;  // the last job of a batch is done
-    bool stopping_ = false;
-    uint32_t batch_ = 0;  // under mutex_
-    Call call_ = nullptr;   // the batch's task, under mutex_
-    void* context_ = nullptr;
-    size_t jobs_ = 0;
-    // The batch number (high half) and its next job (low half): a worker that comes late
-    // cannot take a job of a later batch with an earlier batch's task.
+    SoftwareWakeWord batch_;  // the latest batch's number; idle workers sleep on it
+    SoftwareWakeWord done_;   // jobs of the latest batch finished; the caller sleeps on it
+    std::atomic<bool> stopping_{false};
+    // The latest batch's task, set before its number is published. A worker that read it for
+    // an older batch can take none of this one's jobs: see next_.
+    std::atomic<Call> call_{nullptr};
+    std::atomic<void*> context_{nullptr};
+    // The batch number (high 32 bits), its number of jobs (16 bits) and its next job (low 16
+    // bits), taken in one compare-and-swap: a worker that comes late cannot take a job of a
+    // later batch with an earlier batch's task, nor one past its batch's end.
     std::atomic<uint64_t> next_{0};
-    std::atomic<size_t> done_{0};
 };
 
 }  // namespace engine

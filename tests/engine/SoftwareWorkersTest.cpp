@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstddef>
 #include <string>
@@ -49,6 +50,16 @@ TEST(SoftwareWorkersTest, ResultsOfTheJobsAreTheCallersWhenRunReturns) {
         pool.run(slots.size(), task);
         for (size_t job = 0; job < slots.size(); ++job) ASSERT_EQ(slots[job], batch * long(job));
     }
+}
+
+// Past the 65535 jobs that one batch can count.
+TEST(SoftwareWorkersTest, VeryManyJobsRunOnceEach) {
+    SoftwareWorkers pool(3);
+    std::vector<std::atomic<int>> runs(70000);
+    auto task = [&](size_t job, int) { runs[job].fetch_add(1); };
+    pool.run(runs.size(), task);
+    EXPECT_EQ(std::count_if(runs.begin(), runs.end(), [](const std::atomic<int>& r) { return r.load() == 1; }),
+              long(runs.size()));
 }
 
 TEST(SoftwareWorkersTest, APoolAskedForNoWorkersHasTheCallerAndDefaultsAreBounded) {
