@@ -234,7 +234,7 @@ private:
     bool resultShown = false;
     bool waitingForSongs = false;
     // What pauseGame stopped, for resumeGame to start again.
-    std::set<engine::Node*> pausedActions;
+    std::set<engine::ActionTarget*> pausedActions;
     std::set<engine::Ref*> pausedTimers;
 
 protected:

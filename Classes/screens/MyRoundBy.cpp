@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "engine/nodes/Node.h"
+#include "engine/actions/ActionTarget.h"
 
 namespace {
 constexpr double kRadiansPerDegree = 3.14159265358979323846 / 180.0;
@@ -15,7 +15,7 @@ engine::RefPtr<MyRoundBy> MyRoundBy::create(engine::Vec2 centre, float radius, f
 MyRoundBy::MyRoundBy(engine::Vec2 aroundPoint, float givenRadius, float sweptAngle, float duration)
     : ActionInterval(duration), centre(aroundPoint), radius(givenRadius), angle(sweptAngle) {}
 
-void MyRoundBy::startWithTarget(engine::Node* target) {
+void MyRoundBy::startWithTarget(engine::ActionTarget* target) {
     ActionInterval::startWithTarget(target);
     const engine::Vec2 offset = target->getPosition() - centre;
     radius = std::hypot(offset.x, offset.y);
@@ -27,6 +27,6 @@ void MyRoundBy::startWithTarget(engine::Node* target) {
 void MyRoundBy::update(float t) {
     currentAngle = startAngle - angle * t;
     const double radians = static_cast<double>(currentAngle) * kRadiansPerDegree;
-    getTarget()->setPosition(centre.x + static_cast<float>(static_cast<double>(radius) * std::cos(radians)),
-                             centre.y + static_cast<float>(static_cast<double>(radius) * std::sin(radians)));
+    getTarget()->setPosition({centre.x + static_cast<float>(static_cast<double>(radius) * std::cos(radians)),
+                              centre.y + static_cast<float>(static_cast<double>(radius) * std::sin(radians))});
 }

@@ -10,7 +10,7 @@ class MyRoundBy : public engine::ActionInterval {
 public:
     static engine::RefPtr<MyRoundBy> create(engine::Vec2 centre, float radius, float angle, float duration);
 
-    void startWithTarget(engine::Node* target) override;
+    void startWithTarget(engine::ActionTarget* target) override;
     void update(float t) override;
 
     [[nodiscard]] float getRadius() const { return radius; }

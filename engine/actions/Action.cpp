@@ -4,7 +4,7 @@
 
 namespace engine {
 
-void Action::startWithTarget(Node* target) {
+void Action::startWithTarget(ActionTarget* target) {
     target_ = target;
     ++epoch_;
 }
@@ -14,7 +14,7 @@ void Action::stop() {
     ++epoch_;
 }
 
-void ActionInterval::startWithTarget(Node* target) {
+void ActionInterval::startWithTarget(ActionTarget* target) {
     Action::startWithTarget(target);
     elapsed_ = 0.0;
 }
@@ -31,7 +31,7 @@ void ActionInterval::advanceTo(double seconds, bool finished) {
     update(static_cast<float>(std::clamp(t, 0.0, 1.0)));
 }
 
-void ActionInstant::startWithTarget(Node* target) {
+void ActionInstant::startWithTarget(ActionTarget* target) {
     Action::startWithTarget(target);
     done_ = false;
 }

@@ -1,16 +1,15 @@
 #pragma once
-// Base classes of actions. An action runs on one target node, driven by the ActionManager:
+// Base classes of actions. An action runs on one target (a node), driven by the ActionManager:
 // `startWithTarget` when it is run, `step(dt)` once per frame from the frame after, `stop`
 // when it finishes or is stopped. Finite actions do their work in `update(t)` with t in
 // [0, 1]; containers (Sequence, Spawn, Repeat, RepeatForever) drive their children through
 // startWithTarget / update(t) / stop alone, so a custom action derives from ActionInterval
 // and overrides update(t) (and startWithTarget / stop when it keeps state).
 
+#include "engine/actions/ActionTarget.h"
 #include "engine/base/Ref.h"
 
 namespace engine {
-
-class Node;
 
 // Time within this many seconds of a boundary counts as having reached it: frame times are
 // floats, and their sums land a hair either side of whole durations.
@@ -22,11 +21,11 @@ public:
 
     // Non-owning: the ActionManager holds the target while the action runs; null when the
     // action is not running.
-    [[nodiscard]] Node* getTarget() const { return target_; }
+    [[nodiscard]] ActionTarget* getTarget() const { return target_; }
     [[nodiscard]] int getTag() const { return tag_; }
     void setTag(int tag) { tag_ = tag; }
 
-    virtual void startWithTarget(Node* target);
+    virtual void startWithTarget(ActionTarget* target);
     virtual void stop();
     [[nodiscard]] virtual bool isDone() const { return true; }
     virtual void step(float dt) {}
@@ -39,7 +38,7 @@ protected:
     [[nodiscard]] unsigned epoch() const { return epoch_; }
 
 private:
-    Node* target_ = nullptr;
+    ActionTarget* target_ = nullptr;
     int tag_ = kInvalidTag;
     unsigned epoch_ = 0;
 
@@ -68,7 +67,7 @@ protected:
 // drift) and calls update(elapsed / duration), ending with exactly update(1).
 class ActionInterval : public FiniteTimeAction {
 public:
-    void startWithTarget(Node* target) override;
+    void startWithTarget(ActionTarget* target) override;
     [[nodiscard]] bool isDone() const override;
     void step(float dt) override;
     [[nodiscard]] float getElapsed() const { return static_cast<float>(elapsed_); }
@@ -93,7 +92,7 @@ constexpr float interpolate(float from, float to, float t) { return from * (1.f 
 // Does its work once: update(1) in the step after it starts (or when its container reaches it).
 class ActionInstant : public FiniteTimeAction {
 public:
-    void startWithTarget(Node* target) override;
+    void startWithTarget(ActionTarget* target) override;
     [[nodiscard]] bool isDone() const override { return done_; }
     void step(float dt) override;
 

@@ -1,7 +1,7 @@
 #include "engine/actions/ActionManager.h"
 
 #include "engine/base/Log.h"
-#include "engine/nodes/Node.h"
+#include "engine/actions/ActionTarget.h"
 
 namespace engine {
 
@@ -10,7 +10,7 @@ ActionManager::ActionManager() = default;
 // Stops what still runs, so targets are released while the manager is whole.
 ActionManager::~ActionManager() { removeAllActions(); }
 
-void ActionManager::addAction(const RefPtr<Action>& action, Node* target, bool paused) {
+void ActionManager::addAction(const RefPtr<Action>& action, ActionTarget* target, bool paused) {
     if (!action || !target) {
         log("ActionManager::addAction: null %s ignored", action ? "target" : "action");
         return;
@@ -22,7 +22,7 @@ void ActionManager::addAction(const RefPtr<Action>& action, Node* target, bool p
     auto [it, inserted] = states_.try_emplace(target);
     if (inserted) it->second.paused = paused;
     ++it->second.entries;
-    entries_.push_back({RefPtr<Node>(target), action, &it->second, false});
+    entries_.push_back({RefPtr<ActionTarget>(target), action, &it->second, false});
     action->startWithTarget(target);
 }
 
@@ -44,11 +44,11 @@ void ActionManager::removeAction(Action* action) {
     compactIfIdle();
 }
 
-void ActionManager::removeActionByTag(int tag, Node* target) {
+void ActionManager::removeActionByTag(int tag, ActionTarget* target) {
     if (Action* a = getActionByTag(tag, target)) removeAction(a);
 }
 
-void ActionManager::removeAllActionsFromTarget(Node* target) {
+void ActionManager::removeAllActionsFromTarget(ActionTarget* target) {
     if (states_.count(target) == 0) return;
     for (size_t i = 0; i < entries_.size(); ++i)
         if (!entries_[i].removed && entries_[i].target.get() == target) markRemoved(entries_[i]);
@@ -61,14 +61,14 @@ void ActionManager::removeAllActions() {
     compactIfIdle();
 }
 
-Action* ActionManager::getActionByTag(int tag, Node* target) const {
+Action* ActionManager::getActionByTag(int tag, ActionTarget* target) const {
     if (states_.count(target) == 0) return nullptr;
     for (const Entry& e : entries_)
         if (!e.removed && e.target.get() == target && e.action->getTag() == tag) return e.action.get();
     return nullptr;
 }
 
-size_t ActionManager::numberOfRunningActionsInTarget(Node* target) const {
+size_t ActionManager::numberOfRunningActionsInTarget(ActionTarget* target) const {
     if (states_.count(target) == 0) return 0;
     size_t n = 0;
     for (const Entry& e : entries_)
@@ -76,21 +76,21 @@ size_t ActionManager::numberOfRunningActionsInTarget(Node* target) const {
     return n;
 }
 
-void ActionManager::pauseTarget(Node* target) {
+void ActionManager::pauseTarget(ActionTarget* target) {
     if (auto it = states_.find(target); it != states_.end()) it->second.paused = true;
 }
 
-void ActionManager::resumeTarget(Node* target) {
+void ActionManager::resumeTarget(ActionTarget* target) {
     if (auto it = states_.find(target); it != states_.end()) it->second.paused = false;
 }
 
-bool ActionManager::isTargetPaused(Node* target) const {
+bool ActionManager::isTargetPaused(ActionTarget* target) const {
     auto it = states_.find(target);
     return it != states_.end() && it->second.paused;
 }
 
-std::set<Node*> ActionManager::pauseAllRunningActions() {
-    std::set<Node*> paused;
+std::set<ActionTarget*> ActionManager::pauseAllRunningActions() {
+    std::set<ActionTarget*> paused;
     for (auto& [target, state] : states_)
         if (!state.paused) {
             state.paused = true;
@@ -99,8 +99,8 @@ std::set<Node*> ActionManager::pauseAllRunningActions() {
     return paused;
 }
 
-void ActionManager::resumeTargets(const std::set<Node*>& targets) {
-    for (Node* t : targets) resumeTarget(t);
+void ActionManager::resumeTargets(const std::set<ActionTarget*>& targets) {
+    for (ActionTarget* t : targets) resumeTarget(t);
 }
 
 void ActionManager::update(float dt) {

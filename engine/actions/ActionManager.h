@@ -17,8 +17,6 @@
 
 namespace engine {
 
-class Node;
-
 class ActionManager {
 public:
     ActionManager();
@@ -27,21 +25,21 @@ public:
     ActionManager& operator=(const ActionManager&) = delete;
 
     // Starts `action` on `target`. An action that is already running is refused (logged).
-    void addAction(const RefPtr<Action>& action, Node* target, bool paused);
+    void addAction(const RefPtr<Action>& action, ActionTarget* target, bool paused);
     void removeAction(Action* action);
-    void removeActionByTag(int tag, Node* target);
-    void removeAllActionsFromTarget(Node* target);
+    void removeActionByTag(int tag, ActionTarget* target);
+    void removeAllActionsFromTarget(ActionTarget* target);
     void removeAllActions();
-    [[nodiscard]] Action* getActionByTag(int tag, Node* target) const;
-    [[nodiscard]] size_t numberOfRunningActionsInTarget(Node* target) const;
+    [[nodiscard]] Action* getActionByTag(int tag, ActionTarget* target) const;
+    [[nodiscard]] size_t numberOfRunningActionsInTarget(ActionTarget* target) const;
 
-    void pauseTarget(Node* target);
-    void resumeTarget(Node* target);
-    [[nodiscard]] bool isTargetPaused(Node* target) const;
+    void pauseTarget(ActionTarget* target);
+    void resumeTarget(ActionTarget* target);
+    [[nodiscard]] bool isTargetPaused(ActionTarget* target) const;
     // Pauses every target with actions; returns the set this call paused (targets paused
     // before are not in it, so resuming the set leaves them paused).
-    std::set<Node*> pauseAllRunningActions();
-    void resumeTargets(const std::set<Node*>& targets);
+    std::set<ActionTarget*> pauseAllRunningActions();
+    void resumeTargets(const std::set<ActionTarget*>& targets);
 
     void update(float dt);
 
@@ -51,7 +49,7 @@ private:
         size_t entries = 0;  // entries in entries_ for this target, marked ones included
     };
     struct Entry {
-        RefPtr<Node> target;
+        RefPtr<ActionTarget> target;
         RefPtr<Action> action;
         TargetState* state = nullptr;  // owned by states_; lives while entries refer to it
         bool removed = false;
@@ -63,7 +61,7 @@ private:
 
     std::vector<Entry> entries_;
     std::vector<Entry> graveyard_;  // dropped entries, released after the lists are consistent
-    std::unordered_map<Node*, TargetState> states_;
+    std::unordered_map<ActionTarget*, TargetState> states_;
     size_t removedCount_ = 0;
     bool updating_ = false;
 };

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "engine/base/Log.h"
-#include "engine/nodes/Sprite.h"
+#include "engine/actions/FrameTarget.h"
 
 namespace engine {
 namespace {
@@ -21,28 +21,28 @@ RefPtr<Animate> Animate::create(const RefPtr<Animation>& animation) {
 
 Animate::Animate(const RefPtr<Animation>& animation) : ActionInterval(animation->getDuration()), animation_(animation) {}
 
-void Animate::startWithTarget(Node* target) {
+void Animate::startWithTarget(ActionTarget* target) {
     ActionInterval::startWithTarget(target);
-    sprite_ = dynamic_cast<Sprite*>(target);
-    if (!sprite_) log("Animate: the target is not a sprite; nothing is shown");
-    originalFrame_ = sprite_ && animation_->getRestoreOriginalFrame() ? sprite_->displayFrame() : nullptr;
+    frameTarget_ = dynamic_cast<FrameTarget*>(target);
+    if (!frameTarget_) log("Animate: the target is not a sprite; nothing is shown");
+    originalFrame_ = frameTarget_ && animation_->getRestoreOriginalFrame() ? frameTarget_->displayFrame() : nullptr;
     anyShown_ = false;
 }
 
 void Animate::update(float t) {
     const auto& frames = animation_->getFrames();
-    if (!sprite_ || frames.empty()) return;
+    if (!frameTarget_ || frames.empty()) return;
     const size_t last = frames.size() - 1;
     const size_t index = std::min(last, static_cast<size_t>(t * static_cast<float>(frames.size()) + kFrameTolerance));
     if (anyShown_ && index == shownFrame_) return;
-    sprite_->setDisplayFrame(frames[index]);
+    frameTarget_->setDisplayFrame(frames[index]);
     shownFrame_ = index;
     anyShown_ = true;
 }
 
 void Animate::stop() {
-    if (sprite_ && originalFrame_) sprite_->setDisplayFrame(originalFrame_);
-    sprite_ = nullptr;
+    if (frameTarget_ && originalFrame_) frameTarget_->setDisplayFrame(originalFrame_);
+    frameTarget_ = nullptr;
     originalFrame_ = nullptr;
     ActionInterval::stop();
 }

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "engine/nodes/Node.h"
+#include "engine/actions/ActionTarget.h"
 
 namespace engine {
 
@@ -10,7 +10,7 @@ RefPtr<Blink> Blink::create(float duration, unsigned blinks) { return makeRef<Bl
 
 Blink::Blink(float duration, unsigned blinks) : ActionInterval(duration), blinks_(blinks) {}
 
-void Blink::startWithTarget(Node* target) {
+void Blink::startWithTarget(ActionTarget* target) {
     ActionInterval::startWithTarget(target);
     originalVisible_ = target->isVisible();
 }
@@ -22,7 +22,7 @@ void Blink::update(float t) {
 }
 
 void Blink::stop() {
-    if (Node* target = getTarget()) target->setVisible(originalVisible_);
+    if (ActionTarget* target = getTarget()) target->setVisible(originalVisible_);
     ActionInterval::stop();
 }
 

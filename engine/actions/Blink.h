@@ -11,7 +11,7 @@ class Blink : public ActionInterval {
 public:
     static RefPtr<Blink> create(float duration, unsigned blinks);
 
-    void startWithTarget(Node* target) override;
+    void startWithTarget(ActionTarget* target) override;
     void update(float t) override;
     void stop() override;
 

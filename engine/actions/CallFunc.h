@@ -1,8 +1,8 @@
 #pragma once
-// Instant actions that call a function once: CallFunc with no arguments, CallFuncN with the
-// target node, CallFuncND with the node and a caller's pointer (not owned, passed back as
-// given). The callback may stop the action, or remove the node with clean-up: the node and
-// the action stay alive until the action pass is over. An empty function does nothing.
+// An instant action that calls a function once. The callback may stop the action, or remove
+// its target with clean-up: the target and the action stay alive until the action pass is
+// over. An empty function does nothing. CallFuncN and CallFuncND (engine/nodes/CallFuncN.h)
+// pass the target node too.
 
 #include <functional>
 
@@ -17,29 +17,11 @@ public:
     void update(float t) override;
 
 private:
-    std::function<void(Node*)> function_;
+    std::function<void(ActionTarget*)> function_;
 
 protected:
     friend struct RefFactory;
-    explicit CallFunc(std::function<void(Node*)> function);
-};
-
-class CallFuncN : public CallFunc {
-public:
-    static RefPtr<CallFuncN> create(std::function<void(Node*)> function);
-
-protected:
-    friend struct RefFactory;
-    using CallFunc::CallFunc;
-};
-
-class CallFuncND : public CallFunc {
-public:
-    static RefPtr<CallFuncND> create(std::function<void(Node*, void*)> function, void* data);
-
-protected:
-    friend struct RefFactory;
-    using CallFunc::CallFunc;
+    explicit CallFunc(std::function<void(ActionTarget*)> function);
 };
 
 }  // namespace engine

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "engine/nodes/Node.h"
+#include "engine/actions/ActionTarget.h"
 
 namespace engine {
 
@@ -12,7 +12,7 @@ FadeTo::FadeTo(float duration, uint8_t opacity) : ActionInterval(duration), to_(
 
 FadeTo::FadeTo(float duration, uint8_t from, uint8_t to) : ActionInterval(duration), fixedFrom_(from), to_(to) {}
 
-void FadeTo::startWithTarget(Node* target) {
+void FadeTo::startWithTarget(ActionTarget* target) {
     ActionInterval::startWithTarget(target);
     from_ = fixedFrom_ ? *fixedFrom_ : target->getOpacity();
 }

@@ -14,7 +14,7 @@ class FadeTo : public ActionInterval {
 public:
     static RefPtr<FadeTo> create(float duration, uint8_t opacity);
 
-    void startWithTarget(Node* target) override;
+    void startWithTarget(ActionTarget* target) override;
     void update(float t) override;
 
 protected:

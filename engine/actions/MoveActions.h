@@ -12,7 +12,7 @@ class MoveTo : public ActionInterval {
 public:
     static RefPtr<MoveTo> create(float duration, Vec2 position);
 
-    void startWithTarget(Node* target) override;
+    void startWithTarget(ActionTarget* target) override;
     void update(float t) override;
 
 protected:
@@ -31,7 +31,7 @@ class MoveBy : public MoveTo {
 public:
     static RefPtr<MoveBy> create(float duration, Vec2 delta);
 
-    void startWithTarget(Node* target) override;
+    void startWithTarget(ActionTarget* target) override;
 
 private:
     Vec2 delta_;

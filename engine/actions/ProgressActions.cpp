@@ -2,7 +2,7 @@
 
 #include "engine/actions/ProgressTarget.h"
 #include "engine/base/Log.h"
-#include "engine/nodes/Node.h"
+#include "engine/actions/ActionTarget.h"
 
 namespace engine {
 namespace {
@@ -15,7 +15,7 @@ ProgressTo::ProgressTo(float duration, float percent) : ActionInterval(duration)
 
 ProgressTo::ProgressTo(float duration, float from, float to) : ActionInterval(duration), fixedFrom_(from), to_(to) {}
 
-void ProgressTo::startWithTarget(Node* target) {
+void ProgressTo::startWithTarget(ActionTarget* target) {
     ActionInterval::startWithTarget(target);
     progress_ = dynamic_cast<ProgressTarget*>(target);
     if (!progress_) {

@@ -22,7 +22,7 @@ RefPtr<Repeat> Repeat::create(const RefPtr<FiniteTimeAction>& action, unsigned t
 Repeat::Repeat(const RefPtr<FiniteTimeAction>& action, unsigned times)
     : ActionInterval(action->getDuration() * static_cast<float>(times)), inner_(action), times_(times) {}
 
-void Repeat::startWithTarget(Node* target) {
+void Repeat::startWithTarget(ActionTarget* target) {
     ActionInterval::startWithTarget(target);
     completed_ = 0;
     if (times_ > 0) inner_->startWithTarget(target);
@@ -64,7 +64,7 @@ RefPtr<RepeatForever> RepeatForever::create(const RefPtr<ActionInterval>& action
 
 RepeatForever::RepeatForever(const RefPtr<ActionInterval>& action) : inner_(action) {}
 
-void RepeatForever::startWithTarget(Node* target) {
+void RepeatForever::startWithTarget(ActionTarget* target) {
     Action::startWithTarget(target);
     cycleTime_ = 0.0;
     inner_->startWithTarget(target);

@@ -15,7 +15,7 @@ public:
     // Null (logged) when `action` is null.
     static RefPtr<Repeat> create(const RefPtr<FiniteTimeAction>& action, unsigned times);
 
-    void startWithTarget(Node* target) override;
+    void startWithTarget(ActionTarget* target) override;
     void stop() override;
     void update(float t) override;
 
@@ -37,7 +37,7 @@ public:
     // Null (logged) when `action` is null.
     static RefPtr<RepeatForever> create(const RefPtr<ActionInterval>& action);
 
-    void startWithTarget(Node* target) override;
+    void startWithTarget(ActionTarget* target) override;
     void stop() override;
     [[nodiscard]] bool isDone() const override { return false; }
     void step(float dt) override;

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "engine/nodes/Node.h"
+#include "engine/actions/ActionTarget.h"
 
 namespace engine {
 namespace {
@@ -19,7 +19,7 @@ RefPtr<RotateTo> RotateTo::create(float duration, float degrees) { return makeRe
 
 RotateTo::RotateTo(float duration, float degrees) : ActionInterval(duration), degrees_(degrees) {}
 
-void RotateTo::startWithTarget(Node* target) {
+void RotateTo::startWithTarget(ActionTarget* target) {
     ActionInterval::startWithTarget(target);
     start_ = target->getRotation();
     end_ = start_ + shortestTurn(start_, degrees_);
@@ -31,7 +31,7 @@ RefPtr<RotateBy> RotateBy::create(float duration, float degrees) { return makeRe
 
 RotateBy::RotateBy(float duration, float degrees) : RotateTo(duration, 0.f), delta_(degrees) {}
 
-void RotateBy::startWithTarget(Node* target) {
+void RotateBy::startWithTarget(ActionTarget* target) {
     RotateTo::startWithTarget(target);
     end_ = start_ + delta_;
 }

@@ -13,7 +13,7 @@ class RotateTo : public ActionInterval {
 public:
     static RefPtr<RotateTo> create(float duration, float degrees);
 
-    void startWithTarget(Node* target) override;
+    void startWithTarget(ActionTarget* target) override;
     void update(float t) override;
 
 protected:
@@ -32,7 +32,7 @@ class RotateBy : public RotateTo {
 public:
     static RefPtr<RotateBy> create(float duration, float degrees);
 
-    void startWithTarget(Node* target) override;
+    void startWithTarget(ActionTarget* target) override;
 
 private:
     float delta_;

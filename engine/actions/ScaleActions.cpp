@@ -1,6 +1,6 @@
 #include "engine/actions/ScaleActions.h"
 
-#include "engine/nodes/Node.h"
+#include "engine/actions/ActionTarget.h"
 
 namespace engine {
 
@@ -13,7 +13,7 @@ RefPtr<ScaleTo> ScaleTo::create(float duration, float scaleX, float scaleY) {
 ScaleTo::ScaleTo(float duration, float scaleX, float scaleY)
     : ActionInterval(duration), scaleX_(scaleX), scaleY_(scaleY) {}
 
-void ScaleTo::startWithTarget(Node* target) {
+void ScaleTo::startWithTarget(ActionTarget* target) {
     ActionInterval::startWithTarget(target);
     startX_ = target->getScaleX();
     startY_ = target->getScaleY();
@@ -34,7 +34,7 @@ RefPtr<ScaleBy> ScaleBy::create(float duration, float factorX, float factorY) {
 ScaleBy::ScaleBy(float duration, float factorX, float factorY)
     : ScaleTo(duration, 1.f, 1.f), factorX_(factorX), factorY_(factorY) {}
 
-void ScaleBy::startWithTarget(Node* target) {
+void ScaleBy::startWithTarget(ActionTarget* target) {
     ScaleTo::startWithTarget(target);
     endX_ = startX_ * factorX_;
     endY_ = startY_ * factorY_;

@@ -11,7 +11,7 @@ public:
     static RefPtr<ScaleTo> create(float duration, float scale);
     static RefPtr<ScaleTo> create(float duration, float scaleX, float scaleY);
 
-    void startWithTarget(Node* target) override;
+    void startWithTarget(ActionTarget* target) override;
     void update(float t) override;
 
 protected:
@@ -31,7 +31,7 @@ public:
     static RefPtr<ScaleBy> create(float duration, float factor);
     static RefPtr<ScaleBy> create(float duration, float factorX, float factorY);
 
-    void startWithTarget(Node* target) override;
+    void startWithTarget(ActionTarget* target) override;
 
 private:
     float factorX_, factorY_;

@@ -24,7 +24,7 @@ Sequence::Sequence(std::vector<RefPtr<FiniteTimeAction>> actions) : ActionInterv
     setDuration(static_cast<float>(total));
 }
 
-void Sequence::startWithTarget(Node* target) {
+void Sequence::startWithTarget(ActionTarget* target) {
     ActionInterval::startWithTarget(target);
     current_ = 0;
     currentStarted_ = false;

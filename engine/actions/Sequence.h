@@ -16,7 +16,7 @@ class Sequence : public ActionInterval {
 public:
     static RefPtr<Sequence> create(std::vector<RefPtr<FiniteTimeAction>> actions);
 
-    void startWithTarget(Node* target) override;
+    void startWithTarget(ActionTarget* target) override;
     void stop() override;
     void update(float t) override;
 

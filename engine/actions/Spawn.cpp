@@ -24,7 +24,7 @@ Spawn::Spawn(std::vector<RefPtr<FiniteTimeAction>> actions) : ActionInterval(0.f
     setDuration(longest);
 }
 
-void Spawn::startWithTarget(Node* target) {
+void Spawn::startWithTarget(ActionTarget* target) {
     ActionInterval::startWithTarget(target);
     for (size_t i = 0; i < actions_.size(); ++i) {
         actions_[i]->startWithTarget(target);

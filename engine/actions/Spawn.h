@@ -13,7 +13,7 @@ class Spawn : public ActionInterval {
 public:
     static RefPtr<Spawn> create(std::vector<RefPtr<FiniteTimeAction>> actions);
 
-    void startWithTarget(Node* target) override;
+    void startWithTarget(ActionTarget* target) override;
     void stop() override;
     void update(float t) override;
 

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "engine/nodes/Node.h"
+#include "engine/actions/ActionTarget.h"
 
 namespace engine {
 namespace {
@@ -17,7 +17,7 @@ RefPtr<TintTo> TintTo::create(float duration, uint8_t r, uint8_t g, uint8_t b) {
 
 TintTo::TintTo(float duration, Color3B color) : ActionInterval(duration), to_(color) {}
 
-void TintTo::startWithTarget(Node* target) {
+void TintTo::startWithTarget(ActionTarget* target) {
     ActionInterval::startWithTarget(target);
     from_ = target->getColor();
 }

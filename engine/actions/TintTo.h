@@ -12,7 +12,7 @@ class TintTo : public ActionInterval {
 public:
     static RefPtr<TintTo> create(float duration, uint8_t r, uint8_t g, uint8_t b);
 
-    void startWithTarget(Node* target) override;
+    void startWithTarget(ActionTarget* target) override;
     void update(float t) override;
 
 private:

@@ -35,7 +35,7 @@ Director::Director()
       scheduler_(std::make_unique<Scheduler>()),
       touchDispatcher_(std::make_unique<TouchDispatcher>()),
       keypadDispatcher_(std::make_unique<KeypadDispatcher>()) {
-    scheduler_->setActionManager(actionManager_.get());
+    scheduler_->setActionPass([actions = actionManager_.get()](float dt) { actions->update(dt); });
 }
 
 Director::~Director() = default;

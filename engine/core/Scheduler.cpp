@@ -1,6 +1,5 @@
 #include "engine/core/Scheduler.h"
 
-#include "engine/actions/ActionManager.h"
 #include "engine/base/Log.h"
 
 namespace engine {
@@ -135,7 +134,7 @@ void Scheduler::update(float dt) {
     dt *= timeScale_;
     // Timers scheduled from action callbacks wait for the next frame too.
     updating_ = true;
-    if (actionManager_) actionManager_->update(dt);
+    if (actionPass_) actionPass_(dt);
     // timers_ does not grow during the pass (new timers go to added_), so references stay valid.
     for (size_t i = 0; i < timers_.size(); ++i) {
         Timer& t = timers_[i];

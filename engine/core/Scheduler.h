@@ -17,13 +17,12 @@
 #include <set>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "engine/base/Ref.h"
 
 namespace engine {
-
-class ActionManager;
 
 using TimerCallback = std::function<void(float dt)>;
 
@@ -54,11 +53,12 @@ public:
     std::set<Ref*> pauseAllTargets();
     void resumeTargets(const std::set<Ref*>& targets);
 
-    // Runs the action manager first, then the timers in registration order.
+    // Runs the action pass first, then the timers in registration order.
     void update(float dt);
 
-    // Non-owning; the Director owns both.
-    void setActionManager(ActionManager* manager) { actionManager_ = manager; }
+    // What runs before the timers in every update, with the scaled dt: the Director's action
+    // manager pass.
+    void setActionPass(TimerCallback pass) { actionPass_ = std::move(pass); }
     void setTimeScale(float scale) { timeScale_ = scale; }
     // True while update() runs (actions and timers): what happens now is part of a frame.
     [[nodiscard]] bool isUpdating() const { return updating_; }
@@ -96,7 +96,7 @@ private:
     Timer* firing_ = nullptr;       // the timer whose callback is running
     TimerCallback pendingCallback_; // its replacement, when re-scheduled from inside the call
     bool hasPendingCallback_ = false;
-    ActionManager* actionManager_ = nullptr;
+    TimerCallback actionPass_;
     size_t removedCount_ = 0;
     float timeScale_ = 1.f;
     bool updating_ = false;

@@ -13,6 +13,7 @@
 #include <typeinfo>
 #include <vector>
 
+#include "engine/actions/ActionTarget.h"
 #include "engine/base/Color.h"
 #include "engine/base/Geometry.h"
 #include "engine/base/Ref.h"
@@ -24,7 +25,7 @@ class Action;
 class Canvas;
 class Touch;
 
-class Node : public Ref {
+class Node : public ActionTarget {
 public:
     static constexpr int kInvalidTag = -1;
 
@@ -50,9 +51,9 @@ public:
     [[nodiscard]] Node* getChildByTag(int tag) const;
 
     // --- properties ------------------------------------------------------------------
-    void setPosition(Vec2 p) { position_ = p; }
+    void setPosition(Vec2 p) override { position_ = p; }
     void setPosition(float x, float y) { position_ = {x, y}; }
-    [[nodiscard]] Vec2 getPosition() const { return position_; }
+    [[nodiscard]] Vec2 getPosition() const override { return position_; }
     [[nodiscard]] float getPositionX() const { return position_.x; }
     [[nodiscard]] float getPositionY() const { return position_.y; }
     void setPositionX(float x) { position_.x = x; }
@@ -67,25 +68,25 @@ public:
     void setIgnoreAnchorPointForPosition(bool ignore) { ignoreAnchorForPosition_ = ignore; }
     [[nodiscard]] bool isIgnoreAnchorPointForPosition() const { return ignoreAnchorForPosition_; }
     void setScale(float s) { scaleX_ = scaleY_ = s; }
-    void setScale(float sx, float sy) { scaleX_ = sx; scaleY_ = sy; }
+    void setScale(float sx, float sy) override { scaleX_ = sx; scaleY_ = sy; }
     void setScaleX(float s) { scaleX_ = s; }
     void setScaleY(float s) { scaleY_ = s; }
     // The uniform scale; meaningful when both axes agree.
     [[nodiscard]] float getScale() const { return scaleX_; }
-    [[nodiscard]] float getScaleX() const { return scaleX_; }
-    [[nodiscard]] float getScaleY() const { return scaleY_; }
-    void setRotation(float degrees) { rotation_ = degrees; }
-    [[nodiscard]] float getRotation() const { return rotation_; }
-    virtual void setVisible(bool v) { visible_ = v; }
-    [[nodiscard]] bool isVisible() const { return visible_; }
+    [[nodiscard]] float getScaleX() const override { return scaleX_; }
+    [[nodiscard]] float getScaleY() const override { return scaleY_; }
+    void setRotation(float degrees) override { rotation_ = degrees; }
+    [[nodiscard]] float getRotation() const override { return rotation_; }
+    void setVisible(bool v) override { visible_ = v; }
+    [[nodiscard]] bool isVisible() const override { return visible_; }
     void setTag(int tag) { tag_ = tag; }
     [[nodiscard]] int getTag() const { return tag_; }
     [[nodiscard]] int getZOrder() const { return zOrder_; }
     [[nodiscard]] uint64_t getOrderOfArrival() const { return orderOfArrival_; }
-    virtual void setColor(Color3B c) { color_ = c; }
-    [[nodiscard]] Color3B getColor() const { return color_; }
-    virtual void setOpacity(uint8_t o) { opacity_ = o; }
-    [[nodiscard]] uint8_t getOpacity() const { return opacity_; }
+    void setColor(Color3B c) override { color_ = c; }
+    [[nodiscard]] Color3B getColor() const override { return color_; }
+    void setOpacity(uint8_t o) override { opacity_ = o; }
+    [[nodiscard]] uint8_t getOpacity() const override { return opacity_; }
     // Children's drawn opacity is multiplied by this node's (on by default).
     void setCascadeOpacityEnabled(bool on) { cascadeOpacity_ = on; }
     [[nodiscard]] bool isCascadeOpacityEnabled() const { return cascadeOpacity_; }

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "engine/actions/FrameTarget.h"
 #include "engine/graphics/Canvas.h"
 #include "engine/graphics/SpriteFrame.h"
 #include "engine/graphics/Texture.h"
@@ -12,7 +13,7 @@
 
 namespace engine {
 
-class Sprite : public Node {
+class Sprite : public Node, public FrameTarget {
 public:
     static RefPtr<Sprite> create();
     static RefPtr<Sprite> create(const std::string& picture);
@@ -29,8 +30,8 @@ public:
     // Shows this part of the texture (pixels, y down) and takes its size as content size.
     void setTextureRect(const Rect& rect);
     [[nodiscard]] const Rect& getTextureRect() const { return textureRect_; }
-    void setDisplayFrame(const RefPtr<SpriteFrame>& frame);
-    [[nodiscard]] RefPtr<SpriteFrame> displayFrame() const;
+    void setDisplayFrame(const RefPtr<SpriteFrame>& frame) override;
+    [[nodiscard]] RefPtr<SpriteFrame> displayFrame() const override;
     [[nodiscard]] bool isFrameDisplayed(const SpriteFrame* frame) const;
 
     void setFlipX(bool flip) { flipX_ = flip; }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/actions/Actions.h"
+#include "engine/nodes/CallFuncN.h"
 #include "engine/core/Director.h"
 #include "engine/graphics/Image.h"
 #include "engine/graphics/Texture.h"
@@ -407,8 +408,8 @@ TEST_F(ActionsTest, PauseAllAndResumeRestoreExactlyThePausedTargets) {
     for (auto* n : {pausedBefore.get(), b.get(), c.get()}) n->runAction(MoveBy::create(1, {60, 0}));
     actions().pauseTarget(pausedBefore.get());
 
-    const std::set<Node*> paused = actions().pauseAllRunningActions();
-    EXPECT_EQ(paused, (std::set<Node*>{b.get(), c.get()}));
+    const std::set<ActionTarget*> paused = actions().pauseAllRunningActions();
+    EXPECT_EQ(paused, (std::set<ActionTarget*>{b.get(), c.get()}));
     advance(0.5f);
     EXPECT_EQ(b->getPositionX() + c->getPositionX(), 0.f);
 

@@ -51,7 +51,6 @@ const std::map<std::string, std::set<std::string>> kLayered = {
 
 // Edges that run against the layers today, each to be cut.
 const std::set<Edge> kToBeCut = {
-    {"engine/actions", "engine/nodes"},    // actions name their Node target
     {"engine/core", "engine/actions"},     // the director owns the action manager
     {"engine/core", "engine/nodes"},       // the director holds scenes; touch handlers are nodes
 };

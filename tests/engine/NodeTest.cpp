@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/actions/Actions.h"
+#include "engine/nodes/CallFuncN.h"
 #include "engine/core/Touch.h"
 #include "engine/graphics/Canvas.h"
 #include "engine/graphics/Image.h"
