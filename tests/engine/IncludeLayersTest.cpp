@@ -27,8 +27,8 @@ const std::map<std::string, std::set<std::string>> kLayered = {
     {"engine/base", {}},
     {"engine/platform", {"engine/base"}},
     {"engine/graphics", {"engine/base", "engine/platform"}},
-    {"engine/core", {"engine/base", "engine/platform"}},
     {"engine/actions", {"engine/base", "engine/graphics"}},
+    {"engine/core", {"engine/base", "engine/platform", "engine/actions"}},
     {"engine/nodes", {"engine/base", "engine/core", "engine/actions", "engine/graphics", "engine/platform"}},
     {"engine/render", {"engine/base", "engine/core", "engine/graphics", "engine/nodes", "engine/platform"}},
     // picture codecs and text: installed by programs, included by no layer
@@ -51,7 +51,6 @@ const std::map<std::string, std::set<std::string>> kLayered = {
 
 // Edges that run against the layers today, each to be cut.
 const std::set<Edge> kToBeCut = {
-    {"engine/core", "engine/actions"},     // the director owns the action manager
     {"engine/core", "engine/nodes"},       // the director holds scenes; touch handlers are nodes
 };
 
