@@ -371,6 +371,9 @@ std::string Replay::encode() const {
 
 namespace {
 
+// The version whose body is stored as it is, its frames as runs of raw steps.
+constexpr uint64_t kUncompressedVersion = 2;
+
 struct Body {
     uint64_t version = 0;
     std::string bytes;
@@ -390,7 +393,7 @@ std::optional<Body> bodyOf(const std::string& bytes, std::string& error) {
                 std::to_string(Replay::kOldestReadVersion) + " to " + std::to_string(Replay::kVersion) + ")";
         return std::nullopt;
     }
-    if (version == 2) return Body{version, bytes.substr(in.offset())};
+    if (version == kUncompressedVersion) return Body{version, bytes.substr(in.offset())};
     uint64_t size = 0;
     if (!in.varint(size) || size > Replay::kMaxBytes) {
         error = "the body's size is missing or above " + std::to_string(Replay::kMaxBytes) + " bytes";
@@ -447,8 +450,9 @@ std::optional<Replay> Replay::decode(const std::string& bytes, std::string& erro
     if (!body) return std::nullopt;
     Reader in(body->bytes);
     Replay replay;
+    const bool runsOnly = body->version == kUncompressedVersion;
     const bool read = readHead(in, replay, error) &&
-                      (body->version == 2 ? readFrameRuns(in, replay.frames, error) : readFrames(in, replay.frames, error)) &&
+                      (runsOnly ? readFrameRuns(in, replay.frames, error) : readFrames(in, replay.frames, error)) &&
                       readTouches(in, replay, error);
     if (!read) return std::nullopt;
     return replay;

@@ -3,6 +3,8 @@
 #define ZLIB_CONST
 #include <zlib.h>
 
+#include "engine/base/Log.h"
+
 namespace {
 
 // Level 4: most of what level 9 saves on replays, in a small part of its time (a replay is
@@ -24,8 +26,10 @@ std::string ReplayDeflate::compress(std::string_view bytes) {
     uLongf size = compressBound(static_cast<uLong>(bytes.size()));
     std::string out(size, '\0');
     if (compress2(reinterpret_cast<Bytef*>(out.data()), &size, reinterpret_cast<const Bytef*>(bytes.data()),
-                  static_cast<uLong>(bytes.size()), kLevel) != Z_OK)
+                  static_cast<uLong>(bytes.size()), kLevel) != Z_OK) {
+        engine::logWarning("ReplayDeflate: %zu bytes cannot be compressed (no memory)", bytes.size());
         return {};
+    }
     out.resize(size);
     return out;
 }

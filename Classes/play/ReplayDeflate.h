@@ -14,6 +14,7 @@ public:
     // Deflate turns at most this many bytes into one (zlib's own bound for its format).
     static constexpr size_t kMaxRatio = 1032;
 
+    // The zlib stream of `bytes`; empty (logged) when zlib has no memory for it.
     static std::string compress(std::string_view bytes);
     // The `size` bytes `stream` holds, or none with `error` saying what is wrong.
     static std::optional<std::string> inflate(std::string_view stream, size_t size, std::string& error);

@@ -206,7 +206,8 @@ TEST(ReplayFormatTest, MalformedReplaysAreRefusedSayingWhy) {
         {"too large", std::string(Replay::kMaxBytes + 1, 'V'), "larger than"},
         {"too many row fields", fileOf(goodBody.substr(0, kRowCountAt) + "\x7f"), "song row"},
         {"a step of more than 10 s in ticks",
-         fileOf(ticked.substr(0, ticked.size() - 3) + varint((10 * 1024 + 1) << 1) + std::string(1, '\0')), "time step"},
+         fileOf(ticked.substr(0, ticked.size() - 3) + varint((10 * 1024 + 1) << 1) + std::string(1, '\0')),
+         "time step"},
     };
     for (float step : {std::nanf(""), std::numeric_limits<float>::infinity(), -0.01f, 11.f}) {
         std::string bytes = small;
@@ -240,8 +241,8 @@ TEST(ReplayFormatTest, MalformedReplaysAreRefusedSayingWhy) {
     }
     // The compression stage: its size is bounded before anything is inflated.
     const std::string header("VRPL\x03\x00", kVersionEnd);
-    cases.push_back({"body size above the bound", header + varint(Replay::kMaxBytes + 1) + ReplayDeflate::compress(goodBody),
-                     "body's size"});
+    cases.push_back({"body size above the bound",
+                     header + varint(Replay::kMaxBytes + 1) + ReplayDeflate::compress(goodBody), "body's size"});
     cases.push_back({"body size no stream that short holds", fileOf(goodBody, Replay::kMaxBytes), "too short to hold"});
     cases.push_back({"decompression bomb", fileOf(std::string(Replay::kMaxBytes + 1, '\0'), Replay::kMaxBytes),
                      "holds more than its"});
