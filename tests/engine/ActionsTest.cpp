@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "engine/actions/Actions.h"
-#include "engine/nodes/CallFuncN.h"
 #include "engine/core/Director.h"
 #include "engine/graphics/Image.h"
 #include "engine/graphics/Texture.h"
+#include "engine/nodes/CallFuncN.h"
 #include "engine/nodes/Node.h"
 #include "engine/nodes/Sprite.h"
 #include "support/EngineTestFixture.h"
