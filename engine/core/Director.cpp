@@ -46,6 +46,7 @@ void Director::purge() {
         RefPtr<Scene> old = runningScene_;
         if (old->isRunning()) old->onExit();
         old->cleanup();
+        old->setRunners(nullptr, nullptr);
         runningScene_ = nullptr;
     }
     touchDispatcher_->removeAllDelegates();
@@ -72,7 +73,9 @@ void Director::switchToPendingScene() {
     if (old) {
         old->onExit();
         old->cleanup();
+        old->setRunners(nullptr, nullptr);
     }
+    runningScene_->setRunners(scheduler_.get(), actionManager_.get());
     runningScene_->onEnter();
     runningScene_->onEnterTransitionDidFinish();
 }

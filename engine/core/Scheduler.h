@@ -48,6 +48,8 @@ public:
     void pauseTarget(Ref* target);
     void resumeTarget(Ref* target);
     [[nodiscard]] bool isTargetPaused(Ref* target) const;
+    // True while `target` has timers (ones unscheduled during an update count until it ends).
+    [[nodiscard]] bool hasTimers(Ref* target) const { return states_.count(target) > 0; }
     // Pauses every target that has a timer and returns the set that was paused by this call
     // (targets paused before are not in it, so resuming the set leaves them paused).
     std::set<Ref*> pauseAllTargets();

@@ -17,10 +17,29 @@ uint64_t nextOrderOfArrival() {
     return ++counter;
 }
 
-Scheduler& scheduler() { return *Director::getInstance()->getScheduler(); }
-ActionManager& actionManager() { return *Director::getInstance()->getActionManager(); }
-
 }  // namespace
+
+Scheduler* Node::getScheduler() const {
+    return scheduler_ ? scheduler_ : Director::getInstance()->getScheduler();
+}
+
+ActionManager* Node::getActionManager() const {
+    return actionManager_ ? actionManager_ : Director::getInstance()->getActionManager();
+}
+
+void Node::setRunners(Scheduler* scheduler, ActionManager* actions) {
+    Director* director = Director::getInstance();
+    Scheduler* const now = getScheduler();
+    ActionManager* const nowActions = getActionManager();
+    const bool timersStay = (scheduler ? scheduler : director->getScheduler()) != now && now->hasTimers(this);
+    const bool actionsStay = (actions ? actions : director->getActionManager()) != nowActions &&
+                             nowActions->numberOfRunningActionsInTarget(this) > 0;
+    if (!timersStay && !actionsStay) {
+        scheduler_ = scheduler;
+        actionManager_ = actions;
+    }
+    for (const auto& child : children_) child->setRunners(scheduler, actions);
+}
 
 RefPtr<Node> Node::create() {
     auto node = makeRef<Node>();
@@ -64,6 +83,7 @@ void Node::addChild(const RefPtr<Node>& child, int zOrder, int tag) {
     child->tag_ = tag;
     child->orderOfArrival_ = nextOrderOfArrival();
     insertChildSorted(child);
+    if (scheduler_ || actionManager_) child->setRunners(scheduler_, actionManager_);
     if (running_) {
         child->onEnter();
         child->onEnterTransitionDidFinish();
@@ -73,6 +93,7 @@ void Node::addChild(const RefPtr<Node>& child, int zOrder, int tag) {
 void Node::detachChild(const RefPtr<Node>& child, bool cleanup) {
     if (child->running_) child->onExit();
     if (cleanup) child->cleanup();
+    if (child->scheduler_ || child->actionManager_) child->setRunners(nullptr, nullptr);
     child->parent_ = nullptr;
     auto it = std::find(children_.begin(), children_.end(), child);
     if (it != children_.end()) children_.erase(it);
@@ -182,15 +203,15 @@ Action* Node::runAction(const RefPtr<Action>& action) {
         log("Node::runAction: null action ignored");
         return nullptr;
     }
-    actionManager().addAction(action, this, !running_);
+    getActionManager()->addAction(action, this, !running_);
     return action.get();
 }
 
-void Node::stopAllActions() { actionManager().removeAllActionsFromTarget(this); }
-void Node::stopAction(Action* action) { actionManager().removeAction(action); }
-void Node::stopActionByTag(int tag) { actionManager().removeActionByTag(tag, this); }
-Action* Node::getActionByTag(int tag) const { return actionManager().getActionByTag(tag, const_cast<Node*>(this)); }
-size_t Node::getNumberOfRunningActions() const { return actionManager().numberOfRunningActionsInTarget(const_cast<Node*>(this)); }
+void Node::stopAllActions() { getActionManager()->removeAllActionsFromTarget(this); }
+void Node::stopAction(Action* action) { getActionManager()->removeAction(action); }
+void Node::stopActionByTag(int tag) { getActionManager()->removeActionByTag(tag, this); }
+Action* Node::getActionByTag(int tag) const { return getActionManager()->getActionByTag(tag, const_cast<Node*>(this)); }
+size_t Node::getNumberOfRunningActions() const { return getActionManager()->numberOfRunningActionsInTarget(const_cast<Node*>(this)); }
 
 // --- timers --------------------------------------------------------------------------
 
@@ -205,25 +226,25 @@ void Node::scheduleUpdate() {
 void Node::unscheduleUpdate() { unschedule(kUpdateKey); }
 
 void Node::schedule(const std::string& key, TimerCallback callback, float interval, unsigned repeat, float delay) {
-    scheduler().schedule(this, key, std::move(callback), interval, repeat, delay, !running_);
+    getScheduler()->schedule(this, key, std::move(callback), interval, repeat, delay, !running_);
 }
 
 void Node::scheduleOnce(const std::string& key, TimerCallback callback, float delay) {
     schedule(key, std::move(callback), 0.f, 0, delay);
 }
 
-void Node::unschedule(const std::string& key) { scheduler().unschedule(this, key); }
-bool Node::isScheduled(const std::string& key) const { return scheduler().isScheduled(const_cast<Node*>(this), key); }
-void Node::unscheduleAllSelectors() { scheduler().unscheduleAllForTarget(this); }
+void Node::unschedule(const std::string& key) { getScheduler()->unschedule(this, key); }
+bool Node::isScheduled(const std::string& key) const { return getScheduler()->isScheduled(const_cast<Node*>(this), key); }
+void Node::unscheduleAllSelectors() { getScheduler()->unscheduleAllForTarget(this); }
 
 void Node::pauseSchedulerAndActions() {
-    scheduler().pauseTarget(this);
-    actionManager().pauseTarget(this);
+    getScheduler()->pauseTarget(this);
+    getActionManager()->pauseTarget(this);
 }
 
 void Node::resumeSchedulerAndActions() {
-    scheduler().resumeTarget(this);
-    actionManager().resumeTarget(this);
+    getScheduler()->resumeTarget(this);
+    getActionManager()->resumeTarget(this);
 }
 
 // --- drawing -------------------------------------------------------------------------

@@ -22,6 +22,7 @@
 namespace engine {
 
 class Action;
+class ActionManager;
 class Canvas;
 class Touch;
 
@@ -119,6 +120,19 @@ public:
     virtual void cleanup();
     [[nodiscard]] bool isRunning() const { return running_; }
 
+    // --- scheduler and action manager -------------------------------------------------
+    // What this node's timers and actions run on. The director hands its own to a scene
+    // when the scene runs, and a node hands its own to a child when the child is added (to
+    // the child's whole tree); they are taken back when the scene stops running or the node
+    // leaves its parent, after any clean-up. A node without them (not yet attached) uses the
+    // director's, so its timers and actions run as those of the scene it joins. A node whose
+    // timers or actions are still on other ones keeps those, so none is left behind.
+    [[nodiscard]] Scheduler* getScheduler() const;
+    [[nodiscard]] ActionManager* getActionManager() const;
+    // Hands `scheduler` and `actions` to this node and every node below it; nulls take
+    // them back.
+    void setRunners(Scheduler* scheduler, ActionManager* actions);
+
     // --- actions ---------------------------------------------------------------------
     Action* runAction(const RefPtr<Action>& action);
     void stopAllActions();
@@ -183,6 +197,8 @@ private:
 
     Node* parent_ = nullptr;
     std::vector<RefPtr<Node>> children_;  // sorted by (z, order of arrival)
+    Scheduler* scheduler_ = nullptr;      // handed down; null: the director's
+    ActionManager* actionManager_ = nullptr;
     Vec2 position_;
     Vec2 anchor_;
     Size contentSize_;

@@ -6,12 +6,14 @@
 #include <vector>
 
 #include "engine/actions/Actions.h"
-#include "engine/nodes/CallFuncN.h"
+#include "engine/core/Director.h"
 #include "engine/core/Touch.h"
 #include "engine/graphics/Canvas.h"
 #include "engine/graphics/Image.h"
 #include "engine/graphics/Texture.h"
+#include "engine/nodes/CallFuncN.h"
 #include "engine/nodes/Node.h"
+#include "engine/nodes/Scene.h"
 #include "engine/nodes/Sprite.h"
 #include "support/CountingNode.h"
 #include "support/EngineTestFixture.h"
@@ -293,6 +295,71 @@ TEST_F(NodeTest, RemovalWithoutCleanupPausesUntilTheNodeIsBack) {
     advance(0.5f);
     EXPECT_EQ(ticks, 60);
     EXPECT_FLOAT_EQ(child->getPositionX(), 60.f);
+}
+
+// A tree handed a scheduler and action manager of its own (as the director hands its own to
+// the scene it runs) runs its nodes' timers and actions there, including nodes added later
+// and their children; a node whose actions started elsewhere keeps them where they run; a
+// node that leaves the tree is back on the director's.
+TEST_F(NodeTest, ATreeRunsOnTheSchedulerAndActionManagerItWasHanded) {
+    Scheduler scheduler;
+    ActionManager actions;
+    scheduler.setActionPass([&actions](float dt) { actions.update(dt); });
+    auto root = Scene::create();
+    auto early = Node::create();
+    root->addChild(early);
+    root->setRunners(&scheduler, &actions);
+    root->onEnter();
+    auto parent = Node::create();
+    auto child = Node::create();
+    auto started = Node::create();
+    started->runAction(MoveBy::create(1, {60, 0}));  // before it is attached: on the director's
+    parent->addChild(child);
+    parent->addChild(started);
+    root->addChild(parent);
+    int ticks = 0;
+    early->schedule("t", [&ticks](float) { ++ticks; });
+    parent->runAction(MoveBy::create(1, {30, 0}));
+
+    Director* director = Director::getInstance();
+    for (Node* n : {early.get(), parent.get(), child.get()}) {
+        EXPECT_EQ(n->getScheduler(), &scheduler);
+        EXPECT_EQ(n->getActionManager(), &actions);
+    }
+    EXPECT_EQ(started->getActionManager(), director->getActionManager());
+    EXPECT_EQ(actions.numberOfRunningActionsInTarget(parent.get()), 1u);
+    advance(0.5f);  // the director's frames move only what runs on the director's
+    EXPECT_EQ(ticks, 0);
+    EXPECT_FLOAT_EQ(parent->getPositionX(), 0.f);
+    EXPECT_NEAR(started->getPositionX(), 30.f, 1e-3f);
+    scheduler.update(0.5f);
+    scheduler.update(0.5f);
+    EXPECT_EQ(ticks, 2);
+    EXPECT_FLOAT_EQ(parent->getPositionX(), 30.f);
+
+    parent->runAction(MoveBy::create(1, {30, 0}));
+    parent->removeFromParent(true);
+    EXPECT_EQ(actions.numberOfRunningActionsInTarget(parent.get()), 0u);
+    EXPECT_EQ(parent->getActionManager(), director->getActionManager());
+    EXPECT_EQ(child->getScheduler(), director->getScheduler());
+    root->onExit();
+    root->cleanup();
+}
+
+// The director takes its own back from the scene it stops running: a scene kept past the
+// director's reset runs its nodes' actions on the new director's, not on freed ones.
+TEST_F(NodeTest, AReplacedOrResetSceneGivesTheDirectorsRunnersBack) {
+    const RefPtr<Scene> kept(scene());
+    auto node = Node::create();
+    kept->addChild(node);
+    EXPECT_EQ(node->getScheduler(), Director::getInstance()->getScheduler());
+    Director::resetInstance();
+    Director* fresh = Director::getInstance();
+    node->runAction(MoveBy::create(1, {60, 0}));
+    node->schedule("t", [](float) {});
+    EXPECT_EQ(fresh->getActionManager()->numberOfRunningActionsInTarget(node.get()), 1u);
+    EXPECT_TRUE(fresh->getScheduler()->hasTimers(node.get()));
+    node->cleanup();
 }
 
 }  // namespace
