@@ -12,12 +12,19 @@
 
 #include "JniHelper.h"
 #include "JniHostBridge.h"
+#include "app/FrameStepClock.h"
 #include "app/GameHost.h"
 #include "engine/backends/ImageCodecs.h"
 #include "engine/backends/TtfTextRasteriser.h"
 #include "engine/base/Log.h"
 
 namespace {
+
+// The host's measured frame lengths reach the game in whole ticks, the rest carried, as in
+// the desktop host: the game's clock keeps to the host's and a replay stores each step in a
+// byte. A stall longer than this is cut to it.
+constexpr double kLongestFrameSeconds = 0.25;
+FrameStepClock frameClock{kLongestFrameSeconds};
 
 // The touches of parallel arrays (ids, view x, view y); the shortest array bounds the count.
 std::vector<engine::TouchPoint> readTouches(JNIEnv* env, jintArray ids, jfloatArray xs, jfloatArray ys) {
@@ -59,7 +66,7 @@ JNIEXPORT void JNICALL Java_com_qex_vonaro_VonaroNative_nativeInit(JNIEnv*, jcla
 }
 
 JNIEXPORT void JNICALL Java_com_qex_vonaro_VonaroNative_nativeRender(JNIEnv*, jclass, jfloat seconds) {
-    GameHost::frame(seconds);
+    GameHost::frame(frameClock.step(seconds));
 }
 
 JNIEXPORT void JNICALL Java_com_qex_vonaro_VonaroNative_nativeTouchesBegin(JNIEnv* env, jclass, jintArray ids,
