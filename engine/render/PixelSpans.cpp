@@ -182,6 +182,11 @@ AVX2_FN size_t blendAvx2(uint32_t* dst, const uint32_t* src, size_t count, Modul
     return count;
 }
 
+// The texel index (v >> 16) * rowLength + (u >> 16) of eight walk positions.
+AVX2_FN inline __m256i texelIndex(__m256i u, __m256i v, __m256i rowLength) {
+    return _mm256_add_epi32(_mm256_mullo_epi32(_mm256_srai_epi32(v, 16), rowLength), _mm256_srai_epi32(u, 16));
+}
+
 // Eight texels a step with one gather, the last few of a walk of eight or more with a masked
 // gather; returns how many were done.
 AVX2_FN size_t sampleAvx2(uint32_t* out, const uint32_t* texels, int stride, Walk w, size_t count) {
@@ -193,19 +198,18 @@ AVX2_FN size_t sampleAvx2(uint32_t* out, const uint32_t* texels, int stride, Wal
     const __m256i stepV = _mm256_set1_epi32(static_cast<int>(8u * static_cast<uint32_t>(w.dv)));
     const __m256i rowLength = _mm256_set1_epi32(stride);
     const int* base = reinterpret_cast<const int*>(texels);
-    const auto indexOf = [&](__m256i uu, __m256i vv) AVX2_FN {
-        return _mm256_add_epi32(_mm256_mullo_epi32(_mm256_srai_epi32(vv, 16), rowLength), _mm256_srai_epi32(uu, 16));
-    };
     size_t i = 0;
     for (; i + 8 <= count; i += 8) {
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), _mm256_i32gather_epi32(base, indexOf(u, v), 4));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i),
+                            _mm256_i32gather_epi32(base, texelIndex(u, v, rowLength), 4));
         u = _mm256_add_epi32(u, stepU);
         v = _mm256_add_epi32(v, stepV);
     }
     if (i == 0 || i == count) return i;
     // Lanes past the walk's end are neither read nor written.
     const __m256i mask = tailMask(count - i);
-    const __m256i texel = _mm256_mask_i32gather_epi32(_mm256_setzero_si256(), base, indexOf(u, v), mask, 4);
+    const __m256i texel =
+        _mm256_mask_i32gather_epi32(_mm256_setzero_si256(), base, texelIndex(u, v, rowLength), mask, 4);
     storeMasked(out + i, mask, texel);
     return count;
 }
