@@ -190,6 +190,7 @@ SoftwareTarget::~SoftwareTarget() = default;
 
 void SoftwareTarget::beginFrame(const Rect& viewport) {
     frame_.clear();
+    modulatedCopies_.beginFrame(++frameCount_);
     frameDrawn_ = false;
     clipLeft_ = std::clamp(int(std::lround(viewport.getMinX())), 0, width_);
     clipRight_ = std::clamp(int(std::lround(viewport.getMaxX())), clipLeft_, width_);
@@ -288,6 +289,15 @@ void SoftwareTarget::drawTexture(Texture& texture, const Rect& source, const Rec
               modulationOf(tint, opacity),
               blend, copy.uniform, 0};
     if (quad.solid) quad.color = spans::modulate(copy.pixels[0], quad.modulation);
+    // A picture drawn with the same tint and opacity frame after frame blends from its own
+    // modulated copy (the same pixels, without the multiply per texel).
+    if (blend == BlendMode::Alpha && !quad.solid && !quad.modulation.isIdentity()) {
+        if (std::shared_ptr<const SoftwareTexture> premodulated = modulatedCopies_.find(shared, quad.modulation)) {
+            quad.texture = premodulated.get();
+            quad.modulation = {};
+            shared = std::move(premodulated);
+        }
+    }
     const double rows = bounds.bottom - bounds.top, columns = clipRight_ - clipLeft_;
     const bool axisAligned = std::fabs(quad.toTexel.b) * columns < kAxisDriftTexels &&
                              std::fabs(quad.toTexel.c) * rows < kAxisDriftTexels;

@@ -25,6 +25,7 @@
 #include "engine/render/DamageGrid.h"
 #include "engine/render/PixelSpans.h"
 #include "engine/render/RenderTarget.h"
+#include "engine/render/SoftwareModulatedCopies.h"
 #include "engine/render/SoftwareWorkers.h"
 #include "engine/graphics/Texture.h"
 
@@ -146,6 +147,8 @@ private:
     PixelRect shownClip_;
     uint64_t shownGeneration_ = 0;
     DamageGrid damage_;
+    SoftwareModulatedCopies modulatedCopies_;
+    uint64_t frameCount_ = 0;
     std::vector<PixelRect> boxes_;  // the damaged boxes of a frame
     SoftwareWorkers workers_;       // last: its threads stop before the buffers they draw into go
 };

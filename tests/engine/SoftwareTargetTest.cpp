@@ -297,6 +297,34 @@ TEST(SoftwareTargetTest, TargetsGoWithTheirDrawingThreadsAtAnyPoint) {
     EXPECT_EQ(SoftwareTarget(kWidth, kHeight, SoftwareTarget::Redraw::Changes, 3).workers(), 3);
 }
 
+// From its second frame on, a picture drawn with the same tint and opacity blends from a copy
+// already multiplied by them: every frame must come out as the first, drawn without it.
+TEST(SoftwareTargetTest, PicturesDrawnAlikeFrameAfterFrameKeepTheirPixels) {
+    const RefPtr<Texture> background = distinctTexture(kWidth, kHeight, false);
+    const RefPtr<Texture> translucent = distinctTexture(64, 48, true);
+    const RefPtr<Texture> opaque = distinctTexture(40, 40, false);
+    const Placed scene[] = {
+        {background, 0, 1, {0, kHeight}, 255, BlendMode::Alpha},
+        {translucent, 0, 1, {20, 120}, 128, BlendMode::Alpha},
+        {translucent, 0, 1.7f, {100, 150}, 200, BlendMode::Alpha},
+        {translucent, 33, 1.2f, {200, 60}, 77, BlendMode::Alpha},
+        {opaque, 250, 1.4f, {260, 170}, 255, BlendMode::Alpha},  // tinted only: its copy stays opaque
+        {opaque, 10, 1, {40, 190}, 140, BlendMode::Additive},
+    };
+    for (const int workers : {1, 3}) {
+        SCOPED_TRACE("drawing threads " + std::to_string(workers));
+        SoftwareTarget target(kWidth, kHeight, SoftwareTarget::Redraw::Whole, workers);
+        std::vector<uint8_t> first;
+        for (int frame = 0; frame < 4; ++frame) {
+            target.beginFrame({0, 0, kWidth, kHeight});
+            for (const Placed& p : scene) drawPlaced(target, p);
+            const Image drawn = target.capture();
+            if (frame == 0) first = drawn.pixels();
+            else ASSERT_EQ(drawn.pixels(), first) << "frame " << frame;
+        }
+    }
+}
+
 // A frame shows each picture as it was when drawn into it, even when another target took the
 // picture's copy since or its pixels changed before the frame was finished.
 TEST(SoftwareTargetTest, AFrameShowsPicturesAsTheyWereWhenDrawn) {
