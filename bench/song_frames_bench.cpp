@@ -23,7 +23,11 @@
 #include "app/ScreenMetrics.h"
 #include "engine/base/Log.h"
 #include "engine/core/Director.h"
+#if __has_include("engine/graphics/TextureCache.h")
 #include "engine/graphics/TextureCache.h"
+#else
+#include "engine/render/TextureCache.h"
+#endif
 #include "engine/platform/AudioEngine.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/Settings.h"

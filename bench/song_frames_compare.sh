@@ -16,9 +16,13 @@ reps=${3:-3}
 source=bench/song_frames_bench.cpp
 
 cmake --build "$build" --target song_frames_bench >/dev/null
-for lib in Classes/libvonaro_game.a engine/libvonaro_engine.a; do
-    [ -f "$other/build/$lib" ] || { echo "song_frames_compare: no $other/build/$lib" >&2; exit 1; }
-done
+# The other tree's game and engine libraries, however its engine is split into targets.
+mapfile -t archives < <(find "$other/build/Classes" "$other/build/engine" -name 'libvonaro_*.a' | sort)
+[ "${#archives[@]}" -gt 0 ] || { echo "song_frames_compare: no built libraries under $other/build" >&2; exit 1; }
+# A tree whose programs install their picture codecs and text backend at start has a
+# benchmark main() that does so; an older one uses the library's own.
+main_source=$other/bench/main/BenchMain.cpp
+if [ -f "$main_source" ]; then main_args=("$main_source"); else main_args=(-lbenchmark_main); fi
 
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
@@ -27,9 +31,9 @@ libs=$(pkg-config --libs SDL2_ttf SDL2_mixer sdl2 fontconfig freetype2 libpng zl
        echo "-lSDL2_ttf -lSDL2_mixer -lSDL2 -lfontconfig -lfreetype -lpng -lz -ljpeg -lcurl -lpugixml")
 # shellcheck disable=SC2086
 c++ -std=c++17 -O2 -g -DNDEBUG -DVONARO_BENCH_RESOURCES="\"$other/Resources\"" \
-    -I"$other/Classes" -I"$other" "$source" -o "$scratch/song_frames_other" \
-    "$other/build/Classes/libvonaro_game.a" "$other/build/engine/libvonaro_engine.a" \
-    -lbenchmark_main -lbenchmark -lpthread $libs
+    -I"$other/Classes" -I"$other" "$source" "${main_args[@]}" -o "$scratch/song_frames_other" \
+    -Wl,--start-group "${archives[@]}" -Wl,--end-group \
+    -lbenchmark -lpthread -ldl $libs
 
 args=(--benchmark_repetitions="$reps" --benchmark_report_aggregates_only=true)
 echo "== this tree ($build)"
