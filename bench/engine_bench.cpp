@@ -11,7 +11,7 @@
 #include <new>
 
 #include "engine/actions/Actions.h"
-#include "engine/core/Director.h"
+#include "engine/director/Director.h"
 #include "engine/core/Scheduler.h"
 #include "engine/nodes/Scene.h"
 

@@ -15,7 +15,7 @@
 
 #include "app/ScreenMetrics.h"
 #include "engine/base/Log.h"
-#include "engine/core/Director.h"
+#include "engine/director/Director.h"
 #include "engine/nodes/Scene.h"
 #include "engine/platform/AudioEngine.h"
 #include "engine/platform/FileUtils.h"

@@ -22,7 +22,7 @@
 #include "app/FrameStepClock.h"
 #include "app/ScreenMetrics.h"
 #include "engine/base/Log.h"
-#include "engine/core/Director.h"
+#include "engine/director/Director.h"
 #include "engine/core/Scheduler.h"
 #include "engine/nodes/Node.h"
 #include "engine/platform/AudioEngine.h"

@@ -22,7 +22,11 @@
 
 #include "app/ScreenMetrics.h"
 #include "engine/base/Log.h"
+#if __has_include("engine/director/Director.h")
+#include "engine/director/Director.h"
+#else
 #include "engine/core/Director.h"
+#endif
 #if __has_include("engine/graphics/TextureCache.h")
 #include "engine/graphics/TextureCache.h"
 #else

@@ -6,7 +6,7 @@
 #include "app/GlobalData.h"
 #include "app/SceneId.h"
 #include "engine/base/Log.h"
-#include "engine/core/Director.h"
+#include "engine/director/Director.h"
 #include "engine/core/KeypadDispatcher.h"
 #include "engine/render/GraphicsContext.h"
 #include "play/ReplayStore.h"

@@ -1,6 +1,6 @@
 #include "app/ScreenMetrics.h"
 
-#include "engine/core/Director.h"
+#include "engine/director/Director.h"
 
 float SCREEN_WIDTH = 0.f;
 float SCREEN_HEIGHT = 0.f;

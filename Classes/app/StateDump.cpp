@@ -6,7 +6,7 @@
 #include "app/GlobalData.h"
 #include "engine/base/JsonWriter.h"
 #include "engine/base/Log.h"
-#include "engine/core/Director.h"
+#include "engine/director/Director.h"
 #include "engine/nodes/Scene.h"
 #include "engine/nodes/SceneDump.h"
 #include "engine/platform/FileUtils.h"

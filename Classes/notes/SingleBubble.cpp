@@ -6,7 +6,7 @@
 #include "engine/actions/DelayTime.h"
 #include "engine/actions/ScaleActions.h"
 #include "engine/actions/Sequence.h"
-#include "engine/core/Director.h"
+#include "engine/director/Director.h"
 #include "engine/core/TouchDispatcher.h"
 #include "notes/NoteHost.h"
 #include "notes/NotePictures.h"

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <vector>
 
-#include "engine/core/Director.h"
+#include "engine/director/Director.h"
 #include "engine/core/TouchDispatcher.h"
 #include "engine/nodes/Scene.h"
 #include "notes/KeyBubble.h"

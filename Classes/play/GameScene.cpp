@@ -8,7 +8,7 @@
 #include "app/ScreenMetrics.h"
 #include "engine/base/Log.h"
 #include "engine/actions/ActionManager.h"
-#include "engine/core/Director.h"
+#include "engine/director/Director.h"
 #include "engine/core/Scheduler.h"
 #include "engine/platform/AudioEngine.h"
 #include "engine/platform/FileUtils.h"

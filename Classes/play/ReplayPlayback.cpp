@@ -3,7 +3,7 @@
 #include "app/GameApp.h"
 #include "app/GameHost.h"
 #include "app/SceneId.h"
-#include "engine/core/Director.h"
+#include "engine/director/Director.h"
 #include "engine/nodes/Scene.h"
 #include "play/GameScene.h"
 #include "play/ReplayFinger.h"

@@ -1,6 +1,6 @@
 #include "play/ReplayRecorder.h"
 
-#include "engine/core/Director.h"
+#include "engine/director/Director.h"
 #include "engine/core/Scheduler.h"
 
 void ReplayRecorder::begin(std::vector<std::string> songRow, const Sha256::Digest& dataHash,

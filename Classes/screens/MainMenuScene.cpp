@@ -12,7 +12,7 @@
 #include "engine/actions/Sequence.h"
 #include "engine/actions/TintTo.h"
 #include "engine/base/Log.h"
-#include "engine/core/Director.h"
+#include "engine/director/Director.h"
 #include "engine/platform/HttpClient.h"
 #include "engine/platform/TransferLibrary.h"
 #include "engine/platform/UserDefault.h"

@@ -1,6 +1,6 @@
 #include "ui/MyTouchableSprite.h"
 
-#include "engine/core/Director.h"
+#include "engine/director/Director.h"
 #include "engine/core/TouchDispatcher.h"
 
 void MyTouchableSprite::onEnter() {

@@ -1,6 +1,6 @@
 #pragma once
 // What the Director draws each frame through: the running scene handed to whoever renders
-// it (the Renderer). The Director holds a pointer and owns nothing.
+// it (the Renderer). The Stage holds a pointer and owns nothing.
 
 namespace engine {
 

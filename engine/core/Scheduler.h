@@ -58,7 +58,7 @@ public:
     // Runs the action pass first, then the timers in registration order.
     void update(float dt);
 
-    // What runs before the timers in every update, with the scaled dt: the Director's action
+    // What runs before the timers in every update, with the scaled dt: the Stage's action
     // manager pass.
     void setActionPass(TimerCallback pass) { actionPass_ = std::move(pass); }
     void setTimeScale(float scale) { timeScale_ = scale; }

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "engine/core/Director.h"
+#include "engine/core/Stage.h"
 
 namespace engine {
 
@@ -119,10 +119,10 @@ void TouchDispatcher::applyPending() {
 
 std::vector<Touch*> TouchDispatcher::collectTouches(TouchPhase phase, const std::vector<TouchPoint>& points, bool inDesign) {
     std::vector<Touch*> touches;
-    Director* director = Director::getInstance();
+    Stage& stage = Stage::instance();
     for (const TouchPoint& p : points) {
-        const Vec2 design = inDesign ? p.view : director->convertToGL(p.view);
-        const Vec2 view = inDesign ? director->convertToUI(p.view) : p.view;
+        const Vec2 design = inDesign ? p.view : stage.convertToGL(p.view);
+        const Vec2 view = inDesign ? stage.convertToUI(p.view) : p.view;
         auto it = touches_.find(p.id);
         if (phase == TouchPhase::Began) {
             if (it != touches_.end()) continue;  // a second began for a live id is ignored

@@ -54,7 +54,7 @@ public:
     void setDispatchEvents(bool on) { enabled_ = on; }
     [[nodiscard]] bool isDispatchEvents() const { return enabled_; }
 
-    // Entry for hosts: view coordinates converted to design points through the Director.
+    // Entry for hosts: view coordinates converted to design points through the Stage's view.
     void handleTouches(TouchPhase phase, const std::vector<TouchPoint>& points);
     // Entry for tests and the built-in player: locations already in design points.
     void handleTouchesInDesign(TouchPhase phase, const std::vector<TouchPoint>& points);

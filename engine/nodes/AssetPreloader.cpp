@@ -1,6 +1,6 @@
 #include "engine/nodes/AssetPreloader.h"
 
-#include "engine/core/Director.h"
+#include "engine/core/Stage.h"
 #include "engine/graphics/TextureCache.h"
 #include "engine/nodes/LabelAtlas.h"
 #include "engine/nodes/ParticleDefinitionCache.h"
@@ -29,7 +29,7 @@ void prepareVisible(const Node& node, FrameRenderer& renderer) {
 AssetPreloader::AssetPreloader() = default;
 AssetPreloader::~AssetPreloader() = default;
 
-FrameRenderer* AssetPreloader::renderer() { return Director::getInstance()->getRenderer(); }
+FrameRenderer* AssetPreloader::renderer() { return Stage::instance().getRenderer(); }
 
 void AssetPreloader::addPicture(const std::string& file) { items_.push_back({file, true}); }
 

@@ -1,13 +1,13 @@
 #include "engine/nodes/Layer.h"
 
-#include "engine/core/Director.h"
+#include "engine/core/Stage.h"
 #include "engine/core/KeypadDispatcher.h"
 #include "engine/core/TouchDispatcher.h"
 
 namespace engine {
 namespace {
-TouchDispatcher& touchDispatcher() { return *Director::getInstance()->getTouchDispatcher(); }
-KeypadDispatcher& keypadDispatcher() { return *Director::getInstance()->getKeypadDispatcher(); }
+TouchDispatcher& touchDispatcher() { return *Stage::instance().getTouchDispatcher(); }
+KeypadDispatcher& keypadDispatcher() { return *Stage::instance().getKeypadDispatcher(); }
 }  // namespace
 
 RefPtr<Layer> Layer::create() {
@@ -18,7 +18,7 @@ RefPtr<Layer> Layer::create() {
 bool Layer::init() {
     setAnchorPoint({0.5f, 0.5f});
     setIgnoreAnchorPointForPosition(true);
-    setContentSize(Director::getInstance()->getWinSize());
+    setContentSize(Stage::instance().getWinSize());
     return true;
 }
 

@@ -1,11 +1,11 @@
 #include "engine/nodes/LayerColor.h"
 
-#include "engine/core/Director.h"
+#include "engine/core/Stage.h"
 
 namespace engine {
 
 RefPtr<LayerColor> LayerColor::create(Color4B color) {
-    const Size win = Director::getInstance()->getWinSize();
+    const Size win = Stage::instance().getWinSize();
     return create(color, win.width, win.height);
 }
 

@@ -1,7 +1,7 @@
 #include "engine/nodes/Menu.h"
 
 #include "engine/base/Log.h"
-#include "engine/core/Director.h"
+#include "engine/core/Stage.h"
 #include "engine/core/Touch.h"
 #include "engine/core/TouchDispatcher.h"
 
@@ -20,7 +20,7 @@ RefPtr<Menu> Menu::createWithArray(const std::vector<RefPtr<MenuItem>>& items) {
 
 bool Menu::initWithArray(const std::vector<RefPtr<MenuItem>>& items) {
     if (!Layer::init()) return false;
-    const Size win = Director::getInstance()->getWinSize();
+    const Size win = Stage::instance().getWinSize();
     setPosition(win.width / 2, win.height / 2);
     setTouchEnabled(true);
     for (const RefPtr<MenuItem>& item : items) {
@@ -72,7 +72,7 @@ void Menu::alignItemsHorizontally(float padding) {
 // --- touches -------------------------------------------------------------------------
 
 void Menu::registerWithTouchDispatcher() {
-    Director::getInstance()->getTouchDispatcher()->addTargetedDelegate(this, TouchDispatcher::kMenuPriority, true);
+    Stage::instance().getTouchDispatcher()->addTargetedDelegate(this, TouchDispatcher::kMenuPriority, true);
 }
 
 bool Menu::isVisibleUpTheTree() const {

@@ -6,7 +6,7 @@
 #include "engine/actions/Action.h"
 #include "engine/actions/ActionManager.h"
 #include "engine/base/Log.h"
-#include "engine/core/Director.h"
+#include "engine/core/Stage.h"
 #include "engine/core/Touch.h"
 
 namespace engine {
@@ -20,19 +20,19 @@ uint64_t nextOrderOfArrival() {
 }  // namespace
 
 Scheduler* Node::getScheduler() const {
-    return scheduler_ ? scheduler_ : Director::getInstance()->getScheduler();
+    return scheduler_ ? scheduler_ : Stage::instance().getScheduler();
 }
 
 ActionManager* Node::getActionManager() const {
-    return actionManager_ ? actionManager_ : Director::getInstance()->getActionManager();
+    return actionManager_ ? actionManager_ : Stage::instance().getActionManager();
 }
 
 void Node::setRunners(Scheduler* scheduler, ActionManager* actions) {
-    Director* director = Director::getInstance();
+    Stage& stage = Stage::instance();
     Scheduler* const now = getScheduler();
     ActionManager* const nowActions = getActionManager();
-    const bool timersStay = (scheduler ? scheduler : director->getScheduler()) != now && now->hasTimers(this);
-    const bool actionsStay = (actions ? actions : director->getActionManager()) != nowActions &&
+    const bool timersStay = (scheduler ? scheduler : stage.getScheduler()) != now && now->hasTimers(this);
+    const bool actionsStay = (actions ? actions : stage.getActionManager()) != nowActions &&
                              nowActions->numberOfRunningActionsInTarget(this) > 0;
     if (!timersStay && !actionsStay) {
         scheduler_ = scheduler;

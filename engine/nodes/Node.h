@@ -121,11 +121,11 @@ public:
     [[nodiscard]] bool isRunning() const { return running_; }
 
     // --- scheduler and action manager -------------------------------------------------
-    // What this node's timers and actions run on. The director hands its own to a scene
+    // What this node's timers and actions run on. The director hands the Stage's to a scene
     // when the scene runs, and a node hands its own to a child when the child is added (to
     // the child's whole tree); they are taken back when the scene stops running or the node
     // leaves its parent, after any clean-up. A node without them (not yet attached) uses the
-    // director's, so its timers and actions run as those of the scene it joins. A node whose
+    // Stage's, so its timers and actions run as those of the scene it joins. A node whose
     // timers or actions are still on other ones keeps those, so none is left behind.
     [[nodiscard]] Scheduler* getScheduler() const;
     [[nodiscard]] ActionManager* getActionManager() const;

@@ -1,6 +1,6 @@
 #include "engine/nodes/Scene.h"
 
-#include "engine/core/Director.h"
+#include "engine/core/Stage.h"
 
 namespace engine {
 
@@ -12,7 +12,7 @@ RefPtr<Scene> Scene::create() {
 bool Scene::init() {
     setAnchorPoint({0.5f, 0.5f});
     setIgnoreAnchorPointForPosition(true);
-    setContentSize(Director::getInstance()->getWinSize());
+    setContentSize(Stage::instance().getWinSize());
     return true;
 }
 

@@ -1,6 +1,6 @@
 #include "engine/render/GraphicsContext.h"
 
-#include "engine/core/Director.h"
+#include "engine/core/Stage.h"
 #include "engine/core/NotificationCenter.h"
 #include "engine/graphics/TextureCache.h"
 #include "engine/render/Renderer.h"
@@ -8,7 +8,7 @@
 namespace engine {
 
 void restoreGraphicsContext() {
-    if (auto* renderer = dynamic_cast<Renderer*>(Director::getInstance()->getRenderer())) renderer->resetDeviceCopies();
+    if (auto* renderer = dynamic_cast<Renderer*>(Stage::instance().getRenderer())) renderer->resetDeviceCopies();
     TextureCache::instance().reloadAllTextures();
     NotificationCenter::getInstance()->postNotification(kComeToForegroundNotification, nullptr);
 }

@@ -1,7 +1,7 @@
 #include "engine/render/Renderer.h"
 
 #include "engine/base/Log.h"
-#include "engine/core/Director.h"
+#include "engine/core/Stage.h"
 #include "engine/nodes/Scene.h"
 #include "engine/render/SoftwareTarget.h"
 
@@ -14,22 +14,22 @@ std::unique_ptr<Renderer> Renderer::createSoftware(int width, int height) {
 Renderer::Renderer(std::unique_ptr<RenderTarget> target) : target_(std::move(target)) {}
 
 Renderer::~Renderer() {
-    Director* director = Director::getInstance();
-    if (director->getRenderer() == this) director->setRenderer(nullptr);
+    Stage& stage = Stage::instance();
+    if (stage.getRenderer() == this) stage.setRenderer(nullptr);
 }
 
 void Renderer::renderFrame(Scene& scene) {
-    const Director& director = *Director::getInstance();
-    const Size frame = director.getFrameSize();
+    const Stage& stage = Stage::instance();
+    const Size frame = stage.getFrameSize();
     const Size output = target_->outputSize();
     const float fx = frame.width > 0 ? output.width / frame.width : 1.f;
     const float fy = frame.height > 0 ? output.height / frame.height : 1.f;
-    const Rect viewport = director.getViewport();
+    const Rect viewport = stage.getViewport();
     const Rect pixels{viewport.origin.x * fx, viewport.origin.y * fy, viewport.size.width * fx,
                       viewport.size.height * fy};
-    const float scale = director.getViewScale();
+    const float scale = stage.getViewScale();
     view_ = AffineTransform{scale * fx, 0, 0, -scale * fy, pixels.origin.x,
-                            pixels.origin.y + director.getWinSize().height * scale * fy};
+                            pixels.origin.y + stage.getWinSize().height * scale * fy};
     target_->beginFrame(pixels);
     scene.visit(*this, AffineTransform::identity(), 255);
     target_->endFrame();

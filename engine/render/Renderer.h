@@ -1,6 +1,6 @@
 #pragma once
 // Draws the running scene: the Canvas that nodes draw onto and the Director's FrameRenderer.
-// It maps design points to target pixels with the Director's show-all viewport (scaled to the
+// It maps design points to target pixels with the Stage's show-all viewport (scaled to the
 // target's size) and hands every quad to its target: a software surface (headless; frames can
 // be captured or saved as PNG) or a window (accelerated SDL renderer). The Renderer owns its
 // target; attach it with Director::setRenderer (it detaches itself when destroyed).

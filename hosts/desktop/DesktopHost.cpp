@@ -6,7 +6,7 @@
 
 #include "app/GameHost.h"
 #include "engine/base/Log.h"
-#include "engine/core/Director.h"
+#include "engine/director/Director.h"
 #include "engine/graphics/Image.h"
 #include "engine/nodes/Scene.h"
 #include "engine/platform/Settings.h"

@@ -11,7 +11,7 @@
 #include "app/GameHost.h"
 #include "engine/backends/ImageCodecs.h"
 #include "engine/backends/TtfTextRasteriser.h"
-#include "engine/core/ProfileHostBridge.h"
+#include "engine/director/ProfileHostBridge.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <sstream>
 
 #include "FlagValues.h"
-#include "engine/core/Director.h"
+#include "engine/director/Director.h"
 #include "engine/core/KeypadDispatcher.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "engine/actions/Actions.h"
-#include "engine/core/Director.h"
+#include "engine/director/Director.h"
 #include "engine/graphics/Image.h"
 #include "engine/graphics/Texture.h"
 #include "engine/nodes/CallFuncN.h"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "engine/actions/CallFunc.h"
-#include "engine/core/Director.h"
+#include "engine/director/Director.h"
 #include "engine/nodes/Scene.h"
 #include "support/EngineTestFixture.h"
 

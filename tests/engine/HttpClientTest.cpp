@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "PlatformTestUtil.h"
-#include "engine/core/Director.h"
+#include "engine/director/Director.h"
 #include "engine/platform/Settings.h"
 #include "engine/platform/StallWatch.h"
 #include "support/FaultyFileServer.h"

@@ -31,28 +31,29 @@ const std::map<std::string, std::set<std::string>> kLayered = {
     {"engine/core", {"engine/base", "engine/platform", "engine/actions"}},
     {"engine/nodes", {"engine/base", "engine/core", "engine/actions", "engine/graphics", "engine/platform"}},
     {"engine/render", {"engine/base", "engine/core", "engine/graphics", "engine/nodes", "engine/platform"}},
+    // the director runs scenes: the top of the engine
+    {"engine/director", {"engine/base", "engine/platform", "engine/graphics", "engine/actions", "engine/core",
+                         "engine/nodes", "engine/render"}},
     // picture codecs and text: installed by programs, included by no layer
     {"engine/backends", {"engine/base", "engine/graphics", "engine/platform"}},
-    {"Classes/notes", {"engine/base", "engine/core", "engine/actions", "engine/nodes"}},
-    {"Classes/app", {"engine/base", "engine/core", "engine/actions", "engine/graphics", "engine/nodes", "engine/platform",
-                     "engine/render",
+    {"Classes/notes", {"engine/base", "engine/core", "engine/director", "engine/actions", "engine/nodes"}},
+    {"Classes/app", {"engine/base", "engine/core", "engine/director", "engine/actions", "engine/graphics", "engine/nodes",
+                     "engine/platform", "engine/render",
                      // the screen table knows the screens
                      "Classes/play", "Classes/screens", "Classes/friends", "Classes/ui", "Classes/net"}},
     {"Classes/net", {"engine/base", "engine/graphics", "engine/nodes", "engine/platform", "Classes/app"}},
-    {"Classes/ui", {"engine/base", "engine/core", "engine/actions", "engine/graphics", "engine/nodes", "engine/platform",
-                    "Classes/app", "Classes/net"}},
-    {"Classes/play", {"engine/base", "engine/core", "engine/actions", "engine/nodes", "engine/platform", "Classes/app",
-                      "Classes/net", "Classes/notes", "Classes/ui"}},
-    {"Classes/screens", {"engine/base", "engine/core", "engine/actions", "engine/nodes", "engine/platform",
+    {"Classes/ui", {"engine/base", "engine/core", "engine/director", "engine/actions", "engine/graphics", "engine/nodes",
+                    "engine/platform", "Classes/app", "Classes/net"}},
+    {"Classes/play", {"engine/base", "engine/core", "engine/director", "engine/actions", "engine/nodes", "engine/platform",
+                      "Classes/app", "Classes/net", "Classes/notes", "Classes/ui"}},
+    {"Classes/screens", {"engine/base", "engine/core", "engine/director", "engine/actions", "engine/nodes", "engine/platform",
                          "Classes/app", "Classes/net", "Classes/ui"}},
-    {"Classes/friends", {"engine/base", "engine/core", "engine/actions", "engine/nodes", "engine/platform",
+    {"Classes/friends", {"engine/base", "engine/core", "engine/director", "engine/actions", "engine/nodes", "engine/platform",
                          "Classes/app", "Classes/net", "Classes/ui"}},
 };
 
-// Edges that run against the layers today, each to be cut.
-const std::set<Edge> kToBeCut = {
-    {"engine/core", "engine/nodes"},       // the director holds scenes; touch handlers are nodes
-};
+// Edges that run against the layers today, each to be cut (none at present).
+const std::set<Edge> kToBeCut = {};
 
 // Folder of a project file ("engine/nodes", "Classes/play"), or "" for anything else.
 std::string folderOf(const fs::path& relative) {

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "engine/actions/Actions.h"
-#include "engine/core/Director.h"
+#include "engine/director/Director.h"
 #include "engine/core/Touch.h"
 #include "engine/graphics/Canvas.h"
 #include "engine/graphics/Image.h"

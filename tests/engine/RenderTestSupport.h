@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "engine/base/Color.h"
-#include "engine/core/Director.h"
+#include "engine/director/Director.h"
 #include "engine/graphics/Image.h"
 #include "engine/graphics/Texture.h"
 #include "engine/nodes/Scene.h"

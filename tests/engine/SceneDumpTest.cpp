@@ -8,7 +8,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
-#include "engine/core/Director.h"
+#include "engine/director/Director.h"
 #include "engine/graphics/TextureCache.h"
 #include "engine/nodes/Label.h"
 #include "engine/nodes/LabelAtlas.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/Director.h"
+#include "engine/director/Director.h"
 #include "engine/core/Scheduler.h"
 #include "engine/nodes/Node.h"
 #include "support/EngineTestFixture.h"

@@ -11,7 +11,7 @@
 #include "app/GlobalData.h"
 #include "app/SceneId.h"
 #include "app/ScreenMetrics.h"
-#include "engine/core/Director.h"
+#include "engine/director/Director.h"
 #include "engine/core/NotificationCenter.h"
 #include "engine/graphics/Image.h"
 #include "engine/graphics/TextureCache.h"

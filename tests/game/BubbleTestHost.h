@@ -7,7 +7,7 @@
 #include <type_traits>
 #include <vector>
 
-#include "engine/core/Director.h"
+#include "engine/director/Director.h"
 #include "engine/core/TouchDelegate.h"
 #include "engine/core/TouchDispatcher.h"
 #include "engine/nodes/Node.h"

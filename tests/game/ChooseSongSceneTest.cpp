@@ -14,7 +14,7 @@
 #include "app/GameApp.h"
 #include "app/GlobalData.h"
 #include "app/SceneId.h"
-#include "engine/core/Director.h"
+#include "engine/director/Director.h"
 #include "engine/nodes/Label.h"
 #include "engine/nodes/LabelAtlas.h"
 #include "engine/nodes/Menu.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/Director.h"
+#include "engine/director/Director.h"
 #include "engine/core/TouchDispatcher.h"
 #include "engine/nodes/Label.h"
 #include "support/GameTestFixture.h"

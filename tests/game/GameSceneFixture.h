@@ -8,7 +8,7 @@
 
 #include "app/GameApp.h"
 #include "app/SceneId.h"
-#include "engine/core/Director.h"
+#include "engine/director/Director.h"
 #include "engine/platform/FileUtils.h"
 #include "play/BloodBar.h"
 #include "play/GameScene.h"

@@ -4,7 +4,7 @@
 #include <filesystem>
 
 #include "GameSceneFixture.h"
-#include "engine/core/Director.h"
+#include "engine/director/Director.h"
 #include "engine/core/KeypadDispatcher.h"
 #include "engine/nodes/LabelAtlas.h"
 #include "engine/nodes/Menu.h"

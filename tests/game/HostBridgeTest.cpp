@@ -17,7 +17,7 @@
 #include "app/SceneId.h"
 #include "engine/platform/HostBridge.h"
 #include "engine/platform/HostProfile.h"
-#include "engine/core/ProfileHostBridge.h"
+#include "engine/director/ProfileHostBridge.h"
 #include "engine/platform/Settings.h"
 #include "net/MyHttpUtils.h"
 #include "net/MyUtils.h"

@@ -8,7 +8,7 @@
 
 #include "app/BaseLayer.h"
 #include "app/StringTable.h"
-#include "engine/core/Director.h"
+#include "engine/director/Director.h"
 #include "engine/core/TouchDispatcher.h"
 #include "engine/nodes/MenuItem.h"
 #include "support/GameTestFixture.h"

@@ -7,7 +7,7 @@
 
 #include "GameSceneFixture.h"
 #include "engine/platform/HostProfile.h"
-#include "engine/core/ProfileHostBridge.h"
+#include "engine/director/ProfileHostBridge.h"
 #include "engine/platform/Settings.h"
 #include "app/GlobalData.h"
 #include "engine/core/KeypadDispatcher.h"

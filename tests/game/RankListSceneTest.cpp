@@ -10,7 +10,7 @@
 #include "app/GameApp.h"
 #include "app/GlobalData.h"
 #include "app/SceneId.h"
-#include "engine/core/Director.h"
+#include "engine/director/Director.h"
 #include "engine/platform/NullAudioBackend.h"
 #include "screens/MainMenuScene.h"
 #include "screens/RankListScene.h"

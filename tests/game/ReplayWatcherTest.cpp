@@ -8,7 +8,7 @@
 
 #include "play/AutoPlayer.h"
 #include "play/GameScene.h"
-#include "engine/core/Director.h"
+#include "engine/director/Director.h"
 #include "play/PlayRunner.h"
 #include "play/ReplayPlayback.h"
 #include "play/ReplayMarkers.h"

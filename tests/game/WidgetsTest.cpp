@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "engine/core/Director.h"
+#include "engine/director/Director.h"
 #include "engine/core/TouchDispatcher.h"
 #include "engine/nodes/Layer.h"
 #include "engine/nodes/MenuItem.h"

@@ -12,7 +12,7 @@
 #include "engine/nodes/MenuItem.h"
 #include "engine/platform/HostBridge.h"
 #include "engine/platform/HostProfile.h"
-#include "engine/core/ProfileHostBridge.h"
+#include "engine/director/ProfileHostBridge.h"
 #include "ui/MyDialog.h"
 #include "ui/MyListAdapter.h"
 #include "ui/MyListView.h"

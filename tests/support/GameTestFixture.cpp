@@ -18,7 +18,7 @@
 #include "friends/FriendListScene.h"
 #include "friends/FriendRecommand.h"
 #include "app/ScreenMetrics.h"
-#include "engine/core/Director.h"
+#include "engine/director/Director.h"
 #include "engine/graphics/TextureCache.h"
 #include "engine/platform/AudioEngine.h"
 #include "engine/platform/FileUtils.h"

@@ -6,7 +6,7 @@
 #include "app/ScreenMetrics.h"
 #include "engine/backends/ImageCodecs.h"
 #include "engine/backends/TtfTextRasteriser.h"
-#include "engine/core/Director.h"
+#include "engine/director/Director.h"
 #include "engine/core/TouchDispatcher.h"
 #include "engine/platform/AudioEngine.h"
 

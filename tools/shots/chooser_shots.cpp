@@ -14,7 +14,7 @@
 
 #include "ShotStage.h"
 #include "app/GlobalData.h"
-#include "engine/core/Director.h"
+#include "engine/director/Director.h"
 #include "engine/nodes/LabelAtlas.h"
 #include "engine/nodes/Scene.h"
 #include "engine/platform/Settings.h"

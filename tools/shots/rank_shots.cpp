@@ -8,7 +8,7 @@
 
 #include "ShotStage.h"
 #include "app/GlobalData.h"
-#include "engine/core/Director.h"
+#include "engine/director/Director.h"
 #include "engine/nodes/Scene.h"
 #include "screens/RankListScene.h"
 

@@ -1,10 +1,10 @@
-#include "engine/core/ProfileHostBridge.h"
+#include "engine/director/ProfileHostBridge.h"
 
 #include <optional>
 #include <utility>
 
 #include "engine/base/Log.h"
-#include "engine/core/Director.h"
+#include "engine/director/Director.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/Settings.h"
 

@@ -1,7 +1,7 @@
 #pragma once
-// The process-wide director: owns the scheduler, action manager and input dispatchers,
-// runs one scene, and converts between view (window pixels, y down) and design points
-// (y up) with the show-all policy. `mainLoop(dt)` is the only clock; each call:
+// The process-wide director: runs one scene on the Stage (the scheduler, action manager,
+// input dispatchers, renderer and view, which the getters below reach) and hands the scene
+// the stage's scheduler and action manager. `mainLoop(dt)` is the only clock; each call:
 //   1. switches to a pending scene (old scene onExit + cleanup, new scene onEnter);
 //   2. runs the frame hooks (the HTTP client delivers its responses here);
 //   3. Scheduler::update(dt) (actions first, then timers);
@@ -14,22 +14,17 @@
 #include "engine/base/Geometry.h"
 #include "engine/base/Ref.h"
 #include "engine/core/FrameRenderer.h"
+#include "engine/core/Stage.h"
 
 namespace engine {
 
-class ActionManager;
-class KeypadDispatcher;
 class Scene;
-class Scheduler;
-class TouchDispatcher;
-
-
-enum class ResolutionPolicy { ShowAll };
 
 class Director {
 public:
     static Director* getInstance();
-    // Drops the scene, handlers, timers and actions and restores defaults (tests, shutdown).
+    // Drops the scene, handlers, timers and actions and restores defaults, the stage's too
+    // (tests, shutdown).
     static void resetInstance();
 
     void mainLoop(float dt);
@@ -40,19 +35,19 @@ public:
     [[nodiscard]] Scene* getRunningScene() const { return runningScene_.get(); }
     [[nodiscard]] Scene* getNextScene() const { return nextScene_.get(); }
 
-    // The window size in pixels, as the host reports it.
-    void setFrameSize(float width, float height);
-    [[nodiscard]] Size getFrameSize() const { return frameSize_; }
-    void setDesignResolutionSize(float width, float height, ResolutionPolicy policy);
-    // The design size once set (else the frame size).
-    [[nodiscard]] Size getWinSize() const;
+    // The stage's view (Stage): window size, design size and the mapping between them.
+    void setFrameSize(float width, float height) { Stage::instance().setFrameSize(width, height); }
+    [[nodiscard]] Size getFrameSize() const { return Stage::instance().getFrameSize(); }
+    void setDesignResolutionSize(float width, float height, ResolutionPolicy policy) {
+        Stage::instance().setDesignResolutionSize(width, height, policy);
+    }
+    [[nodiscard]] Size getWinSize() const { return Stage::instance().getWinSize(); }
     [[nodiscard]] Size getVisibleSize() const { return getWinSize(); }
     [[nodiscard]] Vec2 getVisibleOrigin() const { return {}; }
-    // The part of the window the design area covers, in window pixels (y down).
-    [[nodiscard]] Rect getViewport() const;
-    [[nodiscard]] float getViewScale() const;
-    [[nodiscard]] Vec2 convertToGL(Vec2 viewPoint) const;
-    [[nodiscard]] Vec2 convertToUI(Vec2 designPoint) const;
+    [[nodiscard]] Rect getViewport() const { return Stage::instance().getViewport(); }
+    [[nodiscard]] float getViewScale() const { return Stage::instance().getViewScale(); }
+    [[nodiscard]] Vec2 convertToGL(Vec2 viewPoint) const { return Stage::instance().convertToGL(viewPoint); }
+    [[nodiscard]] Vec2 convertToUI(Vec2 designPoint) const { return Stage::instance().convertToUI(designPoint); }
 
     void setAnimationInterval(double seconds) { animationInterval_ = seconds; }
     [[nodiscard]] double getAnimationInterval() const { return animationInterval_; }
@@ -64,14 +59,14 @@ public:
     void end() { endRequested_ = true; }
     [[nodiscard]] bool isEnded() const { return ended_; }
 
-    [[nodiscard]] Scheduler* getScheduler() const { return scheduler_.get(); }
-    [[nodiscard]] ActionManager* getActionManager() const { return actionManager_.get(); }
-    [[nodiscard]] TouchDispatcher* getTouchDispatcher() const { return touchDispatcher_.get(); }
-    [[nodiscard]] KeypadDispatcher* getKeypadDispatcher() const { return keypadDispatcher_.get(); }
+    [[nodiscard]] Scheduler* getScheduler() const { return Stage::instance().getScheduler(); }
+    [[nodiscard]] ActionManager* getActionManager() const { return Stage::instance().getActionManager(); }
+    [[nodiscard]] TouchDispatcher* getTouchDispatcher() const { return Stage::instance().getTouchDispatcher(); }
+    [[nodiscard]] KeypadDispatcher* getKeypadDispatcher() const { return Stage::instance().getKeypadDispatcher(); }
 
     // Non-owning; null detaches. Logic runs the same with or without a renderer.
-    void setRenderer(FrameRenderer* renderer) { renderer_ = renderer; }
-    [[nodiscard]] FrameRenderer* getRenderer() const { return renderer_; }
+    void setRenderer(FrameRenderer* renderer) { Stage::instance().setRenderer(renderer); }
+    [[nodiscard]] FrameRenderer* getRenderer() const { return Stage::instance().getRenderer(); }
     void addFrameHook(std::function<void()> hook) { frameHooks_.push_back(std::move(hook)); }
 
     [[nodiscard]] unsigned long getTotalFrames() const { return totalFrames_; }
@@ -88,18 +83,10 @@ private:
     void switchToPendingScene();
     void purge();
 
-    std::unique_ptr<ActionManager> actionManager_;
-    std::unique_ptr<Scheduler> scheduler_;
-    std::unique_ptr<TouchDispatcher> touchDispatcher_;
-    std::unique_ptr<KeypadDispatcher> keypadDispatcher_;
     std::vector<std::function<void()>> frameHooks_;
     float frameSeconds_ = 0.f;
     RefPtr<Scene> runningScene_;
     RefPtr<Scene> nextScene_;
-    FrameRenderer* renderer_ = nullptr;
-    Size frameSize_{800, 480};
-    Size designSize_;
-    bool hasDesignSize_ = false;
     double animationInterval_ = 1.0 / 60;
     bool animating_ = true;
     bool endRequested_ = false;
