@@ -19,6 +19,7 @@
 #include "engine/nodes/Scene.h"
 #include "engine/platform/AudioEngine.h"
 #include "engine/platform/Settings.h"
+#include "net/SongRow.h"
 #include "play/GameScene.h"
 #include "play/PlayResult.h"
 #include "play/Replay.h"
@@ -28,11 +29,6 @@
 namespace vonaro::server {
 namespace {
 
-// The song row fields the play screen reads its files by (docs/play.md).
-constexpr size_t kRowFields = 12;
-constexpr size_t kMusicField = 2;
-constexpr size_t kDataField = 3;
-constexpr size_t kKindField = 11;
 // Any kind but the packaged one makes the play screen read the files from the cache folder,
 // which here is the catalogue's folder: packaged and server songs alike come from there.
 constexpr const char* kCachedKind = "0";
@@ -62,7 +58,7 @@ ResultRecord recordOf(const Grade& grade) {
 // Why the replay does not belong to the song, or empty.
 std::string songMismatch(const Replay& replay, const Song& song) {
     if (replay.songId() != song.id) return "the replay is of another song than song_id";
-    if (replay.songRow.size() < kRowFields || replay.songRow[kDataField] != song.dataFile)
+    if (replay.songRow.size() < SongRow::kFieldCount || replay.songRow[SongRow::kDataFile] != song.dataFile)
         return "the replay names another game data file than the song's";
     if (replay.frames.size() > ReplaySimulator::kMaxFrames)
         return "the replay has more than " + std::to_string(ReplaySimulator::kMaxFrames) + " frames";
@@ -138,8 +134,8 @@ ReplayVerdict ReplaySimulator::verify(std::string_view replayText, const Song& s
     if (hash == dataHashes_.end()) return refuse(500, "the server cannot read the song's game data file");
     if (hash->second != replay->dataHash) return refuse(400, "the replay was played with another game data file");
 
-    replay->songRow[kMusicField] = song.musicFile;
-    replay->songRow[kKindField] = kCachedKind;
+    replay->songRow[SongRow::kMusicFile] = song.musicFile;
+    replay->songRow[SongRow::kKind] = kCachedKind;
     std::optional<ResultRecord> played;
     std::string failure = "the game stopped on an error";
     const bool ran = runOnGameThread([&] { played = playAgain(std::move(*replay), failure); });

@@ -20,6 +20,7 @@
 #include "notes/Spiner.h"
 #include "net/MyHttpUtils.h"
 #include "net/RequestCatalog.h"
+#include "net/SongRow.h"
 #include "net/UserInfo.h"
 #include "play/BloodBar.h"
 #include "play/PauseMenu.h"
@@ -42,12 +43,6 @@ Sha256::Digest GameScene::dataHash{};
 
 namespace {
 
-// Song row fields read here (the row's full layout belongs to the song tables).
-constexpr size_t kSongRowFields = 12;
-constexpr size_t kMusicField = 2;
-constexpr size_t kDataField = 3;
-constexpr size_t kKindField = 11;
-constexpr const char* kPackagedKind = "5";
 // Packaged songs' files live in this folder of the resources.
 constexpr const char* kPackagedFolder = "songs/";
 
@@ -55,7 +50,6 @@ constexpr int kSceneZ = 100;
 constexpr float kLoopInterval = 1.f / 60;
 constexpr int kPausePanelZ = 10;
 constexpr int kResultPanelZ = 6;
-constexpr size_t kSongIdField = 0;
 
 engine::Vec2 screenCentre() { return {SCREEN_WIDTH / 2, SCREEN_HEIGHT / 2}; }
 
@@ -74,16 +68,16 @@ engine::RefPtr<engine::Scene> GameScene::scene(const StringTable& rows) {
     lastRefusal_.clear();
     auto scene = engine::Scene::create();
     if (!scene) return nullptr;
-    if (rows.empty() || rows[0].size() < kSongRowFields)
+    if (rows.empty() || rows[0].size() < SongRow::kFieldCount)
         return refuseSong("the song row has " + std::to_string(rows.empty() ? 0 : rows[0].size()) +
-                          " fields, needs " + std::to_string(kSongRowFields));
+                          " fields, needs " + std::to_string(SongRow::kFieldCount));
     const auto& row = rows[0];
-    for (size_t field : {kMusicField, kDataField})
+    for (size_t field : {SongRow::kMusicFile, SongRow::kDataFile})
         if (!engine::FileUtils::isSafeFileName(row[field])) return refuseSong("unsafe file name \"" + row[field] + "\"");
 
-    const std::string folder = row[kKindField] == kPackagedKind ? kPackagedFolder : engine::Settings::instance().cacheDir();
-    musicPath = folder + row[kMusicField];
-    dataPath = folder + row[kDataField];
+    const std::string folder = row[SongRow::kKind] == SongRow::kPackagedKind ? kPackagedFolder : engine::Settings::instance().cacheDir();
+    musicPath = folder + row[SongRow::kMusicFile];
+    dataPath = folder + row[SongRow::kDataFile];
     songData = rows;
 
     auto layer = GameScene::create();
@@ -503,7 +497,7 @@ void GameScene::showResult(bool win) {
 void GameScene::saveGrade(const ResultRecord& record, const Replay* replay) {
     RequestCatalog::Grade grade;
     grade.uid = playerId();
-    grade.songId = songData.empty() || songData[0].empty() ? std::string() : songData[0][kSongIdField];
+    grade.songId = songData.empty() || songData[0].empty() ? std::string() : songData[0][SongRow::kId];
     grade.maxScore = record.score;
     grade.maxCombo = record.maxCombo;
     grade.minMiss = record.misses;

@@ -5,14 +5,11 @@
 #include "engine/base/Log.h"
 #include "engine/platform/FileUtils.h"
 #include "net/MyHttpUtils.h"
+#include "net/SongRow.h"
 #include "play/GameData.h"
 #include "play/GameScene.h"
 #include "play/SectionClock.h"
 #include "play/Timeline.h"
-
-namespace {
-constexpr size_t kDataField = 3;
-}  // namespace
 
 int PlayRunner::printTimeline(const std::string& path, std::FILE* out) {
     GameDataTable table;
@@ -46,7 +43,7 @@ std::vector<std::vector<std::string>> PlayRunner::packagedSongs() {
 
 std::optional<std::vector<std::string>> PlayRunner::findPackagedSong(const std::string& dataFile) {
     for (auto& row : packagedSongs())
-        if (row.size() > kDataField && row[kDataField] == dataFile) return row;
+        if (row.size() > SongRow::kDataFile && row[SongRow::kDataFile] == dataFile) return row;
     return std::nullopt;
 }
 

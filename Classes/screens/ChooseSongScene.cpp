@@ -17,6 +17,7 @@
 #include "net/NetDatas.h"
 #include "net/RequestCatalog.h"
 #include "net/SongDownloader.h"
+#include "net/SongRow.h"
 #include "net/UserInfo.h"
 #include "screens/Help.h"
 #include "ui/Loading.h"
@@ -42,18 +43,8 @@ constexpr float kFontSize = 20.f;
 constexpr engine::Color3B kBlack{0, 0, 0};
 constexpr const char* kNoRecord = "-1";
 constexpr const char* kMedalLimit = "3";
-constexpr const char* kPackagedKind = "5";
 constexpr const char* kNoSongToast = "no song";
 constexpr const char* kHelpSetting = "has_check_help";
-
-// Fields of a song row.
-constexpr std::size_t kTitleField = 1;
-constexpr std::size_t kMusicField = 2;
-constexpr std::size_t kDataField = 3;
-constexpr std::size_t kSecondLineField = 4;
-constexpr std::size_t kFirstValueField = 5;
-constexpr std::size_t kFirstMedalField = 8;
-constexpr std::size_t kKindField = 11;
 
 // Texts.
 constexpr int kDownloadText = 6;
@@ -202,13 +193,13 @@ void ChooseSongScene::buildCarousel() {
 
 void ChooseSongScene::updateSongInfoPanel() {
     if (!titleLabel || !secondLine) return;
-    titleLabel->setString(field(panelRow, kTitleField));
-    secondLine->setString(field(panelRow, kSecondLineField));
+    titleLabel->setString(field(panelRow, SongRow::kTitle));
+    secondLine->setString(field(panelRow, SongRow::kSecondLine));
     titleLabel->setVisible(true);
     secondLine->setVisible(true);
     for (std::size_t i = 0; i < values.size(); ++i) {
         if (!values[i]) continue;
-        const std::string& text = field(panelRow, kFirstValueField + i);
+        const std::string& text = field(panelRow, SongRow::kFirstValue + i);
         values[i]->setVisible(text != kNoRecord);
         values[i]->setString(text);
     }
@@ -216,7 +207,7 @@ void ChooseSongScene::updateSongInfoPanel() {
     const float captionWidth = medalCaption->getContentSize().width;
     for (std::size_t i = 0; i < medals.size(); ++i) {
         if (!medals[i]) continue;
-        const std::string& text = field(panelRow, kFirstMedalField + i);
+        const std::string& text = field(panelRow, SongRow::kFirstMedal + i);
         const bool shown = text < std::string(kMedalLimit);
         medals[i]->setVisible(shown);
         if (!shown) continue;
@@ -236,16 +227,16 @@ void ChooseSongScene::standoutItemCallback(int index) {
 void ChooseSongScene::songChooseCallback(int index) {
     if (index < 0 || static_cast<std::size_t>(index) >= songTable.size()) return;
     chosenRow = songTable[static_cast<std::size_t>(index)];
-    if (field(chosenRow, kKindField) == kPackagedKind) {
+    if (field(chosenRow, SongRow::kKind) == SongRow::kPackagedKind) {
         play();
         return;
     }
-    const int music = checkFile(field(chosenRow, kMusicField));
+    const int music = checkFile(field(chosenRow, SongRow::kMusicFile));
     if (music == kFileComplete) {
         // The play screen needs the game data file too: a missing or cut one is finished first.
-        const int data = checkFile(field(chosenRow, kDataField));
+        const int data = checkFile(field(chosenRow, SongRow::kDataFile));
         if (data == kFileComplete) {
-            engine::log("%s", SongDownloader::localPath(field(chosenRow, kMusicField)).c_str());
+            engine::log("%s", SongDownloader::localPath(field(chosenRow, SongRow::kMusicFile)).c_str());
             play();
         } else if (data != kFileUnknown) {
             stage = kDataStage;
@@ -323,7 +314,7 @@ void ChooseSongScene::sendReqs() {
     }
     engine::log("send 3");
     showDownloadIndicator();
-    startFile(stage == kDataStage ? kDataField : kMusicField);
+    startFile(stage == kDataStage ? SongRow::kDataFile : SongRow::kMusicFile);
 }
 
 void ChooseSongScene::askSongList() {
@@ -380,7 +371,7 @@ void ChooseSongScene::downloadCallback() {
     if (stage == kMusicStage) {
         stage = kDataStage;
         showDownloadIndicator();
-        startFile(kDataField);
+        startFile(SongRow::kDataFile);
         return;
     }
     stage = kMusicStage;

@@ -8,14 +8,11 @@
 #include "engine/nodes/Label.h"
 #include "engine/platform/FileUtils.h"
 #include "net/SongDownloader.h"
+#include "net/SongRow.h"
 #include "screens/SongList.h"
 #include "ui/Pictures.h"
 
 namespace {
-constexpr std::size_t kTitleField = 1;
-constexpr std::size_t kMusicField = 2;
-constexpr std::size_t kKindField = 11;
-constexpr const char* kPackagedKind = "5";
 constexpr engine::Color3B kBlack{0, 0, 0};
 }  // namespace
 
@@ -28,9 +25,9 @@ SongItem::SongItem(int songIndex, std::string pictureName, std::vector<std::stri
     : index(songIndex), picture(std::move(pictureName)), row(std::move(songRow)) {}
 
 bool SongItem::needsDownload(const std::vector<std::string>& row) {
-    if (row.size() > kKindField && row[kKindField] == kPackagedKind) return false;
-    if (row.size() <= kMusicField || !engine::FileUtils::isSafeFileName(row[kMusicField])) return true;
-    return !std::ifstream(SongDownloader::localPath(row[kMusicField]), std::ios::binary).is_open();
+    if (row.size() > SongRow::kKind && row[SongRow::kKind] == SongRow::kPackagedKind) return false;
+    if (row.size() <= SongRow::kMusicFile || !engine::FileUtils::isSafeFileName(row[SongRow::kMusicFile])) return true;
+    return !std::ifstream(SongDownloader::localPath(row[SongRow::kMusicFile]), std::ios::binary).is_open();
 }
 
 bool SongItem::init() {
@@ -41,7 +38,7 @@ bool SongItem::init() {
     background->setAnchorPoint({0.f, 0.5f});
     background->setPosition(kBackgroundX, 0.f);
     addChild(background);
-    nameLabel = engine::Label::create(row.size() > kTitleField ? row[kTitleField] : std::string(), kFont, kFontSize);
+    nameLabel = engine::Label::create(row.size() > SongRow::kTitle ? row[SongRow::kTitle] : std::string(), kFont, kFontSize);
     if (nameLabel) {
         nameLabel->setColor(kBlack);
         nameLabel->setAnchorPoint({0.f, 0.5f});

@@ -3,11 +3,11 @@
 #include <filesystem>
 
 #include "engine/platform/Settings.h"
+#include "net/SongRow.h"
 #include "play/PlayRunner.h"
 
 namespace {
 
-constexpr size_t kDataField = 3;
 
 bool isPath(const std::string& song) { return song.find('/') != std::string::npos; }
 
@@ -57,10 +57,10 @@ bool packagedName(const std::string& song, std::string& name, std::string& error
         return false;
     }
     for (const auto& row : PlayRunner::packagedSongs()) {
-        if (row.size() <= kDataField) continue;
+        if (row.size() <= SongRow::kDataFile) continue;
         std::error_code differs;
-        if (fs::equivalent(song, packagedFolder() + row[kDataField], differs)) {
-            name = row[kDataField];
+        if (fs::equivalent(song, packagedFolder() + row[SongRow::kDataFile], differs)) {
+            name = row[SongRow::kDataFile];
             return true;
         }
     }
