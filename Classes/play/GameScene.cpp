@@ -494,16 +494,22 @@ void GameScene::showResult(bool win) {
     if (GlobalData::useSDK == 0 && !watching_) saveGrade(result.record, replay ? &*replay : nullptr);
 }
 
-void GameScene::saveGrade(const ResultRecord& record, const Replay* replay) {
+RequestCatalog::Grade GameScene::gradeOf(const std::string& uid, const std::string& songId, const ResultRecord& record) {
     RequestCatalog::Grade grade;
-    grade.uid = playerId();
-    grade.songId = songData.empty() || songData[0].empty() ? std::string() : songData[0][SongRow::kId];
+    grade.uid = uid;
+    grade.songId = songId;
     grade.maxScore = record.score;
     grade.maxCombo = record.maxCombo;
     grade.minMiss = record.misses;
     grade.medalGrade = record.gradeMedal;
     grade.medalCombo = record.comboMedal;
     grade.medalHit = record.hitMedal;
+    return grade;
+}
+
+void GameScene::saveGrade(const ResultRecord& record, const Replay* replay) {
+    const std::string songId = songData.empty() || songData[0].empty() ? std::string() : songData[0][SongRow::kId];
+    RequestCatalog::Grade grade = gradeOf(playerId(), songId, record);
     if (replay) {
         std::string text = ReplayText::encode(replay->encode());
         // Too long for the server's field: the grade goes alone, as to a server without checks.

@@ -18,6 +18,7 @@
 #include "engine/base/Geometry.h"
 #include "engine/base/Ref.h"
 #include "engine/nodes/Scene.h"
+#include "net/RequestCatalog.h"
 #include "notes/HitResult.h"
 #include "notes/LiveNoteSource.h"
 #include "notes/NoteHost.h"
@@ -80,6 +81,9 @@ public:
     // While a replay is watched the screen saves neither a grade nor a replay.
     static void setWatching(bool watching) { watching_ = watching; }
     [[nodiscard]] static bool isWatching() { return watching_; }
+    // The grade request of player `uid`'s finished game of `record` on song `songId`, without
+    // its replay.
+    static RequestCatalog::Grade gradeOf(const std::string& uid, const std::string& songId, const ResultRecord& record);
 
     // --- game data and sections -----------------------------------------------------------
     // Reads and parses the file into `datas`; false (the reason in lastRefusal_, `datas`

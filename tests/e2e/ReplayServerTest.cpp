@@ -94,15 +94,7 @@ protected:
 
     // Sends a grade of `record` with `replay` as the result panel would; true when saved.
     bool sendGrade(const std::string& songId, const ResultRecord& record, const std::string& replay) {
-        RequestCatalog::Grade grade;
-        grade.uid = uid;
-        grade.songId = songId;
-        grade.maxScore = record.score;
-        grade.maxCombo = record.maxCombo;
-        grade.minMiss = record.misses;
-        grade.medalGrade = record.gradeMedal;
-        grade.medalCombo = record.comboMedal;
-        grade.medalHit = record.hitMedal;
+        RequestCatalog::Grade grade = GameScene::gradeOf(uid, songId, record);
         grade.replay = ReplayText::encode(replay);
         RequestCatalog::prepareSaveGrade(grade);
         return send();
