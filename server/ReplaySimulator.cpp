@@ -3,7 +3,6 @@
 #include <pthread.h>
 #include <signal.h>
 
-#include <cstdio>
 #include <exception>
 #include <filesystem>
 #include <fstream>
@@ -36,13 +35,6 @@ constexpr int kDesignWidth = 800;
 constexpr int kDesignHeight = 480;
 
 ReplayVerdict refuse(int status, std::string reason) { return ReplayVerdict{status, std::move(reason)}; }
-
-std::string describe(const ResultRecord& r) {
-    char text[160];
-    std::snprintf(text, sizeof text, "score=%d max_combo=%d misses=%d medals=%d,%d,%d", r.score, r.maxCombo, r.misses,
-                  r.gradeMedal, r.comboMedal, r.hitMedal);
-    return text;
-}
 
 ResultRecord recordOf(const Grade& grade) {
     ResultRecord record;
@@ -141,7 +133,7 @@ ReplayVerdict ReplaySimulator::verify(std::string_view replayText, const Song& s
     const bool ran = runOnGameThread([&] { played = playAgain(std::move(*replay), failure); });
     if (!ran) return refuse(503, "too many replays are being checked; send the grade again later");
     if (!played) return refuse(400, "the replay cannot be played: " + failure);
-    if (*played != recordOf(grade)) return refuse(400, "the replay's result is " + describe(*played) + ", not the grade's");
+    if (*played != recordOf(grade)) return refuse(400, "the replay's result is " + played->describe() + ", not the grade's");
     return {};
 }
 

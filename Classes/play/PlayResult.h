@@ -20,6 +20,9 @@ struct ResultRecord {
                gradeMedal == other.gradeMedal && comboMedal == other.comboMedal && hitMedal == other.hitMedal;
     }
     bool operator!=(const ResultRecord& other) const { return !(*this == other); }
+
+    // The record's part of the text form: "score=N max_combo=N misses=N medals=G,C,H".
+    [[nodiscard]] std::string describe() const;
 };
 
 struct PlayResult {

@@ -20,6 +20,7 @@ TEST(PlayResult, TheTextFormReadsBackToTheSameResult) {
         EXPECT_EQ(back->notes, r.notes);
     }
     EXPECT_EQ(results[0].describe(), "score=330 max_combo=3 misses=1 medals=1,1,1 win=1 notes=4");
+    EXPECT_EQ(results[0].record.describe(), "score=330 max_combo=3 misses=1 medals=1,1,1") << "the record's part";
 }
 
 TEST(PlayResult, OtherTextsAreRefused) {
