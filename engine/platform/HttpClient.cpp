@@ -231,6 +231,11 @@ std::size_t HttpClient::readyResponseCount() const {
     return finished_.size();
 }
 
+bool HttpClient::isIdle() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return pending_.empty() && finished_.empty();
+}
+
 void HttpClient::shutdown() {
     if (worker_.joinable()) {
         {

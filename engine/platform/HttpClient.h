@@ -47,6 +47,9 @@ public:
     void dispatchResponses();
     // Finished responses not yet delivered.
     [[nodiscard]] std::size_t readyResponseCount() const;
+    // True when no request is queued, in flight or waiting for delivery: every answer asked
+    // for so far has reached its callback.
+    [[nodiscard]] bool isIdle() const;
     // Blocks until every request sent so far has finished (each is bounded by its own
     // time-outs); its answer is then ready for the next delivery. Fixed-step hosts call it
     // between frames so that answers arrive after the same game time on every run.

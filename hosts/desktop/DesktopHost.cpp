@@ -9,6 +9,7 @@
 #include "engine/director/Director.h"
 #include "engine/graphics/Image.h"
 #include "engine/nodes/Scene.h"
+#include "engine/platform/HttpClient.h"
 #include "engine/platform/Settings.h"
 #include "engine/render/WindowTarget.h"
 #include "play/AutoPlayer.h"
@@ -128,6 +129,7 @@ int DesktopHost::run() {
         if (options_.seconds && elapsed >= *options_.seconds) break;
         const float dt = frameClock_.step(seconds(now - last));
         last = now;
+        gameSeconds_ += double(dt);
 
         const unsigned long framesBefore = renderer_->framesRendered();
         if (watcher_) watcher_->frame(dt);
@@ -137,7 +139,7 @@ int DesktopHost::run() {
         // Again every frame: a restarted game is a new screen without the player.
         if (options_.autoplay) AutoPlayer::attachToRunningScene();
         redrawIfIdle(framesBefore);
-        takeDueScreenshots(elapsed);
+        takeDueScreenshots(gameSeconds_);
         if (keyScreenshotDue_) saveKeyScreenshot();
         renderer_->present();
         announceReady();
@@ -321,10 +323,11 @@ void DesktopHost::saveKeyScreenshot() {
     if (renderer_->saveScreenshot(file)) say("saved %s", file.c_str());
 }
 
-void DesktopHost::takeDueScreenshots(double elapsed) {
+void DesktopHost::takeDueScreenshots(double gameSeconds) {
+    if (!engine::HttpClient::instance().isIdle()) return;
     auto& shots = options_.screenshots;
     for (auto it = shots.begin(); it != shots.end();) {
-        if (it->time > elapsed) {
+        if (it->time > gameSeconds) {
             ++it;
             continue;
         }

@@ -64,7 +64,10 @@ private:
     void comeToForeground();
     // Draws the running scene when the director did not (paused), so the window stays whole.
     void redrawIfIdle(unsigned long framesBefore);
-    void takeDueScreenshots(double elapsed);
+    // Saves the screenshots due at the game's time `gameSeconds`, once every answer asked for
+    // has arrived: the state a fixed-step host, which waits for each answer, shows at that
+    // time, whatever the machine's speed or the network's delay.
+    void takeDueScreenshots(double gameSeconds);
     void announceReady();
     // Saves the frame as vonaro-N.png in the working folder, N the first number not taken.
     void saveKeyScreenshot();
@@ -81,6 +84,7 @@ private:
     std::unique_ptr<ReplayWatcher> watcher_;  // while a recorded game is shown
     SongStart songStart_;
     FrameStepClock frameClock_{kMaxFrameSeconds};
+    double gameSeconds_ = 0.0;  // the sum of the steps the game has been given
     KeyFingers keyFingers_;
     std::optional<engine::Vec2> lastCursor_;
     std::map<SDL_FingerID, int> fingers_;  // SDL finger -> touch id (the mouse is 0, then the keys)

@@ -65,7 +65,7 @@ void DesktopOptions::addFlags(CommandLine& line) {
     line.add({"--keys", "KEY,KEY", "the two keys that touch at the mouse cursor while held (default Z,X)",
               [this](const std::string& value, std::string& error) { return parseKeys(value, fingerKeys, error); }});
     line.add({"--seconds", "S", "close the window after S seconds", storeSeconds("--seconds", seconds)});
-    line.add({"--screenshot", "T:FILE", "save the window T seconds after it opened as a PNG file",
+    line.add({"--screenshot", "T:FILE", "save the window at T seconds of the game's time, once every answer asked for has arrived, as a PNG file",
               appendTimedFile("--screenshot", screenshots), true});
     line.add({"--log-input", "", "print a line for every input the game gets", setSwitch(logInput, true)});
     line.add({"--replay", "FILE", "show the recorded game of FILE as it was played, its fingers drawn as markers",

@@ -10,7 +10,10 @@
 // server, its grade is its player's and is verified by its replay.
 // Skipped where xvfb-run (or, for input, xdotool; for full screen, openbox) is missing.
 
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -107,21 +110,58 @@ const uint8_t* pixel(const engine::Image& image, int x, int y) {
     return image.pixels().data() + (size_t(y) * image.width() + x) * 4;
 }
 
+// A port on 127.0.0.1 that refuses every connection while the object lives: bound, so no
+// other program takes it, but never listening.
+class RefusingPort {
+public:
+    RefusingPort() : socket_(::socket(AF_INET, SOCK_STREAM, 0)) {
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (socket_ >= 0 && ::bind(socket_, reinterpret_cast<sockaddr*>(&address), length) == 0 &&
+            ::getsockname(socket_, reinterpret_cast<sockaddr*>(&address), &length) == 0)
+            port_ = ntohs(address.sin_port);
+    }
+    ~RefusingPort() {
+        if (socket_ >= 0) ::close(socket_);
+    }
+    RefusingPort(const RefusingPort&) = delete;
+    RefusingPort& operator=(const RefusingPort&) = delete;
+
+    [[nodiscard]] int port() const { return port_; }
+    [[nodiscard]] std::string url() const { return "http://127.0.0.1:" + std::to_string(port_); }
+
+private:
+    int socket_;
+    int port_ = 0;
+};
+
+// Both hosts draw the launch screen at 2 s of game time against a server that refuses: the
+// probe has failed and its retry dialog shows over the main menu, whose drawer has slid out.
+// The window's picture waits for the probe's answer however long the machine takes for it,
+// as the headless host's frames do, so a busy machine delays the picture but cannot change it.
 TEST(DesktopWindowTest, WindowShowsTheLaunchScreenLikeTheHeadlessHost) {
     if (!installed("xvfb-run")) GTEST_SKIP() << "xvfb-run is not installed";
     TempFolder folder;
+    const RefusingPort server;
+    ASSERT_NE(server.port(), 0);
     const std::string windowShot = folder / "window.png", headlessShot = folder / "headless.png";
-    const std::string log = folder / "window.log", script = folder / "window.sh";
-    std::ofstream(script) << windowCommand(folder) << " --seconds 3 --screenshot 2:" << quoted(windowShot) << "\n";
-    ASSERT_TRUE(runUnderXvfb(script, log)) << readText(log);
+    const std::string log = folder / "window.log", hostLog = folder / "host.log", script = folder / "window.sh";
+    std::ofstream(script) << kScriptPrelude << windowCommand(folder) << " --server " << server.url()
+                          << " --screenshot 2:" << quoted(windowShot) << " 2> " << quoted(hostLog) << " &\n"
+                          << "hosts=\"$hosts $!\"\n"
+                          << "wait_for 'saved " << windowShot << "' " << quoted(hostLog) << "\n";
+    const bool ran = runUnderXvfb(script, log);
+    ASSERT_TRUE(ran) << readText(log) << readText(hostLog);
 
-    const e2e::HostRun headless = e2e::runHeadless({"--audio", "null", "--cache-dir", folder / "cache", "--data-dir",
-                                                    folder / "data", "--seconds", "2.1", "--screenshot",
-                                                    "2:" + headlessShot});
+    const e2e::HostRun headless = e2e::runHeadless({"--audio", "null", "--server", server.url(), "--cache-dir",
+                                                    folder / "cache", "--data-dir", folder / "data", "--seconds",
+                                                    "2.1", "--screenshot", "2:" + headlessShot});
     ASSERT_EQ(headless.exitCode, 0) << headless.transcript();
 
     engine::Image window, reference;
-    ASSERT_TRUE(window.initWithFile(windowShot, engine::ImageFormat::Png)) << readText(log);
+    ASSERT_TRUE(window.initWithFile(windowShot, engine::ImageFormat::Png)) << readText(hostLog);
     ASSERT_TRUE(reference.initWithFile(headlessShot, engine::ImageFormat::Png));
     ASSERT_EQ(window.width(), kWindowWidth);
     ASSERT_EQ(window.height(), kWindowHeight);
@@ -315,14 +355,17 @@ TEST(DesktopWindowTest, AReplayPlaysInTheWindowAndABrokenOneIsRefused) {
     const std::string replay = std::filesystem::directory_iterator(folder / "recorded/replays")->path().string();
     const std::string broken = folder / "broken.replay", shot = folder / "replay.png";
     std::ofstream(broken) << "not a replay";
-    const std::string log = folder / "replay.log", script = folder / "replay.sh";
-    std::ofstream(script) << windowCommand(folder) << " --replay " << quoted(replay) << " --seconds 5 --screenshot 4:"
-                          << quoted(shot) << "\n"
+    const std::string log = folder / "replay.log", hostLog = folder / "host.log", script = folder / "replay.sh";
+    // The picture at 4 s of the replay's game time, however long the machine takes to get there.
+    std::ofstream(script) << kScriptPrelude << windowCommand(folder) << " --replay " << quoted(replay)
+                          << " --screenshot 4:" << quoted(shot) << " 2> " << quoted(hostLog) << " &\n"
+                          << "hosts=\"$hosts $!\"\n"
+                          << "wait_for 'saved " << shot << "' " << quoted(hostLog) << "\n"
                           << "! " << windowCommand(folder) << " --replay " << quoted(broken) << "\n";
-    ASSERT_TRUE(runUnderXvfb(script, log)) << readText(log);
+    ASSERT_TRUE(runUnderXvfb(script, log)) << readText(log) << readText(hostLog);
     EXPECT_NE(readText(log).find("refused"), std::string::npos) << readText(log);
     engine::Image image;
-    ASSERT_TRUE(image.initWithFile(shot, engine::ImageFormat::Png)) << readText(log);
+    ASSERT_TRUE(image.initWithFile(shot, engine::ImageFormat::Png)) << readText(hostLog);
     EXPECT_EQ(image.width(), kWindowWidth);
 }
 
