@@ -31,13 +31,14 @@ HttpServer::Settings withBodyLimit(HttpServer::Settings settings) {
 }  // namespace
 
 GameServer::GameServer(ApiHandler& api, const ResourceHandler& resources, Storage& storage,
-                       HttpServer::Settings transport)
+                       HttpServer::Settings transport, RequestLog::Settings log)
     : api_(api),
       resources_(resources),
       storage_(storage),
+      log_(log),
       http_(withBodyLimit(transport), [this](const HttpRequest& request) { return handle(request); },
-            [](const HttpRequest& request, const HttpResponse& response) {
-                RequestLog::write(request.method, request.path, {}, response.status, 0);
+            [this](const HttpRequest& request, const HttpResponse& response) {
+                log_.write(request.method, request.path, {}, response.status, 0);
             }) {}
 
 std::string GameServer::serverBase(const std::string& hostHeader) const {
@@ -50,7 +51,7 @@ HttpResponse GameServer::handle(const HttpRequest& request) const {
     HttpResponse response = route(request, api);
     const auto micros =
         std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - started).count();
-    RequestLog::write(request.method, request.path, api, response.status, static_cast<long long>(micros));
+    log_.write(request.method, request.path, api, response.status, static_cast<long long>(micros));
     return response;
 }
 

@@ -11,6 +11,7 @@
 
 #include "ApiHandler.h"
 #include "HttpServer.h"
+#include "RequestLog.h"
 #include "ResourceHandler.h"
 
 namespace vonaro::server {
@@ -21,8 +22,9 @@ public:
     static constexpr size_t kMaxBodyBytes = 320 * 1024;
 
     // `transport` gives threads, deadlines and the connection limit; the body limit is
-    // kMaxBodyBytes whatever it says.
-    GameServer(ApiHandler& api, const ResourceHandler& resources, Storage& storage, HttpServer::Settings transport);
+    // kMaxBodyBytes whatever it says. `log` chooses which answers the request log writes.
+    GameServer(ApiHandler& api, const ResourceHandler& resources, Storage& storage, HttpServer::Settings transport,
+               RequestLog::Settings log);
     GameServer(const GameServer&) = delete;
     GameServer& operator=(const GameServer&) = delete;
 
@@ -42,6 +44,7 @@ private:
     ApiHandler& api_;
     const ResourceHandler& resources_;
     Storage& storage_;
+    mutable RequestLog log_;  // thread safe; before http_, whose threads write to it until they stop
     HttpServer http_;
     std::string boundAddress_;  // "HOST:PORT" after bind
 };

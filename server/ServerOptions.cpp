@@ -7,6 +7,7 @@ namespace {
 
 constexpr size_t kMaxThreads = 1024;
 constexpr long long kMaxConnections = 1000000;
+constexpr long long kMaxLogSample = 1000000;
 
 std::optional<long long> wholeNumber(const std::string& text) {
     if (text.empty() || text.size() > 9) return std::nullopt;
@@ -92,11 +93,14 @@ std::string ServerOptions::usage() {
            "  --game-resources DIR  the game's resources, which replay checks play with (default:\n"
            "                      PREFIX/share/vonaro for a server installed in PREFIX/bin, else the build's)\n"
            "  --require-replay    refuse grades that come without their replay (default: accept them)\n"
+           "  --log-level L       which answers the request log writes: off, errors (status 500 and over),\n"
+           "                      refusals (400 and over) or requests (every one; the default)\n"
+           "  --log-sample N      at level requests, write one in N of the answers under 400 (default 1)\n"
            "  --help              this text\n"
            "The same settings can come from VONARO_SERVER_LISTEN, VONARO_SERVER_DATA_DIR,\n"
            "VONARO_SERVER_CONTENT, VONARO_SERVER_DB, VONARO_SERVER_THREADS,\n"
            "VONARO_SERVER_REQUEST_TIMEOUT, VONARO_SERVER_IDLE_TIMEOUT, VONARO_SERVER_MAX_CONNECTIONS and\n"
-           "VONARO_SERVER_GAME_RESOURCES;\n"
+           "VONARO_SERVER_GAME_RESOURCES, VONARO_SERVER_LOG_LEVEL and VONARO_SERVER_LOG_SAMPLE;\n"
            "flags win.\n";
 }
 
@@ -110,6 +114,8 @@ ParsedOptions ServerOptions::parse(const std::vector<std::string>& args, const E
         {"--idle-timeout", "VONARO_SERVER_IDLE_TIMEOUT"},
         {"--max-connections", "VONARO_SERVER_MAX_CONNECTIONS"},
         {"--game-resources", "VONARO_SERVER_GAME_RESOURCES"},
+        {"--log-level", "VONARO_SERVER_LOG_LEVEL"},
+        {"--log-sample", "VONARO_SERVER_LOG_SAMPLE"},
     };
     std::map<std::string, std::string> values;
     for (const auto& [flag, variable] : kFlags) {
@@ -153,6 +159,18 @@ ParsedOptions ServerOptions::parse(const std::vector<std::string>& args, const E
             return {std::nullopt, "--max-connections " + values["--max-connections"] + ": expected 1 to 1000000"};
         }
         options.maxConnections = static_cast<size_t>(*connections);
+    }
+    if (values.count("--log-level") != 0) {
+        const auto level = RequestLog::parseLevel(values["--log-level"]);
+        if (!level) return {std::nullopt, "--log-level " + values["--log-level"] + ": expected off, errors, refusals or requests"};
+        options.logLevel = *level;
+    }
+    if (values.count("--log-sample") != 0) {
+        const auto sample = wholeNumber(values["--log-sample"]);
+        if (!sample || *sample < 1 || *sample > kMaxLogSample) {
+            return {std::nullopt, "--log-sample " + values["--log-sample"] + ": expected 1 to 1000000"};
+        }
+        options.logSample = static_cast<unsigned>(*sample);
     }
     options.dataDir = values.count("--data-dir") != 0 ? values["--data-dir"] : defaultDataDir(environment);
     options.contentDir = values.count("--content") != 0 ? values["--content"] : builtInContent;

@@ -18,11 +18,17 @@
 //   --game-resources DIR VONARO_SERVER_GAME_RESOURCES  default the game's Resources of the build
 //                                                (the play screen's pictures, for replay checks)
 //   --require-replay     grades without a replay are refused (default: accepted)
+//   --log-level L        VONARO_SERVER_LOG_LEVEL  default requests: off, errors (status 500 and
+//                                                over), refusals (400 and over) or requests (all)
+//   --log-sample N       VONARO_SERVER_LOG_SAMPLE default 1: at level requests, one in N of the
+//                                                answers under 400 is written
 
 #include <functional>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "RequestLog.h"
 
 namespace vonaro::server {
 
@@ -41,6 +47,8 @@ struct ServerOptions {
     size_t maxConnections = 4096;
     std::string gameResources;  // empty: the build's
     bool requireReplay = false;
+    LogLevel logLevel = LogLevel::Requests;
+    unsigned logSample = 1;
     bool help = false;
 
     using Environment = std::function<std::optional<std::string>(const char* name)>;

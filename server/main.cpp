@@ -125,7 +125,7 @@ int serve(const ServerOptions& options) {
                             options.gameResources.empty() ? builtInGameResources() : options.gameResources,
                             options.dataDir + "/replay-check");
     api.checkReplays(replays, options.requireReplay);
-    GameServer server(api, *resources, *storage, transportSettings(options));
+    GameServer server(api, *resources, *storage, transportSettings(options), {options.logLevel, options.logSample});
     const int port = server.bind(options.host, options.port);
     if (port < 0) {
         return fail("cannot listen on " + options.host + ":" + std::to_string(options.port) +

@@ -82,6 +82,8 @@ TEST(ServerOptionsTest, BadValuesAreRefusedWithTheirFlag) {
         {{"--idle-timeout", "1.2345"}, "--idle-timeout"}, {{"--idle-timeout", "5s"}, "--idle-timeout"},
         {{"--idle-timeout", "1."}, "--idle-timeout"},     {{"--max-connections", "0"}, "--max-connections"},
         {{"--max-connections", "1000001"}, "--max-connections"},
+        {{"--log-level", "debug"}, "--log-level"},        {{"--log-level", "Requests"}, "--log-level"},
+        {{"--log-sample", "0"}, "--log-sample"},          {{"--log-sample", "1000001"}, "--log-sample"},
     };
     for (const auto& [args, expected] : cases) {
         const auto parsed = parse(args);
@@ -89,6 +91,18 @@ TEST(ServerOptionsTest, BadValuesAreRefusedWithTheirFlag) {
         EXPECT_NE(parsed.error.find(expected), std::string::npos) << parsed.error;
     }
     EXPECT_TRUE(parse({"--help"}).options->help);
+}
+
+TEST(ServerOptionsTest, TheRequestLogWritesEveryAnswerUnlessToldLess) {
+    const auto defaults = parse({});
+    ASSERT_TRUE(defaults.options) << defaults.error;
+    EXPECT_EQ(defaults.options->logLevel, LogLevel::Requests);
+    EXPECT_EQ(defaults.options->logSample, 1u);
+    const auto chosen = parse({"--log-level", "refusals", "--log-sample", "100"}, {{"VONARO_SERVER_LOG_LEVEL", "off"}});
+    ASSERT_TRUE(chosen.options) << chosen.error;
+    EXPECT_EQ(chosen.options->logLevel, LogLevel::Refusals);
+    EXPECT_EQ(chosen.options->logSample, 100u);
+    EXPECT_EQ(parse({}, {{"VONARO_SERVER_LOG_LEVEL", "errors"}}).options->logLevel, LogLevel::Errors);
 }
 
 TEST(ServerOptionsTest, APostgresqlAddressGoesToTheDatabaseLibraryAsItIs) {
