@@ -9,6 +9,8 @@
 #include <utility>
 #include <vector>
 
+#include "OpenFile.h"
+
 namespace vonaro::server {
 
 struct HttpRequest {
@@ -35,12 +37,13 @@ struct HttpResponse {
     std::string contentType = "text/plain; charset=utf-8";
     std::vector<std::pair<std::string, std::string>> headers;  // beyond type, length, connection
     std::string body;  // left out of the answer to a HEAD request; its length is still sent
-    // Bytes sent after `body` without a copy: a slice of a file held in memory, kept alive
-    // by `sharedOwner` until the answer is out (a slow download holds no copy of its own).
-    std::shared_ptr<const std::string> sharedOwner;
-    std::string_view sharedSlice;
+    // Bytes sent after `body` straight from a file (sendfile): `fileLength` bytes from
+    // `fileOffset`, the file kept open by the answer until they are out.
+    std::shared_ptr<const OpenFile> file;
+    size_t fileOffset = 0;
+    size_t fileLength = 0;
 
-    [[nodiscard]] size_t contentLength() const { return body.size() + sharedSlice.size(); }
+    [[nodiscard]] size_t contentLength() const { return body.size() + fileLength; }
 
     // A one-line plain text answer.
     static HttpResponse text(int status, const std::string& line) {

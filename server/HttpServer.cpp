@@ -5,9 +5,9 @@
 #include <netinet/tcp.h>
 #include <sys/epoll.h>
 #include <sys/eventfd.h>
+#include <sys/sendfile.h>
 #include <sys/socket.h>
 #include <sys/syscall.h>
-#include <sys/uio.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -23,11 +23,12 @@ struct HttpServer::Connection {
     const int epollFd;  // the epoll set it is armed in
     std::string received;   // bytes of requests not yet answered
     std::string sending;    // the answer being written: status line, headers, owned body
-    std::shared_ptr<const std::string> sharedOwner;  // keeps sharedSlice alive
-    std::string_view sharedSlice;                     // sent after `sending`
+    std::shared_ptr<const OpenFile> file;  // sent after `sending`: fileLength bytes from fileOffset
+    size_t fileOffset = 0;
+    size_t fileLength = 0;
     size_t sent = 0;        // of both together
 
-    [[nodiscard]] size_t answerSize() const { return sending.size() + sharedSlice.size(); }
+    [[nodiscard]] size_t answerSize() const { return sending.size() + fileLength; }
     bool closeAfterSend = false;
     bool continueSent = false;  // "100 Continue" given for the request under way
     bool peerClosed = false;    // no more bytes will come (the peer or the reaper shut it)
@@ -366,9 +367,10 @@ bool HttpServer::send(Connection& connection, const HttpResponse& response, cons
                       bool keepAlive) {
     const bool head = request.method == "HEAD";
     connection.sending = serialise(response, head, keepAlive, request.minorVersion);
-    if (!head && !response.sharedSlice.empty()) {
-        connection.sharedOwner = response.sharedOwner;
-        connection.sharedSlice = response.sharedSlice;
+    if (!head && response.file && response.fileLength != 0) {
+        connection.file = response.file;
+        connection.fileOffset = response.fileOffset;
+        connection.fileLength = response.fileLength;
     }
     connection.sent = 0;
     connection.closeAfterSend = !keepAlive;
@@ -386,28 +388,25 @@ bool HttpServer::send(Connection& connection, const HttpResponse& response, cons
 
 bool HttpServer::flush(Connection& connection) {
     while (connection.sent < connection.answerSize()) {
-        // What is left of the head and owned body, then of the shared slice, in one call.
-        iovec parts[2];
-        size_t count = 0;
         const size_t owned = connection.sending.size();
+        ssize_t put = 0;
         if (connection.sent < owned) {
-            parts[count++] = {const_cast<char*>(connection.sending.data() + connection.sent), owned - connection.sent};
+            // The head and owned body; a file part follows in the same segment where it fits.
+            const int more = connection.fileLength != 0 ? MSG_MORE : 0;
+            put = ::send(connection.fd, connection.sending.data() + connection.sent, owned - connection.sent,
+                         MSG_NOSIGNAL | more);
+        } else {
+            const size_t done = connection.sent - owned;
+            off_t offset = static_cast<off_t>(connection.fileOffset + done);
+            put = ::sendfile(connection.fd, connection.file->fd(), &offset, connection.fileLength - done);
+            if (put == 0) return false;  // the file is shorter than when it was opened
         }
-        const size_t sliceDone = connection.sent > owned ? connection.sent - owned : 0;
-        if (sliceDone < connection.sharedSlice.size()) {
-            parts[count++] = {const_cast<char*>(connection.sharedSlice.data() + sliceDone),
-                              connection.sharedSlice.size() - sliceDone};
-        }
-        msghdr message{};
-        message.msg_iov = parts;
-        message.msg_iovlen = count;
-        const ssize_t put = ::sendmsg(connection.fd, &message, MSG_NOSIGNAL);
         if (put > 0) {
             connection.sent += static_cast<size_t>(put);
             continue;
         }
-        if (put < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return true;
-        if (put < 0 && errno == EINTR) continue;
+        if (errno == EAGAIN || errno == EWOULDBLOCK) return true;
+        if (errno == EINTR) continue;
         return false;
     }
     return true;
@@ -415,8 +414,8 @@ bool HttpServer::flush(Connection& connection) {
 
 bool HttpServer::readyForNext(Connection& connection) {
     connection.sending.clear();
-    connection.sharedOwner.reset();
-    connection.sharedSlice = {};
+    connection.file.reset();
+    connection.fileOffset = connection.fileLength = 0;
     connection.sent = 0;
     if (connection.closeAfterSend) {
         close(connection);

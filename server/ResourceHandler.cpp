@@ -1,9 +1,8 @@
 #include "ResourceHandler.h"
 
-#include "ByteRange.h"
+#include <cstdio>
 
-#include <fstream>
-#include <sstream>
+#include "ByteRange.h"
 
 namespace vonaro::server {
 namespace {
@@ -27,24 +26,46 @@ std::optional<ResourceHandler> ResourceHandler::load(const SongCatalogue& catalo
     ResourceHandler handler;
     for (const Song& song : catalogue.songs()) {
         for (const std::string& name : {song.musicFile, song.dataFile}) {
-            std::ifstream in(catalogue.folder() + "/" + name, std::ios::binary);
-            std::ostringstream bytes;
-            bytes << in.rdbuf();
-            if (!in) {
-                error = "cannot read " + catalogue.folder() + "/" + name;
-                return std::nullopt;
-            }
-            handler.files_[name] = std::make_shared<const std::string>(bytes.str());
+            Entry entry;
+            entry.path = catalogue.folder() + "/" + name;
+            if (!OpenFile::identify(entry.path, entry.identity, error)) return std::nullopt;
+            handler.files_[name] = std::move(entry);
         }
     }
     return handler;
 }
 
+HttpResponse ResourceHandler::changed(const Entry& entry, const std::string& why) {
+    if (!entry.changeLogged->exchange(true)) {
+        std::fprintf(stderr, "vonaro-server: %s %s since the server started; it is answered 503 until a restart\n",
+                     entry.path.c_str(), why.c_str());
+    }
+    HttpResponse refusal = HttpResponse::text(503, "resource changed on the server; try again later");
+    refusal.headers.emplace_back("Retry-After", "60");
+    return refusal;
+}
+
+HttpResponse ResourceHandler::busy() {
+    HttpResponse refusal = HttpResponse::text(503, "server busy; try again");
+    refusal.headers.emplace_back("Retry-After", "1");
+    return refusal;
+}
+
 HttpResponse ResourceHandler::serve(const std::string& name, const std::string& range) const {
     const auto found = isSafeName(name) ? files_.find(name) : files_.end();
     if (found == files_.end()) return HttpResponse::text(404, "not found: no such resource");
-    const std::shared_ptr<const std::string>& bytes = found->second;
-    const size_t size = bytes->size();
+    const Entry& entry = found->second;
+    std::string error;
+    const std::shared_ptr<const OpenFile> file = OpenFile::open(entry.path, error);
+    if (!file) {
+        // Still the same file on disk: the process is out of descriptors for a moment.
+        OpenFile::Identity now;
+        std::string unused;
+        if (OpenFile::identify(entry.path, now, unused) && now == entry.identity) return busy();
+        return changed(entry, "cannot be opened (" + error + ")");
+    }
+    if (file->identity() != entry.identity) return changed(entry, "was changed on disk");
+    const size_t size = file->size();
     HttpResponse response;
     response.contentType = contentType(name);
     response.headers.emplace_back("Accept-Ranges", "bytes");
@@ -54,16 +75,15 @@ HttpResponse ResourceHandler::serve(const std::string& name, const std::string& 
         refusal.headers.emplace_back("Content-Range", "bytes */" + std::to_string(size));
         return refusal;
     }
+    response.file = file;
+    response.fileLength = size;
     if (!slice.whole) {
         response.status = 206;
         response.headers.emplace_back("Content-Range", "bytes " + std::to_string(slice.first) + "-" +
                                                            std::to_string(slice.last) + "/" + std::to_string(size));
-        response.sharedOwner = bytes;
-        response.sharedSlice = std::string_view(*bytes).substr(slice.first, slice.last - slice.first + 1);
-        return response;
+        response.fileOffset = slice.first;
+        response.fileLength = slice.last - slice.first + 1;
     }
-    response.sharedOwner = bytes;
-    response.sharedSlice = *bytes;
     return response;
 }
 

@@ -52,7 +52,8 @@ size_t connectionsThatFit(const ServerOptions& options) {
         getrlimit(RLIMIT_NOFILE, &limit);
     }
     const size_t reserved = reservedDescriptors(options.threads);
-    const size_t available = limit.rlim_cur > reserved ? static_cast<size_t>(limit.rlim_cur) - reserved : 1;
+    // Two descriptors a connection: its socket, and the song file it may be sending.
+    const size_t available = limit.rlim_cur > reserved + 2 ? (static_cast<size_t>(limit.rlim_cur) - reserved) / 2 : 1;
     if (available >= options.maxConnections) return options.maxConnections;
     std::fprintf(stderr, "vonaro-server: --max-connections %zu lowered to %zu, the open-file limit\n",
                  options.maxConnections, available);

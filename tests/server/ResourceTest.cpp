@@ -1,8 +1,11 @@
 // Song files and avatar pictures served by the real server.
 
+#include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 
+#include "RawConnection.h"
 #include "ServerFixture.h"
 #include "engine/graphics/Image.h"
 
@@ -97,6 +100,79 @@ TEST_F(ResourceTest, HealthCheckAnswers) {
     const Reply reply = api().get("/healthz");
     EXPECT_EQ(reply.status, 200);
     EXPECT_EQ(reply.body, "ok\n");
+}
+
+}  // namespace
+}  // namespace servertest
+
+namespace servertest {
+namespace {
+
+// A server of its own on a copy of the build's content folder, whose morning_trail.mp3 is
+// replaced by `musicBytes` before the server starts.
+class ContentCopyTest : public ::testing::Test {
+protected:
+    static constexpr const char* kMusic = "morning_trail.mp3";
+
+    void startWith(const std::string& musicBytes) {
+        std::filesystem::copy(VONARO_SERVER_CONTENT_DIR, content_.path(), std::filesystem::copy_options::recursive);
+        std::ofstream(content_ / kMusic, std::ios::binary) << musicBytes;
+        server_ = std::make_unique<ServerProcess>(data_.path(), std::vector<std::string>{"--content", content_.path()});
+        ASSERT_TRUE(server_->ready()) << server_->output() << server_->log();
+        client_ = std::make_unique<ApiClient>(server_->port());
+    }
+    // Puts `bytes` in place of the music file the way an operator's copy does: written
+    // beside it, then renamed over it.
+    void replaceMusic(const std::string& bytes) const {
+        const std::string beside = content_ / "new.tmp";
+        std::ofstream(beside, std::ios::binary) << bytes;
+        std::filesystem::rename(beside, content_ / kMusic);
+    }
+
+    TempFolder data_, content_;
+    std::unique_ptr<ServerProcess> server_;
+    std::unique_ptr<ApiClient> client_;
+};
+
+std::string patterned(size_t size, char seed) {
+    std::string bytes(size, '\0');
+    for (size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>((i * 131 + static_cast<size_t>(seed)) % 251);
+    return bytes;
+}
+
+// The file is sent from the descriptor opened for the request: a new version renamed over it
+// in the middle of a large transfer leaves that transfer whole and as it began; afterwards
+// the song, no longer the one the server announced, is answered 503 until a restart.
+TEST_F(ContentCopyTest, ASongRenamedOverDuringItsTransferIsSentWholeAndThenRefused) {
+    const std::string original = patterned(24u << 20, 'a');  // far more than the sockets hold
+    startWith(original);
+    RawConnection connection(server_->port());
+    ASSERT_TRUE(connection.connected());
+    ASSERT_TRUE(connection.send(std::string("GET /vonaro/resources/") + kMusic + " HTTP/1.1\r\nHost: t\r\n\r\n"));
+    bool closed = false;
+    std::string got = connection.receive(closed, [](const std::string& bytes) { return bytes.size() > (1u << 20); });
+    replaceMusic(patterned(original.size(), 'b'));
+    got += connection.receive(closed, [&](const std::string& bytes) {
+        const size_t head = got.find("\r\n\r\n");
+        return head != std::string::npos && got.size() + bytes.size() >= head + 4 + original.size();
+    });
+    const size_t head = got.find("\r\n\r\n");
+    ASSERT_NE(head, std::string::npos);
+    EXPECT_EQ(got.compare(0, 15, "HTTP/1.1 200 OK"), 0) << got.substr(0, head);
+    EXPECT_TRUE(got.substr(head + 4) == original) << "the transfer is the file it began with";
+
+    const Reply after = client_->get(std::string("/vonaro/resources/") + kMusic);
+    EXPECT_EQ(after.status, 503);
+    EXPECT_TRUE(server_->waitForLog(std::string(kMusic) + " was changed on disk since the server started"))
+        << server_->log();
+    EXPECT_EQ(client_->get("/vonaro/resources/morning_trail.dat").status, 200) << "the other files are served as before";
+}
+
+TEST_F(ContentCopyTest, ARemovedSongIsRefusedAsChangedNotAsMissing) {
+    startWith(patterned(1000, 'c'));
+    std::filesystem::remove(content_ / kMusic);
+    EXPECT_EQ(client_->get(std::string("/vonaro/resources/") + kMusic, {}, true).status, 503);
+    EXPECT_TRUE(server_->waitForLog("cannot be opened")) << server_->log();
 }
 
 }  // namespace
