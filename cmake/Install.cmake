@@ -29,4 +29,13 @@ Categories=Game;ArcadeGame;
 if(TARGET vonaro-server)
   install(TARGETS vonaro-server RUNTIME DESTINATION bin)
   install(DIRECTORY ${CMAKE_BINARY_DIR}/server/content/ DESTINATION ${VONARO_INSTALL_DATA}/vonaro-server/content)
+  # The systemd unit names the installed server by its full path, written at install time.
+  install(CODE "set(VONARO_UNIT_TEMPLATE \"${CMAKE_SOURCE_DIR}/server/vonaro-server.service.in\")")
+  install(CODE [[
+    set(unit "$ENV{DESTDIR}${CMAKE_INSTALL_PREFIX}/lib/systemd/system/vonaro-server.service")
+    message(STATUS "Installing: ${unit}")
+    set(PREFIX "${CMAKE_INSTALL_PREFIX}")
+    configure_file("${VONARO_UNIT_TEMPLATE}" "${unit}" @ONLY)
+    list(APPEND CMAKE_INSTALL_MANIFEST_FILES "${unit}")
+  ]])
 endif()

@@ -79,6 +79,7 @@ std::string defaultDataDir(const ServerOptions::Environment& environment) {
 std::string ServerOptions::usage() {
     return "usage: vonaro-server [--listen HOST:PORT] [--data-dir DIR] [--content DIR] [--db URL] [--threads N]\n"
            "                     [--request-timeout S] [--idle-timeout S] [--max-connections N]\n"
+           "       vonaro-server backup FILE | restore FILE [--data-dir DIR | --db sqlite:PATH]\n"
            "  --listen HOST:PORT  address to listen on (default 127.0.0.1:8080; port 0 picks a free port)\n"
            "  --data-dir DIR      folder of the database (default $XDG_DATA_HOME/vonaro-server)\n"
            "  --content DIR       folder of the songs and their catalogue (default: PREFIX/share/vonaro-server/content\n"

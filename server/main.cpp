@@ -11,6 +11,8 @@
 #include <thread>
 
 #include "ApiHandler.h"
+#include "DatabaseCommands.h"
+#include "DatabaseLock.h"
 #include "ReplaySimulator.h"
 #include "GameServer.h"
 #include "ResourceHandler.h"
@@ -111,6 +113,12 @@ int serve(const ServerOptions& options) {
     if (!catalogue) return fail("content: " + error);
     const auto resources = ResourceHandler::load(*catalogue, error);
     if (!resources) return fail("content: " + error);
+    // A SQLite database has one server: a second one on it stops here, naming the first.
+    std::optional<DatabaseLock> databaseLock;
+    if (options.postgresConnection.empty()) {
+        databaseLock = DatabaseLock::acquire(options.databasePath, error);
+        if (!databaseLock) return fail(error);
+    }
     std::unique_ptr<Storage> storage;
     try {
         if (options.postgresConnection.empty()) {
@@ -132,6 +140,7 @@ int serve(const ServerOptions& options) {
         return fail("cannot listen on " + options.host + ":" + std::to_string(options.port) +
                     " (address in use or not available)");
     }
+    if (databaseLock) databaseLock->describe("listening on " + options.host + ":" + std::to_string(port));
     std::thread signalThread = stopOnSignal(server);
     std::printf("vonaro-server: listening on %s:%d\n", options.host.c_str(), port);
     std::fflush(stdout);
@@ -148,6 +157,7 @@ int main(int argc, char** argv) {
     engine::installImageCodecs();
     engine::installTtfText();
     const std::vector<std::string> args(argv + 1, argv + argc);
+    if (DatabaseCommands::isCommand(args)) return DatabaseCommands::run(args, environment, builtInContent());
     const auto parsed = ServerOptions::parse(args, environment, builtInContent());
     if (!parsed.options) {
         std::fprintf(stderr, "vonaro-server: %s\n%s", parsed.error.c_str(), ServerOptions::usage().c_str());

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -66,6 +67,21 @@ TEST_F(InstallTest, PutsEveryPartWhereTheDesktopAndTheProgramsLookForIt) {
     for (const std::string& line : std::vector<std::string>{"Type=Application\n", "Name=Vonaro\n", "Icon=vonaro\n",
                                     "Exec=\"" + installed("bin/vonaro") + "\"\n"})
         EXPECT_NE(entry.find(line), std::string::npos) << line << entry;
+}
+
+// The systemd unit runs the installed server under its own user with the system read-only;
+// where systemd's analyser is installed, its offline exposure score must stay low.
+TEST_F(InstallTest, TheServiceUnitRunsTheInstalledServerHardened) {
+    if (ServerProcess::binary().empty()) GTEST_SKIP() << "this build has no game server";
+    const std::string unitPath = installed("lib/systemd/system/vonaro-server.service");
+    const std::string unit = readFile(unitPath);
+    for (const std::string& line : std::vector<std::string>{"ExecStart=" + installed("bin/vonaro-server") + "\n",
+                                                            "DynamicUser=yes\n", "ProtectSystem=strict\n",
+                                                            "PrivateTmp=yes\n", "NoNewPrivileges=yes\n"})
+        EXPECT_NE(unit.find(line), std::string::npos) << line << unit;
+    if (std::system("command -v systemd-analyze > /dev/null 2>&1") != 0) GTEST_SKIP() << "systemd-analyze is not installed";
+    const HostRun security = runProgram("/usr/bin/env", {"systemd-analyze", "security", "--offline=yes", "--threshold=40", unitPath}, {}, 60);
+    EXPECT_EQ(security.exitCode, 0) << security.transcript();
 }
 
 TEST_F(InstallTest, InstalledGameRunsFromItsPrefixAgainstTheInstalledServer) {
