@@ -36,6 +36,21 @@ const std::vector<std::string_view>& SystemTexts::all() {
         "没有可以邀请的好友",                  // 29 nobody to invite
         "排行榜暂时没有成绩",                  // 30 empty rank list
         "歌曲下载后可离线游戏",                // 31
+        "设置",                                // 32 settings screen: title
+        "音乐音量",                            // 33 music volume
+        "音效音量",                            // 34 effects volume
+        "音频延迟",                            // 35 audio offset
+        "键盘按键",                            // 36 desktop keys
+        "全屏",                                // 37 full screen
+        "开",                                  // 38 on
+        "关",                                  // 39 off
+        "节拍校准",                            // 40 calibration screen: title
+        "跟着节拍点击屏幕任意位置",            // 41 tap along with the beat
+        "点击次数",                            // 42 taps so far
+        "建议延迟",                            // 43 proposed offset
+        "波动",                                // 44 spread of the taps
+        "毫秒",                                // 45 milliseconds
+        "继续点击可更精确",                    // 46 tapping on refines it
     };
     return texts;
 }

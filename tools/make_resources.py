@@ -16,7 +16,7 @@ from resgen import particles, pictures, server_songs, sheet, songs, sounds  # no
 ROOT = pathlib.Path(__file__).resolve().parent.parent
 RESOURCES = ROOT / "Resources"
 SERVER_CONTENT = ROOT / "server" / "content"
-SOUND_NAMES = ["bg_music.mp3", "button_effect.mp3", "normal-slidertick.wav"]
+SOUND_NAMES = ["bg_music.mp3", "button_effect.mp3", "calibration_beat.wav", "normal-slidertick.wav"]
 PARTICLE_NAMES = ["ExplodingRing.plist"]
 
 

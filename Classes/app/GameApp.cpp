@@ -18,10 +18,13 @@
 #include "friends/FriendMain.h"
 #include "friends/FriendRecommand.h"
 #include "play/GameScene.h"
+#include "screens/CalibrationScene.h"
 #include "screens/ChooseSongScene.h"
 #include "screens/Help.h"
 #include "screens/MainMenuScene.h"
+#include "screens/PlayerSettings.h"
 #include "screens/RankListScene.h"
+#include "screens/SettingsScene.h"
 
 namespace {
 
@@ -43,6 +46,8 @@ constexpr SceneEntry<PlainFactory> kPlainScenes[] = {
     {SceneId::kMainMenu, &MainMenuScene::scene},
     {SceneId::kFriendMain, &FriendMain::scene},
     {SceneId::kHelp, &Help::scene},
+    {SceneId::kCalibration, &CalibrationScene::scene},
+    {SceneId::kSettings, &SettingsScene::scene},
 };
 
 constexpr SceneEntry<RowsFactory> kRowsScenes[] = {
@@ -88,8 +93,7 @@ bool GameApp::applicationDidFinishLaunching() {
     engine::AudioEngine& audio = engine::AudioEngine::instance();
     audio.preloadBackgroundMusic(fullPath(kBgMusic));
     audio.preloadEffect(fullPath(kButtonEffect));
-    audio.setEffectsVolume(kEffectsVolume);
-    audio.setBackgroundMusicVolume(kMusicVolume);
+    PlayerSettings::applyAtLaunch();
 
     GlobalData::useSDK = engine::Settings::instance().useSdk();
     engine::log("%s", kLaunchLogLine);

@@ -11,6 +11,7 @@ class GameApp : public engine::Application {
 public:
     static constexpr const char* kBgMusic = "bg_music.mp3";
     static constexpr const char* kButtonEffect = "button_effect.mp3";
+    // The volumes until the player keeps others (PlayerSettings).
     static constexpr float kEffectsVolume = 0.8f;
     static constexpr float kMusicVolume = 0.7f;
     // libcurl's global initialisation flags: every feature.
@@ -33,7 +34,7 @@ public:
     static void stopBgMusic();
     static void playButtonEffect();
 
-    // Switches to a screen that takes no rows (1, 4, 18). Any other number does nothing.
+    // Switches to a screen that takes no rows (1, 4, 18, 19, 20). Any other number does nothing.
     static void ChangeScene(int sceneId);
     // Switches to a screen that is given rows (2, 5, 6, 8, 10, 13, 17); the screen gets its
     // own copy. Any other number does nothing.

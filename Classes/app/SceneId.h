@@ -13,4 +13,6 @@ struct SceneId {
     static constexpr int kRankList = 13;           // with rows
     static constexpr int kGame = 17;               // with rows: the chosen song's row
     static constexpr int kHelp = 18;               // number only
+    static constexpr int kCalibration = 19;        // number only
+    static constexpr int kSettings = 20;           // number only
 };

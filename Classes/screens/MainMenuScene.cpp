@@ -1,5 +1,8 @@
 #include "screens/MainMenuScene.h"
 
+#include <iterator>
+#include <utility>
+
 #include "app/GameApp.h"
 #include "app/GlobalData.h"
 #include "app/SceneId.h"
@@ -22,6 +25,7 @@
 #include "net/NetDatas.h"
 #include "net/RequestCatalog.h"
 #include "net/UserInfo.h"
+#include "screens/CalibrationScene.h"
 #include "screens/Help.h"
 #include "screens/RankListScene.h"
 #include "ui/Loading.h"
@@ -52,6 +56,8 @@ constexpr float kPulseLargeScale = 1.08f;
 constexpr float kPulseSeconds = 2.5f;
 constexpr float kBlinkSeconds = 1.f;
 constexpr float kDrawerOpenX = -136.f;  // times SCREEN_RATIO
+// Between the calibration and settings buttons, and between them and the rank button.
+constexpr float kSettingsButtonGap = 6.f;
 constexpr int kUserPanelZ = 600;
 constexpr int kNicknameZ = 600;
 constexpr int kAvatarZ = 600;
@@ -177,16 +183,33 @@ void MainMenuScene::addDrawer() {
         drawerMenu->addChild(friends, 0, kFriendsButtonTag);
     }
     RefPtr<engine::MenuItemSprite> rank = MyMenuItemSprite::create("btn_main_rank.png", 1.f, callback);
+    const float rankY = 240 - 2 * (friendsHeight - 15);
     if (rank) {
-        rank->setPosition(870 * SCREEN_RATIO, 240 - 2 * (friendsHeight - 15));
+        rank->setPosition(870 * SCREEN_RATIO, rankY);
         drawerMenu->addChild(rank, 0, kRankButtonTag);
     }
+    addSettingsButtons(rankY, rank ? rank->getContentSize().height : 0);
     addChild(drawerMenu, kDrawerZ);
     drawerMenu->runAction(engine::Sequence::create({
         engine::DelayTime::create(kDrawerCloseDelay),
         engine::MoveTo::create(kDrawerSlideSeconds, Vec2(0, 0)),
         engine::CallFunc::create([this] { drawerOpen = false; }),
     }));
+}
+
+void MainMenuScene::addSettingsButtons(float rankY, float rankHeight) {
+    const auto callback = [this](engine::Ref* sender) { mainMenuCallback(sender); };
+    const std::pair<const char*, int> buttons[] = {{"btn_main_calibrate.png", kCalibrationButtonTag},
+                                                   {"btn_main_settings.png", kSettingsButtonTag}};
+    for (size_t i = 0; i < std::size(buttons); ++i) {
+        RefPtr<engine::MenuItemSprite> button = MyMenuItemSprite::create(buttons[i].first, 1.f, callback);
+        if (!button) continue;
+        const engine::Size size = button->getContentSize();
+        const float side = i == 0 ? -1.f : 1.f;
+        button->setPosition(870 * SCREEN_RATIO + side * (size.width / 2 + kSettingsButtonGap / 2),
+                            rankY - rankHeight / 2 - kSettingsButtonGap - size.height / 2);
+        drawerMenu->addChild(button, 0, buttons[i].second);
+    }
 }
 
 void MainMenuScene::addUserPanel(engine::MenuItem& arrow) {
@@ -430,6 +453,13 @@ void MainMenuScene::mainMenuCallback(engine::Ref* sender) {
         case kHelpButtonTag:
             Help::parent = Help::kFromMainMenu;
             GameApp::ChangeScene(SceneId::kHelp);
+            break;
+        case kCalibrationButtonTag:
+            CalibrationScene::parent = CalibrationScene::kFromMainMenu;
+            GameApp::ChangeScene(SceneId::kCalibration);
+            break;
+        case kSettingsButtonTag:
+            GameApp::ChangeScene(SceneId::kSettings);
             break;
         case kArrowTag:
             moveDrawer(!drawerOpen);

@@ -4,7 +4,8 @@
 // reads the account from the host and runs the start-up chain (probe, system texts, user id,
 // user info), each request sent from the previous answer. Then it shows the player's avatar,
 // nickname and score in a drawer that slides on its arrow, and offers start (the player's
-// songs, then the song chooser), friends, rankings and help. The screen owns its widgets
+// songs, then the song chooser), friends, rankings, help, and under the drawer's rank button
+// the calibration and the settings. The screen owns its widgets
 // through the tree; the members are handles onto those children. The step counter and the
 // host account values are process-wide: they outlive the screen.
 
@@ -24,6 +25,8 @@ public:
     static constexpr int kStartButtonTag = 1001;
     static constexpr int kFriendsButtonTag = 1002;
     static constexpr int kRankButtonTag = 1004;
+    static constexpr int kCalibrationButtonTag = 1008;
+    static constexpr int kSettingsButtonTag = 1009;
     static constexpr int kDrawerMenuTag = 2004;
     static constexpr int kHelpButtonTag = 2005;
     static constexpr int kArrowTag = 3333;
@@ -106,6 +109,8 @@ private:
     void addHelpMenu();
     void addDrawer();
     void addUserPanel(engine::MenuItem& arrow);
+    // The calibration and settings buttons side by side under the rank button at `rankY`.
+    void addSettingsButtons(float rankY, float rankHeight);
     // The step's next move after a successful answer (or, at creation, the user row's display).
     void handleStep();
     // The user row arrived (or was already there): nickname, score, avatar, pulse.

@@ -330,6 +330,62 @@ def main_rank(name):
     return _icon_button(124, 56, "排行", _icon_trophy(28))
 
 
+def _icon_gear(size):
+    s = size * SS
+    m = d.mask(s, s)
+    dr = ImageDraw.Draw(m)
+    c = s / 2
+    for i in range(8):
+        a = math.radians(i * 45)
+        x, y = c + math.cos(a) * 0.36 * s, c + math.sin(a) * 0.36 * s
+        dr.ellipse((x - 0.1 * s, y - 0.1 * s, x + 0.1 * s, y + 0.1 * s), fill=255)
+    dr.ellipse((0.16 * s, 0.16 * s, 0.84 * s, 0.84 * s), fill=255)
+    dr.ellipse((0.36 * s, 0.36 * s, 0.64 * s, 0.64 * s), fill=0)
+    return _white_icon(m)
+
+
+def _icon_beat(size):
+    """A metronome: a tall triangle with its swinging arm."""
+    s = size * SS
+    m = d.mask(s, s)
+    dr = ImageDraw.Draw(m)
+    dr.polygon(((0.3 * s, 0.95 * s), (0.7 * s, 0.95 * s), (0.58 * s, 0.08 * s), (0.42 * s, 0.08 * s)), fill=255)
+    dr.polygon(((0.38 * s, 0.78 * s), (0.62 * s, 0.78 * s), (0.55 * s, 0.3 * s), (0.45 * s, 0.3 * s)), fill=0)
+    dr.line(((0.5 * s, 0.8 * s), (0.82 * s, 0.14 * s)), fill=255, width=int(0.07 * s))
+    dr.ellipse((0.66 * s, 0.3 * s, 0.82 * s, 0.46 * s), fill=255)
+    return _white_icon(m)
+
+
+def _stacked_icon_button(w, h, text, icon):
+    """Small warm button: an icon over a short caption."""
+    W, H = w * SS, h * SS
+    layer = d.new(W, H)
+    cap = kit.caption(text, int(h * 0.3))
+    ih = icon.size[1]
+    total = ih + 1 * SS + cap.size[1]
+    y = (H - total) / 2 - 1.5 * SS
+    d.over(layer, icon, (W - icon.size[0]) / 2, y)
+    d.over(layer, cap, (W - cap.size[0]) / 2, y + ih + 1 * SS)
+    img = kit.button_body(w, h, h * 0.3, "orange")
+    d.over(img, layer)
+    return d.down(img, w, h)
+
+
+@picture("btn_main_calibrate.png")
+def main_calibrate(name):
+    return _stacked_icon_button(60, 54, "校准", _icon_beat(22))
+
+
+@picture("btn_main_settings.png")
+def main_settings(name):
+    return _stacked_icon_button(60, 54, "设置", _icon_gear(22))
+
+
+@picture("btn_calibrate.png")
+def calibrate(name):
+    return kit.warm_button(150, 60, "校准")
+
+
 @picture("head.png")
 def head(name):
     """Avatar placeholder: a soft silhouette in a ring, 64 x 64."""

@@ -1,4 +1,4 @@
-"""Menu music loop and the two effects."""
+"""Menu music loop, the two effects and the calibration's beat."""
 from . import compose as c
 from . import music
 
@@ -30,3 +30,24 @@ def write(resources, log):
     tick = music._mix(music.sox(0.05, "sine", "2600", "fade", "q", "0.0005", "0.05", "0.048") * 0.6,
                       music.sox(0.03, "noise", "highpass", "6000", "fade", "q", "0", "0.03", "0.029") * 0.35)
     music.write_wav(resources / "normal-slidertick.wav", music.master([music.np.stack([tick, tick], axis=1)], 0.06)[:, 0] * 0.8)
+
+    write_beat(resources, log)
+
+
+BEAT_SECONDS = 0.5  # CalibrationScene::kBeatSeconds
+BEAT_LOOP_BEATS = 4
+
+
+def write_beat(resources, log):
+    """The calibration's click track: a click starting exactly on every half second, a louder
+    one on the first of four, as an uncompressed loop (no encoder delay moves the clicks)."""
+    beat = int(round(BEAT_SECONDS * music.RATE))
+    track = music.np.zeros(beat * BEAT_LOOP_BEATS, dtype=music.np.float32)
+    for i in range(BEAT_LOOP_BEATS):
+        pitch = "1800" if i == 0 else "1200"
+        click = music._mix(music.sox(0.04, "sine", pitch, "fade", "q", "0", "0.04", "0.036") * 0.8,
+                           music.sox(0.01, "noise", "highpass", "3000", "fade", "q", "0", "0.01", "0.009") * 0.3)
+        gain = 1.0 if i == 0 else 0.7
+        track[i * beat:i * beat + len(click)] += click[:beat] * gain
+    music.write_wav(resources / "calibration_beat.wav", track * 0.8)
+    log("calibration_beat.wav: %d clicks every %.2f s, looped" % (BEAT_LOOP_BEATS, BEAT_SECONDS))
