@@ -14,6 +14,8 @@
 #include "net/MyHttpUtils.h"
 #include "net/NetDatas.h"
 #include "net/UserInfo.h"
+#include "screens/CalibrationScene.h"
+#include "screens/PlayerSettings.h"
 #include "screens/RankListScene.h"
 
 namespace {
@@ -46,6 +48,25 @@ void writeTables(engine::JsonWriter& json) {
     json.endObject();
 }
 
+// The player's settings as applied now, and the calibration's taps while it runs.
+void writeSettings(engine::JsonWriter& json) {
+    json.key("PlayerSettings::musicVolume").value(PlayerSettings::musicVolume());
+    json.key("PlayerSettings::effectsVolume").value(PlayerSettings::effectsVolume());
+    json.key("PlayerSettings::offsetMs").value(PlayerSettings::offsetMs());
+    json.key("PlayerSettings::fullScreen").value(PlayerSettings::fullScreen());
+    json.key("PlayerSettings::keys").value(PlayerSettings::keys());
+    const engine::Scene* scene = engine::Director::getInstance()->getRunningScene();
+    const auto* calibration =
+        scene && !scene->getChildren().empty() ? dynamic_cast<const CalibrationScene*>(scene->getChildren().front().get()) : nullptr;
+    if (!calibration) return;
+    json.key("CalibrationScene::taps").value(static_cast<int>(calibration->estimate().taps()));
+    const auto estimate = calibration->estimate().estimate();
+    json.key("CalibrationScene::proposedOffsetMs");
+    if (estimate) json.value(*calibration->proposedOffsetMs()); else json.null();
+    json.key("CalibrationScene::spreadMs");
+    if (estimate) json.value(static_cast<float>(estimate->spreadMs)); else json.null();
+}
+
 void writeValues(engine::JsonWriter& json) {
     json.key("values").beginObject();
     json.key("GlobalData::emptyStr").value(GlobalData::emptyStr);
@@ -54,6 +75,7 @@ void writeValues(engine::JsonWriter& json) {
     json.key("NetDatas::retValue").value(NetDatas::retValue.load());
     json.key("NetDatas::currState").value(NetDatas::currState.load());
     json.key("NetDatas::cancleFlag").value(NetDatas::cancleFlag.load());
+    writeSettings(json);
     json.endObject();
 }
 

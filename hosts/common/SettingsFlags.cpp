@@ -5,7 +5,9 @@
 
 #include "CommandLine.h"
 #include "engine/base/Log.h"
+#include "FlagValues.h"
 #include "engine/platform/HostProfile.h"
+#include "engine/platform/HostSettings.h"
 #include "engine/platform/Settings.h"
 #include "play/PlayRunner.h"
 
@@ -67,6 +69,19 @@ bool setUseSdk(const std::string& text, std::string& error) {
     return false;
 }
 
+// A volume from 0 to 1, the run's choice over the kept one.
+CommandLine::Handler storeVolume(const std::string& flag, std::optional<float>& into) {
+    return [flag, &into](const std::string& text, std::string& error) {
+        double volume = 0;
+        if (!parseSeconds(text, volume) || volume > 1) {
+            error = flag + " needs a volume from 0 to 1, got \"" + text + "\"";
+            return false;
+        }
+        into = static_cast<float>(volume);
+        return true;
+    };
+}
+
 bool setVerbose(const std::string&, std::string&) {
     engine::setLogDisplayLevel(engine::LogLevel::Debug);
     return true;
@@ -91,6 +106,13 @@ void addTo(CommandLine& line) {
                                        std::string(engine::HostProfile::kDefaultFileName) + " in the data folder)",
               [&settings](const std::string& file, std::string&) { settings.setProfilePath(file); return true; }});
     line.add({"--use-sdk", "0|1", "0: the game's own pause and result panels (default); 1: the host's", setUseSdk});
+    auto& run = engine::HostSettings::instance().runChoices();
+    line.add({"--music-volume", "V", "the music's volume for this run, 0 to 1 (default: as kept in the settings)",
+              storeVolume("--music-volume", run.musicVolume)});
+    line.add({"--effects-volume", "V", "the effects' volume for this run, 0 to 1 (default: as kept in the settings)",
+              storeVolume("--effects-volume", run.effectsVolume)});
+    line.add({"--fullscreen", "", "start in full screen (default: as kept in the settings)",
+              [&run](const std::string&, std::string&) { run.fullScreen = true; return true; }});
     line.add({"--verbose", "", "also print the diagnostic lines (as " + std::string(kVerboseVariable) + "=1 does)",
               setVerbose});
 }

@@ -1,7 +1,8 @@
 #pragma once
-// The flags every host takes for the process-wide settings (engine/platform/Settings.h) and
-// the log: --server, --resources, --cache-dir, --data-dir, --font, --audio, --profile,
-// --use-sdk, --verbose. Values
+// The flags every host takes for the process-wide settings (engine/platform/Settings.h), the
+// player's settings for one run (engine/platform/HostSettings.h: they win over the kept ones
+// and are not kept) and the log: --server, --resources, --cache-dir, --data-dir, --font,
+// --audio, --profile, --use-sdk, --music-volume, --effects-volume, --fullscreen, --verbose. Values
 // that cannot be right are refused while the command line is read: a server that is not an
 // http or https address, a resources folder that is missing or holds no packaged songs table.
 

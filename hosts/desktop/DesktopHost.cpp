@@ -50,6 +50,7 @@ DesktopHost::DesktopHost(DesktopOptions options)
                   [this](engine::TouchPhase phase, int id, engine::Vec2 view) { sendTouch(phase, id, view); }) {}
 
 DesktopHost::~DesktopHost() {
+    engine::HostSettings::instance().detach(this);
     engine::Director::getInstance()->setRenderer(nullptr);
     if (launched_) GameHost::shutdown();
     renderer_.reset();
@@ -81,6 +82,7 @@ bool DesktopHost::open() {
     engine::Director::getInstance()->setRenderer(renderer_.get());
     int w = 0, h = 0;
     SDL_GetWindowSize(window_, &w, &h);
+    engine::HostSettings::instance().attach(this);
     GameHost::rendererInit(w, h);
     launched_ = true;
     if (options_.playSong) return enterSongWhenDue();
@@ -228,16 +230,35 @@ engine::Vec2 DesktopHost::cursor() const {
     return {float(x), float(y)};
 }
 
+bool DesktopHost::isFullScreen() const { return (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0; }
+
 void DesktopHost::toggleFullScreen() {
-    const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+    applyFullScreen(!isFullScreen());
+    engine::HostSettings::instance().noteFullScreen(isFullScreen());
+}
+
+void DesktopHost::applyFullScreen(bool on) {
+    const bool full = isFullScreen();
+    if (full == on) return;
     if (!full) SDL_GetWindowSize(window_, &windowedWidth_, &windowedHeight_);
-    if (SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) {
+    if (SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
         say("cannot change to or from full screen: %s", SDL_GetError());
         return;
     }
     // Back in a window, the size it had before: not every window manager restores it.
-    if (full) SDL_SetWindowSize(window_, windowedWidth_, windowedHeight_);
-    note(full ? "full screen off" : "full screen on");
+    if (!on) SDL_SetWindowSize(window_, windowedWidth_, windowedHeight_);
+    note(on ? "full screen on" : "full screen off");
+}
+
+bool DesktopHost::applyKeys(const std::string& keys) {
+    KeyFingers::Keys parsed{};
+    std::string refusal;
+    if (!DesktopOptions::parseKeys(keys, parsed, refusal)) {
+        say("%s", refusal.c_str());
+        return false;
+    }
+    keyFingers_.setKeys(parsed);
+    return true;
 }
 
 void DesktopHost::setIcon() {

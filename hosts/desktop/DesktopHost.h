@@ -22,10 +22,12 @@
 #include "KeyFingers.h"
 #include "SongStart.h"
 #include "engine/core/TouchDispatcher.h"
+#include "engine/platform/HostSettings.h"
 #include "engine/render/Renderer.h"
 #include "play/ReplayWatcher.h"
 
-class DesktopHost {
+// It is the game's HostWindow: full screen and the finger keys chosen in the game apply here.
+class DesktopHost : public engine::HostWindow {
 public:
     // The longest step one frame may take, so a stalled window does not jump the game ahead.
     static constexpr double kMaxFrameSeconds = 0.25;
@@ -34,7 +36,7 @@ public:
     static constexpr const char* kReadyLine = "ready: the window shows the game and takes input";
 
     explicit DesktopHost(DesktopOptions options);
-    ~DesktopHost();
+    ~DesktopHost() override;
     DesktopHost(const DesktopHost&) = delete;
     DesktopHost& operator=(const DesktopHost&) = delete;
 
@@ -53,7 +55,13 @@ private:
     // in event order (the pointer's state now may already be past the key's event), or the
     // pointer's state before the first mouse event.
     engine::Vec2 cursor() const;
+    bool isFullScreen() const;
+    // F11 / Alt+Enter: the other state, which the game's settings then show.
     void toggleFullScreen();
+    // Full screen on or off (letterboxed), back to the earlier window size when off.
+    void applyFullScreen(bool on) override;
+    // The finger keys, as --keys takes them; refused ones are printed.
+    bool applyKeys(const std::string& keys) override;
     // Sets the window's icon from the resources; a missing picture is a warning only.
     void setIcon();
     void handleMouse(engine::TouchPhase phase, int x, int y);

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "CommandLine.h"
+#include "engine/platform/HostSettings.h"
 
 namespace {
 
@@ -25,8 +26,9 @@ bool reservedKey(SDL_Scancode key) {
            key == SDL_SCANCODE_F12;
 }
 
-// "KEY,KEY": two different SDL key names ("Z", "Left Shift", "Space") not kept by the window.
-bool parseKeys(const std::string& text, KeyFingers::Keys& keys, std::string& error) {
+}  // namespace
+
+bool DesktopOptions::parseKeys(const std::string& text, KeyFingers::Keys& keys, std::string& error) {
     const size_t comma = text.find(',');
     if (comma == std::string::npos || text.find(',', comma + 1) != std::string::npos) {
         error = "--keys needs two key names separated by a comma, got \"" + text + "\"";
@@ -53,8 +55,6 @@ bool parseKeys(const std::string& text, KeyFingers::Keys& keys, std::string& err
     return true;
 }
 
-}  // namespace
-
 void DesktopOptions::addFlags(CommandLine& line) {
     line.add({"--size", "WxH", "the window's size in pixels (default 800x480, each side 16 to 16384)",
               [this](const std::string& value, std::string& error) {
@@ -63,7 +63,11 @@ void DesktopOptions::addFlags(CommandLine& line) {
                   return false;
               }});
     line.add({"--keys", "KEY,KEY", "the two keys that touch at the mouse cursor while held (default Z,X)",
-              [this](const std::string& value, std::string& error) { return parseKeys(value, fingerKeys, error); }});
+              [this](const std::string& value, std::string& error) {
+                  if (!parseKeys(value, fingerKeys, error)) return false;
+                  engine::HostSettings::instance().runChoices().keys = value;
+                  return true;
+              }});
     line.add({"--seconds", "S", "close the window after S seconds", storeSeconds("--seconds", seconds)});
     line.add({"--screenshot", "T:FILE", "save the window at T seconds of the game's time, once every answer asked for has arrived, as a PNG file",
               appendTimedFile("--screenshot", screenshots), true});

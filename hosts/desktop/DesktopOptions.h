@@ -33,5 +33,10 @@ struct DesktopOptions {
     bool autoplay = false;
 
     // Adds this host's flags, each writing into this object (which must outlive `line`).
+    // --keys is also the run's choice of keys in engine::HostSettings, over the kept ones.
     void addFlags(CommandLine& line);
+
+    // "KEY,KEY": two different SDL key names ("Z", "Left Shift", "Space") that the window does
+    // not keep for itself (Back, full screen, screenshot); false with `error` set otherwise.
+    static bool parseKeys(const std::string& text, KeyFingers::Keys& keys, std::string& error);
 };

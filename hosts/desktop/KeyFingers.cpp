@@ -34,6 +34,11 @@ void KeyFingers::move(engine::Vec2 cursor) {
         if (held_[i]) sink_(engine::TouchPhase::Moved, kFirstTouchId + static_cast<int>(i), cursor);
 }
 
+void KeyFingers::setKeys(const Keys& keys) {
+    cancelAll();
+    keys_ = keys;
+}
+
 void KeyFingers::cancelAll() {
     for (size_t i = 0; i < kKeyCount; ++i) {
         if (!held_[i]) continue;

@@ -30,6 +30,8 @@ public:
     void move(engine::Vec2 cursor);
     // Ends every held key's touch as cancelled (the window lost the keyboard).
     void cancelAll();
+    // Other keys from now on; held keys' touches are cancelled first.
+    void setKeys(const Keys& keys);
 
 private:
     int slotOf(SDL_Scancode key) const;
