@@ -27,8 +27,9 @@ struct Host {
 
 void PrintTo(const Host& host, std::ostream* out) { *out << host.name; }
 
-const char* const kSettingsFlags[] = {"--server", "--resources", "--cache-dir", "--data-dir", "--font",
-                                      "--audio",  "--profile",   "--use-sdk",   "--verbose"};
+const char* const kSettingsFlags[] = {"--server",       "--resources",      "--cache-dir",  "--data-dir",
+                                      "--font",         "--audio",          "--profile",    "--use-sdk",
+                                      "--music-volume", "--effects-volume", "--fullscreen", "--verbose"};
 
 // No display, so a window host that got past its command line could not open a window.
 const EnvironmentChanges kNoDisplay = {
@@ -112,6 +113,10 @@ const Refusal kRefusals[] = {
     {"AudioUnknown", {"--audio", "loud"}, "--audio needs sdl or null"},
     {"FontWithoutPath", {"--font", "serif"}, "--font needs NAME=PATH"},
     {"PanelVariantUnknown", {"--use-sdk", "2"}, "--use-sdk needs 0 or 1"},
+    {"VolumeAboveOne", {"--music-volume", "1.5"}, "--music-volume needs a volume from 0 to 1"},
+    {"VolumeNegative", {"--effects-volume=-0.1"}, "--effects-volume needs a volume from 0 to 1"},
+    {"VolumeNotANumber", {"--music-volume", "loud"}, "--music-volume needs a volume from 0 to 1"},
+    {"FullScreenGivenAValue", {"--fullscreen=1"}, "--fullscreen takes no value"},
     {"EmptyValue", {"--seconds="}, "--seconds needs a value"},
     {"ValueForASwitch", {"--verbose=yes"}, "--verbose takes no value"},
     {"FlagWithoutValue", {"--seconds"}, "--seconds needs a value"},

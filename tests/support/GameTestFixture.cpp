@@ -12,6 +12,7 @@
 #include "net/NetDatas.h"
 #include "net/RequestBean.h"
 #include "net/UserInfo.h"
+#include "screens/CalibrationScene.h"
 #include "screens/RankListScene.h"
 #include "friends/FriendInfo.h"
 #include "friends/FriendInviteInside.h"
@@ -23,6 +24,7 @@
 #include "engine/platform/AudioEngine.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/HostBridge.h"
+#include "engine/platform/HostSettings.h"
 #include "engine/platform/HttpClient.h"
 #include "engine/platform/Settings.h"
 
@@ -81,6 +83,8 @@ void GameTestFixture::resetGameState() {
                                &FriendRecommand::friendDatas, &FriendInviteInside::friendDatas})
         table->clear();
     FriendListScene::pageNumber = 1;
+    CalibrationScene::parent = CalibrationScene::kFromMainMenu;
+    engine::HostSettings::instance().reset();
     MyHttpUtils::s_pIsThreadEnd = false;
     RequestBean::shareBean()->set(HttpApi::Probe, "");
     DownloadBean* bean = DownloadBean::shareBean();
