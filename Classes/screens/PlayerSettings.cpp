@@ -33,6 +33,10 @@ void applyAtLaunch() {
     host().setFullScreen(run.fullScreen.value_or(store().getBoolForKey(kFullScreenKey, false)));
     const std::string keys = run.keys.value_or(store().getStringForKey(kKeysKey, engine::HostSettings::kDefaultKeys));
     if (!host().setKeys(keys)) engine::logWarning("PlayerSettings: the host refused the kept keys \"%s\"", keys.c_str());
+    const int keptOffset = store().getIntegerForKey(kOffsetKey, 0);
+    if (keptOffset != offsetMs())
+        engine::logWarning("PlayerSettings: the kept %s %d is past ±%d; %d is used", kOffsetKey, keptOffset, kMaxOffsetMs,
+                           offsetMs());
 }
 
 float musicVolume() { return engine::AudioEngine::instance().getBackgroundMusicVolume(); }

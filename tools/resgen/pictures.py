@@ -315,7 +315,12 @@ def _icon_button(w, h, text, icon):
     x = (W - total) / 2
     d.over(layer, icon, x, (H - icon.size[1]) / 2 - 1.5 * SS)
     d.over(layer, cap, x + iw + 6 * SS, (H - cap.size[1]) / 2 - 1.5 * SS)
-    img = kit.button_body(w, h, h * 0.42, "orange")
+    return _on_button_body(layer, w, h, h * 0.42)
+
+
+def _on_button_body(layer, w, h, radius):
+    """The icon and caption layer on a warm button body, scaled down to w x h."""
+    img = kit.button_body(w, h, radius, "orange")
     d.over(img, layer)
     return d.down(img, w, h)
 
@@ -366,9 +371,7 @@ def _stacked_icon_button(w, h, text, icon):
     y = (H - total) / 2 - 1.5 * SS
     d.over(layer, icon, (W - icon.size[0]) / 2, y)
     d.over(layer, cap, (W - cap.size[0]) / 2, y + ih + 1 * SS)
-    img = kit.button_body(w, h, h * 0.3, "orange")
-    d.over(img, layer)
-    return d.down(img, w, h)
+    return _on_button_body(layer, w, h, h * 0.3)
 
 
 @picture("btn_main_calibrate.png")
