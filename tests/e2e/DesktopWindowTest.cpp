@@ -97,11 +97,12 @@ std::string windowCommand(const TempFolder& folder) {
            quoted(folder / "data") + " --size " + std::to_string(kWindowWidth) + "x" + std::to_string(kWindowHeight);
 }
 
-// The desktop host started in the background with input lines, printing to `log`; once it is
-// ready, the shell variable `variable` holds its window (a shown one other than `otherWindow`).
+// The desktop host started in the background with input lines and `flags`, printing to `log`;
+// once it is ready, the shell variable `variable` holds its window (a shown one other than
+// `otherWindow`).
 std::string startWindow(const TempFolder& folder, const std::string& log, const std::string& variable,
-                        const std::string& otherWindow = "") {
-    return windowCommand(folder) + " --log-input 2> " + quoted(log) + " &\n" + "hosts=\"$hosts $!\"\n" +
+                        const std::string& otherWindow = "", const std::string& flags = "") {
+    return windowCommand(folder) + flags + " --log-input 2> " + quoted(log) + " &\n" + "hosts=\"$hosts $!\"\n" +
            "wait_for '" + kReady + "' " + quoted(log) + "\n" + variable +
            "=$(xdotool search --onlyvisible --name '^Vonaro$' | grep -vxF \"" + otherWindow + "\" | head -1)\n";
 }
@@ -293,6 +294,38 @@ TEST(DesktopWindowTest, KeysHeldAtTheCursorAreTouchesOfTheirOwn) {
         previous = at;
     }
     EXPECT_EQ(lines.find("touch began 0"), std::string::npos) << "the mouse button stayed up\n" << lines;
+}
+
+TEST(DesktopWindowTest, TheRunsFullScreenAndKeysFlagsApplyAtLaunchAndAreNotKept) {
+    if (!installed("xvfb-run") || !installed("xdotool") || !installed("openbox"))
+        GTEST_SKIP() << "xvfb-run, xdotool or openbox is not installed";
+    TempFolder folder;
+    const std::string log = folder / "flags.log", hostLog = folder / "host.log", script = folder / "flags.sh";
+    // Full screen from the start; A is a finger key, Z is not.
+    std::ofstream(script) << kScriptPrelude << kStartWindowManager
+                          << startWindow(folder, hostLog, "win", "", " --fullscreen --keys A,S")
+                          << "wait_for 'window size 1280x720' " << quoted(hostLog) << "\n"
+                          << "xdotool windowfocus --sync \"$win\"\n"
+                          << "xdotool mousemove --window \"$win\" 600 360 keydown --window \"$win\" z"
+                          << " keyup --window \"$win\" z\n"
+                          << "xdotool mousemove --window \"$win\" 640 360 keydown --window \"$win\" a"
+                          << " keyup --window \"$win\" a\n"
+                          << "wait_for 'touch ended 1' " << quoted(hostLog) << "\n";
+    const bool ran = runUnderXvfb(script, log);
+    const std::string lines = readText(hostLog);
+    ASSERT_TRUE(ran) << readText(log) << lines;
+    EXPECT_NE(lines.find("full screen on"), std::string::npos) << lines;
+    EXPECT_NE(lines.find("touch began 1 at 640,360"), std::string::npos) << "A touches\n" << lines;
+    EXPECT_EQ(lines.find("at 600,360"), std::string::npos) << "Z does not\n" << lines;
+
+    // The next run, with the same data folder and no flags, opens in a window.
+    const std::string again = folder / "again.log", againScript = folder / "again.sh";
+    std::ofstream(againScript) << kScriptPrelude << kStartWindowManager << windowCommand(folder)
+                               << " --log-input --seconds 1 2> " << quoted(again) << "\n";
+    ASSERT_TRUE(runUnderXvfb(againScript, log)) << readText(log);
+    const std::string againLines = readText(again);
+    EXPECT_NE(againLines.find(kReady), std::string::npos) << againLines;
+    EXPECT_EQ(againLines.find("full screen on"), std::string::npos) << "the flag was this run's only\n" << againLines;
 }
 
 TEST(DesktopWindowTest, FullScreenLetterboxesAndKeepsTouchesOnTheirDesignPoints) {
