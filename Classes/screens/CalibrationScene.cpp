@@ -1,6 +1,8 @@
 #include "screens/CalibrationScene.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <string>
 
 #include "app/GameApp.h"

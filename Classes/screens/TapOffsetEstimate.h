@@ -43,7 +43,6 @@ public:
     void addTap(double seconds);
     void clear();
     [[nodiscard]] size_t taps() const { return errors_.size(); }
-    [[nodiscard]] double period() const { return period_; }
 
     // The estimate from the taps kept, or nothing before kMinTaps taps.
     [[nodiscard]] std::optional<Result> estimate() const;

@@ -4,7 +4,7 @@
 // one run. The game decides the values (its settings screen, the user defaults); the host,
 // through a HostWindow it attaches, applies them, so the game never includes the host's
 // window library. Without an attached window (the headless host, a phone) the values are
-// only held, and keysAvailable() is false. Render thread only.
+// only held. Render thread only.
 
 #include <optional>
 #include <string>
@@ -53,8 +53,6 @@ public:
     // The host changed full screen itself (its own key): the value follows, nothing is applied.
     void noteFullScreen(bool on) { fullScreen_ = on; }
 
-    // Whether the host has desktop keys at all (a window is attached).
-    [[nodiscard]] bool keysAvailable() const { return window_ != nullptr; }
     [[nodiscard]] const std::string& keys() const { return keys_; }
     // Sets and applies the keys; false, keeping the old ones, when the window refuses them.
     bool setKeys(const std::string& keys);

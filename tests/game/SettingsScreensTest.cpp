@@ -132,6 +132,20 @@ TEST_F(SettingsScreensTest, TapsAtKnownTimesGiveTheProposedOffsetAndKeepWritesIt
     }
 }
 
+TEST_F(SettingsScreensTest, TheFlashIsFullOnEachBeatAndFadesWithinAQuarterBeat) {
+    CalibrationScene* calibration = openCalibration();
+    ASSERT_NE(calibration, nullptr);
+    const engine::Sprite& flash = *calibration->getFlash();
+    for (int beat = 0; beat < 3; ++beat) {
+        EXPECT_EQ(flash.getOpacity(), 255) << "beat " << beat;
+        frames(kFramesPerBeat / 4);
+        EXPECT_GT(flash.getOpacity(), CalibrationScene::kFlashRestOpacity) << "fading, beat " << beat;
+        frames(8);
+        EXPECT_EQ(flash.getOpacity(), CalibrationScene::kFlashRestOpacity) << "at rest, beat " << beat;
+        frames(kFramesPerBeat - kFramesPerBeat / 4 - 8);
+    }
+}
+
 TEST_F(SettingsScreensTest, BackLeavesWithoutWritingToTheScreenThatOpenedIt) {
     PlayerSettings::setOffsetMs(30);
     CalibrationScene* calibration = openCalibration();
