@@ -56,15 +56,18 @@ void writeSettings(engine::JsonWriter& json) {
     json.key("PlayerSettings::fullScreen").value(PlayerSettings::fullScreen());
     json.key("PlayerSettings::keys").value(PlayerSettings::keys());
     const engine::Scene* scene = engine::Director::getInstance()->getRunningScene();
-    const auto* calibration =
-        scene && !scene->getChildren().empty() ? dynamic_cast<const CalibrationScene*>(scene->getChildren().front().get()) : nullptr;
+    if (!scene || scene->getChildren().empty()) return;
+    const auto* calibration = dynamic_cast<const CalibrationScene*>(scene->getChildren().front().get());
     if (!calibration) return;
     json.key("CalibrationScene::taps").value(static_cast<int>(calibration->estimate().taps()));
     const auto estimate = calibration->estimate().estimate();
-    json.key("CalibrationScene::proposedOffsetMs");
-    if (estimate) json.value(*calibration->proposedOffsetMs()); else json.null();
-    json.key("CalibrationScene::spreadMs");
-    if (estimate) json.value(static_cast<float>(estimate->spreadMs)); else json.null();
+    if (estimate) {
+        json.key("CalibrationScene::proposedOffsetMs").value(*calibration->proposedOffsetMs());
+        json.key("CalibrationScene::spreadMs").value(static_cast<float>(estimate->spreadMs));
+    } else {
+        json.key("CalibrationScene::proposedOffsetMs").null();
+        json.key("CalibrationScene::spreadMs").null();
+    }
 }
 
 void writeValues(engine::JsonWriter& json) {

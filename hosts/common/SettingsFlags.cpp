@@ -4,8 +4,8 @@
 #include <filesystem>
 
 #include "CommandLine.h"
-#include "engine/base/Log.h"
 #include "FlagValues.h"
+#include "engine/base/Log.h"
 #include "engine/platform/HostProfile.h"
 #include "engine/platform/HostSettings.h"
 #include "engine/platform/Settings.h"

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "app/GameHost.h"
 #include "app/GlobalData.h"
 #include "app/SceneId.h"
+#include "app/StateDump.h"
 #include "engine/platform/AudioEngine.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/HostSettings.h"
@@ -117,6 +119,9 @@ TEST_F(SettingsScreensTest, TapsAtKnownTimesGiveTheProposedOffsetAndKeepWritesIt
         ASSERT_TRUE(calibration->proposedOffsetMs());
         EXPECT_EQ(*calibration->proposedOffsetMs(), c.offsetMs);
         ASSERT_TRUE(calibration->getKeepButton()->isVisible());
+        const nlohmann::json dump = nlohmann::json::parse(StateDump::toJson(0));
+        EXPECT_EQ(dump["values"]["CalibrationScene::taps"], minTaps);
+        EXPECT_EQ(dump["values"]["CalibrationScene::proposedOffsetMs"], c.offsetMs);
 
         // A stray tap a third of a beat off changes nothing.
         tapBeats(minTaps + 1, minTaps + 2, c.framesFromBeat + 10);
