@@ -374,14 +374,8 @@ def _stacked_icon_button(w, h, text, icon):
     return _on_button_body(layer, w, h, h * 0.3)
 
 
-@picture("btn_main_calibrate.png")
-def main_calibrate(name):
-    return _stacked_icon_button(60, 54, "校准", _icon_beat(22))
-
-
-@picture("btn_main_settings.png")
-def main_settings(name):
-    return _stacked_icon_button(60, 54, "设置", _icon_gear(22))
+for _n, _t, _i in (("btn_main_calibrate.png", "校准", _icon_beat), ("btn_main_settings.png", "设置", _icon_gear)):
+    PICTURES[_n] = functools.partial(lambda n, t, icon: _stacked_icon_button(60, 54, t, icon(22)), _n, _t, _i)
 
 
 @picture("btn_calibrate.png")
