@@ -51,6 +51,7 @@ const std::vector<std::string_view>& SystemTexts::all() {
         "波动",                                // 44 spread of the taps
         "毫秒",                                // 45 milliseconds
         "继续点击可更精确",                    // 46 tapping on refines it
+        "暂时没有推荐的玩家",                  // 47 nobody to recommend
     };
     return texts;
 }

@@ -42,6 +42,10 @@ bool FriendRecommand::init() {
 }
 
 void FriendRecommand::refreshCallback() {
+    if (friendDatas.empty()) {
+        if (!nobodyLabel) nobodyLabel = friends::addNotice(*this, GlobalData::text(kNobodyText), kNobodyPosition);
+        return;
+    }
     friends::replaceList(*this, list, MyListView::create(LIST_RECOMMEND, friends::kListGap, friendDatas, clipHeight));
 }
 

@@ -9,6 +9,7 @@
 #include "app/BaseLayer.h"
 #include "app/StringTable.h"
 #include "engine/base/Ref.h"
+#include "engine/nodes/Label.h"
 #include "engine/nodes/Scene.h"
 
 class MyListView;
@@ -17,6 +18,8 @@ class FriendRecommand : public BaseLayer {
 public:
     static constexpr int kRequestSentText = 19;
     static constexpr int kFailureText = 14;
+    static constexpr int kNobodyText = 47;
+    static constexpr engine::Vec2 kNobodyPosition{330, 340};
 
     // The shown rows (recommendation answer rows; field 1 the host account id).
     static StringTable friendDatas;
@@ -25,7 +28,8 @@ public:
     static engine::RefPtr<FriendRecommand> create(const StringTable& rows);
 
     bool init() override;
-    // Builds the list of friendDatas; called once at the end of building.
+    // Builds the list of friendDatas, or shows text 47 when nobody is recommended; called
+    // once at the end of building.
     void refreshCallback() override;
     // A row's button: a friend request to that player, answered by a toast.
     void itemClickCallback(int index) override;
@@ -38,9 +42,11 @@ public:
     static int toastText(int status);
 
     [[nodiscard]] MyListView* getList() const { return list.get(); }
+    [[nodiscard]] engine::Label* getNobodyLabel() const { return nobodyLabel.get(); }
 
 private:
     engine::RefPtr<MyListView> list;
+    engine::RefPtr<engine::Label> nobodyLabel;
 
 protected:
     friend struct engine::RefFactory;

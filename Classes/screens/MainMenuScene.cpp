@@ -261,12 +261,10 @@ void MainMenuScene::sendReqs() {
             sendRequest();
             break;
         case kTodayRankStep:
-            if (!RankListScene::todayDatas.empty() || !RankListScene::totalDatas.empty()) {
-                refreshStep = kUserInfoStep;
-                GameApp::ChangeScene(SceneId::kRankList, StringTable{});
-                break;
-            }
+            // Asked on every visit: the boards change with every grade saved, this player's or another's.
             setButtonsEnable(false);
+            MyHttpUtils::todayDatas.clear();
+            MyHttpUtils::totalDatas.clear();
             loading->show();
             RequestCatalog::prepareTodayRank();
             sendRequest();

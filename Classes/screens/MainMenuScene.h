@@ -33,7 +33,8 @@ public:
     static constexpr int kStartMenuZ = 2;
     static constexpr int kPulseZ = 4;
     static constexpr int kDrawerZ = 601;
-    static constexpr int kDialogZ = 600;
+    // Above the drawer: a dialog is answered before anything else on the screen is touched.
+    static constexpr int kDialogZ = kDrawerZ + 1;
     // Dialog kinds: the connection or start-up failed (retry, quit); a later request failed
     // (retry, cancel).
     static constexpr int kStartUpFailedKind = 12;

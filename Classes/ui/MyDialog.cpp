@@ -17,10 +17,45 @@ constexpr float kCharWidthShare = 0.9f;
 
 bool isContinuationByte(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
 
-// `cut` moved back to the start of the UTF-8 character it falls in.
-size_t characterStart(const std::string& text, size_t cut) {
-    while (cut > 0 && cut < text.size() && isContinuationByte(text[cut])) --cut;
-    return cut;
+// A single-byte character that is part of a word: lines of such text break between words.
+bool isWordByte(char c) { return static_cast<unsigned char>(c) > 0x20 && static_cast<unsigned char>(c) < 0x80; }
+
+// Byte offsets of the starts of the UTF-8 characters of `text`, and its size last.
+std::vector<size_t> characterStarts(const std::string& text) {
+    std::vector<size_t> starts;
+    for (size_t i = 0; i < text.size(); ++i)
+        if (!isContinuationByte(text[i])) starts.push_back(i);
+    starts.push_back(text.size());
+    return starts;
+}
+
+// The characters [begin, end) of one line, `next` the first of the following line.
+struct LineSpan {
+    size_t begin, end, next;
+};
+
+// Cuts `text` (characters at `starts`) into lines of at most `perLine` characters; a cut that
+// would fall inside a word of single-byte text moves back to the space before the word (a
+// word longer than a line is cut where the line is full), and spaces at a cut are dropped.
+std::vector<LineSpan> cutLines(const std::string& text, const std::vector<size_t>& starts, size_t perLine) {
+    const size_t chars = starts.size() - 1;
+    std::vector<LineSpan> spans;
+    for (size_t begin = 0; begin < chars;) {
+        size_t end = std::min(chars, begin + perLine), next = end;
+        if (end < chars && isWordByte(text[starts[end - 1]]) && isWordByte(text[starts[end]])) {
+            for (size_t space = end; space > begin + 1; --space) {
+                if (text[starts[space - 1]] == ' ') {
+                    end = space - 1;
+                    next = space;
+                    break;
+                }
+            }
+        }
+        while (next < chars && text[starts[next]] == ' ') ++next;
+        spans.push_back({begin, end, next});
+        begin = next;
+    }
+    return spans;
 }
 
 }  // namespace
@@ -28,23 +63,21 @@ size_t characterStart(const std::string& text, size_t cut) {
 std::vector<MyDialog::Line> MyDialog::layoutMessage(const std::string& text, engine::Size labelSize,
                                                     float backgroundWidth, float screenHeight) {
     const std::vector<Line> single{{0, text.size(), screenHeight / 2 + kSingleLineOffsetY}};
-    const int chars = static_cast<int>(text.size()) / kBytesPerChar;
+    const std::vector<size_t> starts = characterStarts(text);
+    const int chars = static_cast<int>(starts.size()) - 1;
     if (chars == 0) return single;
     const int charWidth = static_cast<int>(labelSize.width * kCharWidthShare / static_cast<float>(chars));
     if (charWidth <= 0) return single;
     const int perLine = static_cast<int>(backgroundWidth * kLineWidthShare / static_cast<float>(charWidth));
     if (perLine <= 0 || chars < perLine) return single;
 
-    const int lineCount = chars / perLine + (chars % perLine ? 1 : 0);
+    const std::vector<LineSpan> spans = cutLines(text, starts, static_cast<size_t>(perLine));
+    const int lineCount = static_cast<int>(spans.size());
     std::vector<Line> lines;
-    size_t begin = 0;
     for (int i = 0; i < lineCount; ++i) {
-        const bool last = i == lineCount - 1;
-        const size_t nominalEnd = static_cast<size_t>(kBytesPerChar) * static_cast<size_t>(perLine) * static_cast<size_t>(i + 1);
-        const size_t end = last ? text.size() : std::max(begin, characterStart(text, nominalEnd));
+        const LineSpan& span = spans[static_cast<size_t>(i)];
         const float y = screenHeight / 2 + kBoxOffsetY + labelSize.height * static_cast<float>(lineCount / 2 - i);
-        lines.push_back({begin, end - begin, y});
-        begin = end;
+        lines.push_back({starts[span.begin], starts[span.end] - starts[span.begin], y});
     }
     return lines;
 }

@@ -26,19 +26,19 @@ public:
     static constexpr float kSingleLineOffsetY = 60.f;
     static constexpr const char* kFont = "黑体";
     static constexpr float kFontSize = 20.f;
-    // Bytes per character of the (Chinese, UTF-8) texts the layout counts with.
-    static constexpr int kBytesPerChar = 3;
-
     // One line of a laid-out message: the bytes [begin, begin + length) of the text at height y.
     struct Line {
         size_t begin = 0;
         size_t length = 0;
         float y = 0.f;
     };
-    // Lays out a message of `text` (bytes) whose whole-text label measures `labelSize`, for a
-    // background `backgroundWidth` wide (unscaled), on a screen of height `screenHeight`.
-    // Short texts, and measurements that leave no room to count with, give one line at
-    // H/2 + 60. Cuts never split a UTF-8 character.
+    // Lays out a message of `text` (UTF-8) whose whole-text label measures `labelSize`, for a
+    // background `backgroundWidth` wide (unscaled), on a screen of height `screenHeight`: the
+    // label's width over its characters gives a character's width, and a line holds as many
+    // as 0.405 of the background's width. Short texts, and measurements that leave no room to
+    // count with, give one line at H/2 + 60. Cuts never split a character; single-byte text
+    // breaks at the space before a word that would not fit (a longer word where the line is
+    // full), the space itself dropped.
     static std::vector<Line> layoutMessage(const std::string& text, engine::Size labelSize, float backgroundWidth,
                                            float screenHeight);
 

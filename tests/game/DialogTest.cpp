@@ -78,10 +78,17 @@ TEST_F(DialogTest, MessageLayoutCountsCharactersPerLineFromTheMeasuredText) {
         {"empty", "", 0, 640, {{0, 0, H / 2 + 60}}},
         {"unmeasurable label", chinese(30), 0, 640, {{0, 90, H / 2 + 60}}},
         {"missing background", chinese(30), 700, 0, {{0, 90, H / 2 + 60}}},
-        // 3 counted characters, 30 wide; 150 * 0.405 / 30 = 2 per line: the cut at byte 6
-        // falls inside the second character and moves back to its start.
-        {"cut inside a character", "a" + chinese(3), 100, 150,
+        // 4 characters, 22 wide; 150 * 0.405 / 22 = 2 per line: the single-byte "a" counts
+        // as one character like the Chinese ones, and no cut splits one.
+        {"single-byte and Chinese characters", "a" + chinese(3), 100, 150,
          {{0, 4, H / 2 + 50 + labelHeight}, {4, 6, H / 2 + 50}}},
+        // 54 characters, 8 wide; 640 * 0.405 / 8 = 32 per line: each line ends at the space
+        // before the word that would not fit, and the space goes.
+        {"English at its spaces", "Not connected to the platform. Please try again later.", 480, 640,
+         {{0, 30, H / 2 + 50 + labelHeight}, {31, 23, H / 2 + 50}}},
+        // A word longer than a line is cut where the line is full.
+        {"a word longer than a line", "Unreachable-server-address-given-here", 330, 640,
+         {{0, 32, H / 2 + 50 + labelHeight}, {32, 5, H / 2 + 50}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -41,7 +41,7 @@ class FriendScreensTest : public GameTestFixture {
 protected:
     void SetUp() override {
         GameTestFixture::SetUp();
-        for (int i = 0; i <= 30; ++i) GlobalData::zh_cn.push_back({std::to_string(i), "text " + std::to_string(i)});
+        for (int i = 0; i <= 47; ++i) GlobalData::zh_cn.push_back({std::to_string(i), "text " + std::to_string(i)});
     }
 
     // Opens screen `id` (with `rows` where it takes rows) and returns its layer.
@@ -141,13 +141,22 @@ TEST_F(FriendScreensTest, LoadMoreKeepsTheInvitationListsScrollPosition) {
     EXPECT_EQ(screen->getList()->getHomePosition(), (engine::Vec2{70, 310}));
 }
 
-TEST_F(FriendScreensTest, NobodyToInviteShowsText29AndNoList) {
-    launchGame();
-    auto* screen = open<FriendInviteInside>(SceneId::kFriendInviteInside);
+// An empty answer (or one padded into a row of empty fields) lists nobody: the screen says so.
+template <typename Screen>
+void expectNobodyNotice(Screen* screen, const std::string& text) {
     ASSERT_NE(screen, nullptr);
     EXPECT_EQ(screen->getList(), nullptr);
     ASSERT_NE(screen->getNobodyLabel(), nullptr);
-    EXPECT_EQ(screen->getNobodyLabel()->getString(), "text 29");
+    EXPECT_EQ(screen->getNobodyLabel()->getString(), text);
+}
+
+TEST_F(FriendScreensTest, NobodyToInviteOrRecommendShowsTheirNoticeAndNoList) {
+    launchGame();
+    expectNobodyNotice(open<FriendInviteInside>(SceneId::kFriendInviteInside), "text 29");
+    for (const StringTable& answer : {StringTable{}, StringTable{{"", "", "", "", ""}}}) {
+        FriendRecommand::friendDatas.clear();
+        expectNobodyNotice(open<FriendRecommand>(SceneId::kFriendRecommand, answer), "text 47");
+    }
 }
 
 TEST_F(FriendScreensTest, HostStatusesBecomeTheirToasts) {

@@ -181,6 +181,7 @@ TEST_F(MainMenuSceneTest, AHostThatNeverConnectsGetsTheDialogAfterTenSecondsAndR
     play(1.f);
     ASSERT_NE(menu->getDialog(), nullptr);
     EXPECT_EQ(menu->getDialog()->getKind(), MainMenuScene::kStartUpFailedKind);
+    EXPECT_GT(menu->getDialog()->getZOrder(), menu->getDrawerMenu()->getZOrder()) << "drawn over the drawer";
     EXPECT_EQ(menu->getHostText(), "Offline");
     EXPECT_FALSE(menu->getLoading()->isVisible());
     EXPECT_FALSE(buttonsEnabled(*menu));
@@ -281,33 +282,34 @@ TEST_F(MainMenuSceneTest, StartAsksForTheSongsAndOpensTheChooserWithThem) {
     ASSERT_EQ(MyHttpUtils::songDatas.size(), 1u);
 }
 
-TEST_F(MainMenuSceneTest, ARankVisitAsksForBothRankingsOnceAndTheNextGoesStraightThere) {
-    script("HTTP_GET_RANK", "42|Mei|1200|1|1");
+// The boards change with every grade: each visit asks for both again and shows the new
+// answers, also after an empty one.
+TEST_F(MainMenuSceneTest, EveryRankVisitAsksForBothRankingsAndShowsTheNewAnswers) {
+    script("HTTP_GET_RANK", "");
     UserInfo::userInfo = {{"42", "9001", "Mei", "", "", "", "", "", "1200"}};
     MainMenuScene* menu = launchMenu();
     ASSERT_NE(menu, nullptr);
-    play(1.8f);  // the drawer is closed now: open it for the rank button
-    tap({767, 271});
-    play(0.8f);
-    tap({734, 158});
-    play(0.6f);
+    const auto visitRanks = [this] {
+        play(1.8f);  // the drawer is closed now: open it for the rank button
+        tap({767, 271});
+        play(0.8f);
+        tap({734, 158});
+        play(0.6f);
+    };
+    visitRanks();
     EXPECT_EQ(apis(), (std::vector<std::string>{"HTTP_GET_RANK", "HTTP_GET_RANK"}));
     EXPECT_EQ(nettest::formFields(server->requests()[0].body).at("colName"), "today_score");
     EXPECT_EQ(nettest::formFields(server->requests()[1].body).at("colName"), "total_score");
     ASSERT_NE(dynamic_cast<RankListScene*>(runningLayer()), nullptr);
-    EXPECT_FALSE(RankListScene::todayDatas.empty());
-    EXPECT_FALSE(RankListScene::totalDatas.empty());
 
+    script("HTTP_GET_RANK", "42|Mei|1200|1|1");  // a grade saved since
     GameApp::ChangeScene(SceneId::kMainMenu);
-    play(1.8f);
-    menu = dynamic_cast<MainMenuScene*>(runningLayer());
-    ASSERT_NE(menu, nullptr);
-    tap({767, 271});
-    play(0.8f);
-    tap({734, 158});
-    play(0.2f);
-    EXPECT_NE(dynamic_cast<RankListScene*>(runningLayer()), nullptr);
-    EXPECT_EQ(server->requestCount(), 2u) << "the second visit sends nothing";
+    visitRanks();
+    EXPECT_EQ(server->requestCount(), 4u) << "the second visit asks again";
+    ASSERT_NE(dynamic_cast<RankListScene*>(runningLayer()), nullptr);
+    ASSERT_FALSE(RankListScene::todayDatas.empty());
+    EXPECT_EQ(RankListScene::todayDatas[0][1], "Mei");
+    EXPECT_EQ(RankListScene::totalDatas[0][2], "1200");
 }
 
 TEST_F(MainMenuSceneTest, AFailedSongRequestOffersRetryAndCancel) {
