@@ -54,7 +54,7 @@ void tapAt(std::ofstream& out, double at, int x, int y) {
     out << at << " began 0 " << x << " " << y << "\n" << at + 0.05 << " ended 0 " << x << " " << y << "\n";
 }
 
-TEST_F(RankListHostTest, ThePlayersGameIsRankedHighlightedInBothTabsAndKeptForTheNextVisit) {
+TEST_F(RankListHostTest, ThePlayersGameIsRankedHighlightedInBothTabsAndAskedForAgainOnTheNextVisit) {
     const HostRun game = run({"--play", packagedSongs().front().dataFile, "--autoplay"});
     ASSERT_EQ(game.exitCode, 0) << game.transcript();
 
@@ -92,7 +92,8 @@ TEST_F(RankListHostTest, ThePlayersGameIsRankedHighlightedInBothTabsAndKeptForTh
     const json again = readDump(file("again.json"));
     EXPECT_EQ(again["screen"], kRankList);
     EXPECT_TRUE(hasHighlight(again["scene"]));
-    EXPECT_EQ(answersIn(host), 6u) << "the four of the start-up chain and the two rankings, once\n"
+    EXPECT_EQ(again["tables"]["RankListScene::todayDatas"].size(), 1u) << "the new answers replace the last ones";
+    EXPECT_EQ(answersIn(host), 8u) << "the four of the start-up chain and the two rankings on each visit\n"
                                    << host.transcript();
 }
 
