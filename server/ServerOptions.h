@@ -22,6 +22,13 @@
 //                                                over), refusals (400 and over) or requests (all)
 //   --log-sample N       VONARO_SERVER_LOG_SAMPLE default 1: at level requests, one in N of the
 //                                                answers under 400 is written
+//   --host-key HEX       VONARO_SERVER_HOST_KEY  the host platform's Ed25519 public key (64 hex
+//                                                digits); none: first-come mode
+//   --assertion-max-age S  VONARO_SERVER_ASSERTION_MAX_AGE  default 300: older host assertions
+//                                                are refused
+//   --address-registrations N, --player-registrations N, --address-writes N, --player-writes N
+//                        (VONARO_SERVER_ADDRESS_REGISTRATIONS, ...) rate limits per minute
+//                        (0: none); defaults in IdentitySettings and docs/limits.md
 
 #include <functional>
 #include <optional>
@@ -29,6 +36,7 @@
 #include <vector>
 
 #include "RequestLog.h"
+#include "IdentitySettings.h"
 
 namespace vonaro::server {
 
@@ -49,6 +57,7 @@ struct ServerOptions {
     bool requireReplay = false;
     LogLevel logLevel = LogLevel::Requests;
     unsigned logSample = 1;
+    IdentitySettings identity;
     bool help = false;
 
     using Environment = std::function<std::optional<std::string>(const char* name)>;

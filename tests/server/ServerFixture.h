@@ -47,8 +47,14 @@ protected:
         return {"--db", cluster_->url()};
     }
 
+    // More of the server's arguments, after --db.
+    [[nodiscard]] virtual std::vector<std::string> serverArgs() const { return {}; }
+
     void start() {
-        server_ = std::make_unique<ServerProcess>(data_.path(), databaseArgs());
+        std::vector<std::string> args = databaseArgs();
+        const std::vector<std::string> more = serverArgs();
+        args.insert(args.end(), more.begin(), more.end());
+        server_ = std::make_unique<ServerProcess>(data_.path(), args);
         ASSERT_TRUE(server_->ready()) << "the server printed no ready line: " << server_->output() << server_->log();
         client_ = std::make_unique<ApiClient>(server_->port());
     }
