@@ -31,8 +31,8 @@ constexpr const char* kInsertPlayer =
     "VALUES ($1::bigint, $2::text, $3::text, $4::bigint, $5::text, $6::bigint) "
     "ON CONFLICT (host_id) DO NOTHING RETURNING id";
 constexpr const char* kUpdatePlayer =
-    "UPDATE players SET nickname = $2::text, avatar_url = $3::text, coin = $4::bigint, key_hash = $6::text, "
-    "claimed_at = $7::bigint WHERE host_id = $1::bigint AND key_hash = $5::text RETURNING id";
+    "UPDATE players SET nickname = $2::text, avatar_url = $3::text, coin = $4::bigint, key_hash = $5::text, "
+    "claimed_at = $6::bigint WHERE host_id = $1::bigint AND key_hash = $7::text RETURNING id";
 // One row per song played, or one row of NULLs for a player without grades, or no row for
 // no such player.
 constexpr const char* kSelectBests =
@@ -90,6 +90,18 @@ Player readPlayer(const PostgresRows& rows, int row) {
     p.games = rows.integer(row, 7);
     p.songsPlayed = rows.integer(row, 8);
     return p;
+}
+
+// $1 to $6 of the players' insert and update: the registration, key hash and claim time.
+std::vector<std::string> playerValues(const Registration& registration, const std::string& keyHash, int64_t claimedAt) {
+    return {std::to_string(registration.hostId), registration.nickname, registration.avatarUrl,
+            std::to_string(registration.coin), keyHash, std::to_string(claimedAt)};
+}
+
+// The id a players' insert or update returned, or nullopt when it wrote no row.
+std::optional<int64_t> returnedId(const PostgresRows& rows) {
+    if (rows.count() == 0) return std::nullopt;
+    return rows.integer(0, 0);
 }
 
 // A PostgreSQL array literal of whole numbers: {1,2,3}.
@@ -196,24 +208,16 @@ std::optional<std::string> PostgresStorage::keyHashOf(int64_t playerId) {
 std::optional<int64_t> PostgresStorage::createPlayer(const Registration& registration, const std::string& keyHash,
                                                      int64_t claimedAt) {
     Lease connection(*this);
-    const PostgresRows rows =
-        connection->run(kInsertPlayer, {std::to_string(registration.hostId), registration.nickname,
-                                        registration.avatarUrl, std::to_string(registration.coin), keyHash,
-                                        std::to_string(claimedAt)});
-    if (rows.count() == 0) return std::nullopt;
-    return rows.integer(0, 0);
+    return returnedId(connection->run(kInsertPlayer, playerValues(registration, keyHash, claimedAt)));
 }
 
 std::optional<int64_t> PostgresStorage::updatePlayer(const Registration& registration,
                                                      const std::string& expectedKeyHash, const std::string& keyHash,
                                                      int64_t claimedAt) {
     Lease connection(*this);
-    const PostgresRows rows =
-        connection->run(kUpdatePlayer, {std::to_string(registration.hostId), registration.nickname,
-                                        registration.avatarUrl, std::to_string(registration.coin), expectedKeyHash,
-                                        keyHash, std::to_string(claimedAt)});
-    if (rows.count() == 0) return std::nullopt;
-    return rows.integer(0, 0);
+    std::vector<std::string> values = playerValues(registration, keyHash, claimedAt);
+    values.push_back(expectedKeyHash);
+    return returnedId(connection->run(kUpdatePlayer, values));
 }
 
 std::optional<Player> PostgresStorage::player(int64_t id, int64_t day) {

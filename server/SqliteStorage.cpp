@@ -25,8 +25,8 @@ constexpr const char* kInsertPlayer =
     "INSERT INTO players (host_id, nickname, avatar_url, coin, key_hash, claimed_at) "
     "VALUES (?1, ?2, ?3, ?4, ?5, ?6) ON CONFLICT (host_id) DO NOTHING RETURNING id";
 constexpr const char* kUpdatePlayer =
-    "UPDATE players SET nickname = ?2, avatar_url = ?3, coin = ?4, key_hash = ?6, claimed_at = ?7 "
-    "WHERE host_id = ?1 AND key_hash = ?5 RETURNING id";
+    "UPDATE players SET nickname = ?2, avatar_url = ?3, coin = ?4, key_hash = ?5, claimed_at = ?6 "
+    "WHERE host_id = ?1 AND key_hash = ?7 RETURNING id";
 constexpr const char* kHasColumn = "SELECT COUNT(*) FROM pragma_table_info('players') WHERE name = ?1";
 // One row per song played, or one row of NULLs for a player without grades, or no row for
 // no such player.
@@ -77,6 +77,17 @@ Player readPlayer(const SqliteQuery& row) {
 
 // The id a writing statement's RETURNING clause gives, or nullopt when it wrote no row. The
 // statement is stepped to its end, so its commit has happened (or thrown) on return.
+// Binds ?1 to ?6 of the players' insert and update: the registration, key hash and claim time.
+SqliteQuery& bindPlayer(SqliteQuery& statement, const Registration& registration, const std::string& keyHash,
+                        int64_t claimedAt) {
+    return statement.bind(1, registration.hostId)
+        .bind(2, registration.nickname)
+        .bind(3, registration.avatarUrl)
+        .bind(4, registration.coin)
+        .bind(5, keyHash)
+        .bind(6, claimedAt);
+}
+
 std::optional<int64_t> returnedId(SqliteQuery& statement) {
     if (!statement.step()) return std::nullopt;
     const int64_t id = statement.integer(0);
@@ -184,26 +195,14 @@ std::optional<int64_t> SqliteStorage::createPlayer(const Registration& registrat
                                                    int64_t claimedAt) {
     std::lock_guard<std::mutex> lock(writerMutex_);
     auto insert = writer_->query(kInsertPlayer);
-    insert.bind(1, registration.hostId)
-        .bind(2, registration.nickname)
-        .bind(3, registration.avatarUrl)
-        .bind(4, registration.coin)
-        .bind(5, keyHash)
-        .bind(6, claimedAt);
-    return returnedId(insert);
+    return returnedId(bindPlayer(insert, registration, keyHash, claimedAt));
 }
 
 std::optional<int64_t> SqliteStorage::updatePlayer(const Registration& registration, const std::string& expectedKeyHash,
                                                    const std::string& keyHash, int64_t claimedAt) {
     std::lock_guard<std::mutex> lock(writerMutex_);
     auto update = writer_->query(kUpdatePlayer);
-    update.bind(1, registration.hostId)
-        .bind(2, registration.nickname)
-        .bind(3, registration.avatarUrl)
-        .bind(4, registration.coin)
-        .bind(5, expectedKeyHash)
-        .bind(6, keyHash)
-        .bind(7, claimedAt);
+    bindPlayer(update, registration, keyHash, claimedAt).bind(7, expectedKeyHash);
     return returnedId(update);
 }
 
