@@ -7,6 +7,7 @@
 #include <jni.h>
 
 #include <algorithm>
+#include <ctime>
 #include <memory>
 #include <vector>
 
@@ -14,6 +15,8 @@
 #include "JniHostBridge.h"
 #include "app/FrameStepClock.h"
 #include "app/GameHost.h"
+#include "app/MusicLock.h"
+#include "engine/director/Director.h"
 #include "engine/backends/ImageCodecs.h"
 #include "engine/backends/TtfTextRasteriser.h"
 #include "engine/base/Log.h"
@@ -22,7 +25,8 @@ namespace {
 
 // The host's measured frame lengths reach the game in whole ticks, the rest carried, as in
 // the desktop host: the game's clock keeps to the host's and a replay stores each step in a
-// byte. A stall longer than this is cut to it.
+// byte. A stall longer than this is cut to it, except while a song plays (the game then
+// catches up with the music in sub-steps).
 constexpr double kLongestFrameSeconds = 0.25;
 FrameStepClock frameClock{kLongestFrameSeconds};
 
@@ -44,9 +48,19 @@ std::vector<engine::TouchPoint> readTouches(JNIEnv* env, jintArray ids, jfloatAr
     return points;
 }
 
-void deliver(engine::TouchPhase phase, JNIEnv* env, jintArray ids, jfloatArray xs, jfloatArray ys) {
+// How long ago a motion event of `eventTimeMs` happened: Android's event times are
+// milliseconds of the monotonic clock (SystemClock.uptimeMillis). 0 or less: unknown.
+double secondsAgo(jlong eventTimeMs) {
+    if (eventTimeMs <= 0) return GameHost::kUnknownTime;
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    const double nowMs = static_cast<double>(now.tv_sec) * 1000.0 + static_cast<double>(now.tv_nsec) / 1e6;
+    return std::max(0.0, (nowMs - static_cast<double>(eventTimeMs)) / 1000.0);
+}
+
+void deliver(engine::TouchPhase phase, JNIEnv* env, jintArray ids, jfloatArray xs, jfloatArray ys, jlong eventTimeMs) {
     const std::vector<engine::TouchPoint> points = readTouches(env, ids, xs, ys);
-    if (!points.empty()) GameHost::touches(phase, points);
+    if (!points.empty()) GameHost::touches(phase, points, secondsAgo(eventTimeMs));
 }
 
 }  // namespace
@@ -63,30 +77,31 @@ JNIEXPORT jint JNICALL JNI_OnLoad(JavaVM* vm, void*) {
 
 JNIEXPORT void JNICALL Java_com_qex_vonaro_VonaroNative_nativeInit(JNIEnv*, jclass, jint width, jint height) {
     GameHost::rendererInit(width, height);
+    engine::Director::getInstance()->setSubStepSeconds(GameHost::kSubStepSeconds);
 }
 
 JNIEXPORT void JNICALL Java_com_qex_vonaro_VonaroNative_nativeRender(JNIEnv*, jclass, jfloat seconds) {
-    GameHost::frame(frameClock.step(seconds));
+    GameHost::frame(frameClock.step(seconds, MusicLock::instance().locked()));
 }
 
 JNIEXPORT void JNICALL Java_com_qex_vonaro_VonaroNative_nativeTouchesBegin(JNIEnv* env, jclass, jintArray ids,
-                                                                           jfloatArray xs, jfloatArray ys) {
-    deliver(engine::TouchPhase::Began, env, ids, xs, ys);
+                                                                           jfloatArray xs, jfloatArray ys, jlong eventTimeMs) {
+    deliver(engine::TouchPhase::Began, env, ids, xs, ys, eventTimeMs);
 }
 
 JNIEXPORT void JNICALL Java_com_qex_vonaro_VonaroNative_nativeTouchesMove(JNIEnv* env, jclass, jintArray ids,
-                                                                          jfloatArray xs, jfloatArray ys) {
-    deliver(engine::TouchPhase::Moved, env, ids, xs, ys);
+                                                                          jfloatArray xs, jfloatArray ys, jlong eventTimeMs) {
+    deliver(engine::TouchPhase::Moved, env, ids, xs, ys, eventTimeMs);
 }
 
 JNIEXPORT void JNICALL Java_com_qex_vonaro_VonaroNative_nativeTouchesEnd(JNIEnv* env, jclass, jintArray ids,
-                                                                         jfloatArray xs, jfloatArray ys) {
-    deliver(engine::TouchPhase::Ended, env, ids, xs, ys);
+                                                                         jfloatArray xs, jfloatArray ys, jlong eventTimeMs) {
+    deliver(engine::TouchPhase::Ended, env, ids, xs, ys, eventTimeMs);
 }
 
 JNIEXPORT void JNICALL Java_com_qex_vonaro_VonaroNative_nativeTouchesCancel(JNIEnv* env, jclass, jintArray ids,
-                                                                            jfloatArray xs, jfloatArray ys) {
-    deliver(engine::TouchPhase::Cancelled, env, ids, xs, ys);
+                                                                            jfloatArray xs, jfloatArray ys, jlong eventTimeMs) {
+    deliver(engine::TouchPhase::Cancelled, env, ids, xs, ys, eventTimeMs);
 }
 
 JNIEXPORT void JNICALL Java_com_qex_vonaro_VonaroNative_nativeBackKey(JNIEnv*, jclass) { GameHost::backKey(); }

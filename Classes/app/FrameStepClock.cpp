@@ -7,8 +7,8 @@
 
 FrameStepClock::FrameStepClock(double longestStepSeconds) : longestStep_(longestStepSeconds) {}
 
-float FrameStepClock::step(double realSeconds) {
-    const double due = std::clamp(realSeconds, 0.0, longestStep_) + carried_;
+float FrameStepClock::step(double realSeconds, bool catchUp) {
+    const double due = std::clamp(realSeconds, 0.0, catchUp ? kMaxCatchUpSeconds : longestStep_) + carried_;
     const double ticks = std::floor(due * Replay::kStepTicksPerSecond);
     carried_ = due - ticks / Replay::kStepTicksPerSecond;
     return static_cast<float>(ticks / Replay::kStepTicksPerSecond);

@@ -4,6 +4,7 @@
 
 #include "app/GameApp.h"
 #include "app/GlobalData.h"
+#include "app/MusicLock.h"
 #include "app/SceneId.h"
 #include "engine/base/Log.h"
 #include "engine/director/Director.h"
@@ -32,10 +33,10 @@ void rendererInit(int width, int height) {
     if (!app()->run()) engine::log("GameHost: the application did not launch");
 }
 
-void frame(float dt) { engine::Director::getInstance()->mainLoop(dt); }
+void frame(float dt) { engine::Director::getInstance()->mainLoop(MusicLock::instance().frameStep(dt)); }
 
-void touches(engine::TouchPhase phase, const std::vector<engine::TouchPoint>& points) {
-    engine::Director::getInstance()->getTouchDispatcher()->handleTouches(phase, points);
+void touches(engine::TouchPhase phase, const std::vector<engine::TouchPoint>& points, double secondsAgo) {
+    engine::Director::getInstance()->queueTouches(phase, points, secondsAgo);
 }
 
 void backKey() { engine::Director::getInstance()->getKeypadDispatcher()->dispatchBackClicked(); }

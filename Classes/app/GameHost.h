@@ -11,6 +11,11 @@ class GameApp;
 
 namespace GameHost {
 
+// The sub-step of hosts that handle touches at their own time (the window, the phone, the
+// headless host with --touch-time exact): every touch is handled within this of its time
+// (3.9 ms, four ticks of a replay, so each sub-step is stored in a byte).
+constexpr double kSubStepSeconds = 1.0 / 256;
+
 // The drawing surface was created with this size (window pixels). The first call of the
 // process sets the frame size, creates the GameApp and launches it; a later call (the
 // graphics context was lost and recreated) creates nothing and relaunches nothing: it takes
@@ -18,11 +23,15 @@ namespace GameHost {
 // "event_come_to_foreground" posted).
 void rendererInit(int width, int height);
 
-// One frame of `dt` seconds (the director's main loop).
+// One frame of `dt` seconds of the host's clock (the director's main loop); while a song
+// plays the step follows the music instead (MusicLock).
 void frame(float dt);
 
-// Touches in view coordinates (window pixels, y down), each with the host's id.
-void touches(engine::TouchPhase phase, const std::vector<engine::TouchPoint>& points);
+// Touches in view coordinates (window pixels, y down), each with the host's id, that happened
+// `secondsAgo` before the end of the next frame: with the director's sub-steps on, each is
+// handled at its own time; otherwise at once. kUnknownTime: at the start of the next frame.
+constexpr double kUnknownTime = -1;
+void touches(engine::TouchPhase phase, const std::vector<engine::TouchPoint>& points, double secondsAgo = kUnknownTime);
 
 void backKey();
 

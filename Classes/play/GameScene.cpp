@@ -1,8 +1,11 @@
 #include "play/GameScene.h"
 
 #include <algorithm>
+#include <cmath>
 
+#include "app/AudioOffset.h"
 #include "app/GameApp.h"
+#include "app/MusicLock.h"
 #include "app/GlobalData.h"
 #include "app/SceneId.h"
 #include "app/ScreenMetrics.h"
@@ -143,7 +146,10 @@ void GameScene::onExit() {
 }
 
 void GameScene::beginRecording(const std::array<uint16_t, 3>& randomState) {
-    recorder.begin(songData.empty() ? std::vector<std::string>{} : songData[0], dataHash, randomState);
+    const double subStep = engine::Director::getInstance()->getSubStepSeconds();
+    const auto subStepTicks = static_cast<uint32_t>(std::lround(subStep * Replay::kStepTicksPerSecond));
+    recorder.begin(songData.empty() ? std::vector<std::string>{} : songData[0], dataHash, randomState, subStepTicks,
+                   AudioOffset::current());
     if (isRunning()) observeTouches();
     schedule(&GameScene::recordFrame, 0.f);
 }
@@ -215,7 +221,11 @@ void GameScene::countDown(float dt) {
         unschedule(&GameScene::preloadStep);
         assets.finish();
         engine::AudioEngine::instance().playBackgroundMusic(musicPath, true);
-        schedule(&GameScene::GameLogic2, kLoopInterval);
+        // A watched replay runs its recorded steps: only a game being played follows the music.
+        if (!watching_) MusicLock::instance().start(AudioOffset::current());
+        // With sub-steps the loop runs in every one, so each event is taken when it is due.
+        const bool subSteps = engine::Director::getInstance()->getSubStepSeconds() > 0;
+        schedule(&GameScene::GameLogic2, subSteps ? 0.f : kLoopInterval);
         return;
     }
     const int step = countDownStep++;
@@ -378,6 +388,7 @@ void GameScene::addSpiner(int seconds) {
 
 void GameScene::stopGame() {
     unschedule(&GameScene::GameLogic2);
+    MusicLock::instance().stop();
     clock.stop();
     if (spinner) spinner->unscheduleAllSelectors();
     auto& audio = engine::AudioEngine::instance();
@@ -527,6 +538,7 @@ void GameScene::pauseGame() {
     engine::Director* director = engine::Director::getInstance();
     pausedActions = director->getActionManager()->pauseAllRunningActions();
     engine::AudioEngine::instance().pauseBackgroundMusic();
+    MusicLock::instance().pause();
     if (engine::Sprite* mask = display.getPauseMask()) mask->setVisible(true);
     if (spinner) pausedTimers = director->getScheduler()->pauseAllTargets();
 }
@@ -537,6 +549,7 @@ void GameScene::resumeGame() {
     director->getActionManager()->resumeTargets(pausedActions);
     pausedActions.clear();
     engine::AudioEngine::instance().resumeBackgroundMusic();
+    MusicLock::instance().resume();
     if (engine::Sprite* mask = display.getPauseMask()) mask->setVisible(false);
     // Only filled when a spinner was on the screen at the pause.
     director->getScheduler()->resumeTargets(pausedTimers);

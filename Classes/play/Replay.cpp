@@ -327,7 +327,8 @@ bool readTouch(Reader& in, TouchCursor& cursor, size_t frameCount, ReplayTouch& 
 }  // namespace
 
 bool ReplayTouch::operator==(const ReplayTouch& other) const {
-    if (frame != other.frame || inFrame != other.inFrame || phase != other.phase || points.size() != other.points.size())
+    if (frame != other.frame || inFrame != other.inFrame || phase != other.phase || timeTicks != other.timeTicks ||
+        points.size() != other.points.size())
         return false;
     for (size_t i = 0; i < points.size(); ++i)
         if (points[i].id != other.points[i].id || !(points[i].view == other.points[i].view)) return false;
@@ -336,7 +337,8 @@ bool ReplayTouch::operator==(const ReplayTouch& other) const {
 
 bool Replay::operator==(const Replay& other) const {
     return songRow == other.songRow && dataHash == other.dataHash && randomState == other.randomState &&
-           frames == other.frames && touches == other.touches;
+           frames == other.frames && touches == other.touches && subStepTicks == other.subStepTicks &&
+           offsetMs == other.offsetMs;
 }
 
 const std::string& Replay::songId() const { return songRow.empty() ? kNoSongId : songRow[0]; }
@@ -363,6 +365,14 @@ std::string Replay::encode() const {
             cursor.point = point.view;
         }
     }
+    // Version 4: the timing part, after the touches so the parts before it read as in 3.
+    putVarint(body, subStepTicks);
+    putVarint(body, zigzag(offsetMs));
+    int64_t lastTicks = 0;
+    for (const ReplayTouch& touch : touches) {
+        putVarint(body, zigzag(touch.timeTicks - lastTicks));
+        lastTicks = touch.timeTicks;
+    }
     std::string out(kMagic, sizeof kMagic);
     putFixed(out, kVersion, 2);
     putVarint(out, body.size());
@@ -373,6 +383,8 @@ namespace {
 
 // The version whose body is stored as it is, its frames as runs of raw steps.
 constexpr uint64_t kUncompressedVersion = 2;
+// The first version with the timing part.
+constexpr uint64_t kTimingVersion = 4;
 
 struct Body {
     uint64_t version = 0;
@@ -434,8 +446,36 @@ bool readTouches(Reader& in, Replay& replay, std::string& error) {
         }
         replay.touches.push_back(std::move(touch));
     }
+    return true;
+}
+
+// The sub-step, the offset and each touch's time (version 4 on).
+bool readTiming(Reader& in, Replay& replay, std::string& error) {
+    uint32_t subStep = 0;
+    uint64_t offset = 0;
+    bool ok = in.count(subStep, Replay::kMaxSubStepTicks) && in.varint(offset);
+    const int64_t offsetMs = ok ? unzigzag(offset) : 0;
+    ok = ok && offsetMs >= -Replay::kMaxOffsetMs && offsetMs <= Replay::kMaxOffsetMs;
+    replay.subStepTicks = subStep;
+    replay.offsetMs = static_cast<int32_t>(offsetMs);
+    // A touch's time lies within the game: at most the longest game's ticks, either way.
+    constexpr int64_t kMaxTicks = int64_t{Replay::kMaxFrames} * int64_t{Replay::kStepTicksPerSecond} * 10;
+    int64_t ticks = 0;
+    for (ReplayTouch& touch : replay.touches) {
+        uint64_t delta = 0;
+        ok = ok && in.varint(delta);
+        const int64_t move = ok ? unzigzag(delta) : 0;
+        ok = ok && move >= -kMaxTicks && move <= kMaxTicks && ticks + move >= -kMaxTicks && ticks + move <= kMaxTicks;
+        ticks += move;
+        touch.timeTicks = ticks;
+    }
+    if (!ok) error = "the timing part is truncated or past its bounds";
+    return ok;
+}
+
+bool atEnd(Reader& in, std::string& error) {
     if (in.atEnd()) return true;
-    error = "bytes follow the last touch";
+    error = "bytes follow the last part";
     return false;
 }
 
@@ -453,7 +493,8 @@ std::optional<Replay> Replay::decode(const std::string& bytes, std::string& erro
     const bool runsOnly = body->version == kUncompressedVersion;
     const bool read = readHead(in, replay, error) &&
                       (runsOnly ? readFrameRuns(in, replay.frames, error) : readFrames(in, replay.frames, error)) &&
-                      readTouches(in, replay, error);
+                      readTouches(in, replay, error) &&
+                      (body->version < kTimingVersion || readTiming(in, replay, error)) && atEnd(in, error);
     if (!read) return std::nullopt;
     return replay;
 }

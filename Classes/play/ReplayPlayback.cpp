@@ -23,6 +23,7 @@ ReplayPlayback::ReplayPlayback(Replay replay) : replay_(std::move(replay)) {}
 
 ReplayPlayback::~ReplayPlayback() {
     if (finger_) finger_->disarm();
+    if (subStepsBefore_) engine::Director::getInstance()->setSubStepSeconds(*subStepsBefore_);
     GameScene::setWatching(false);
 }
 
@@ -32,6 +33,10 @@ bool ReplayPlayback::begin(std::string& error) {
         return false;
     }
     GameScene::setWatching(true);
+    // Sub-steps as recorded: each recorded step (a sub-step) then runs as exactly one.
+    engine::Director* stepping = engine::Director::getInstance();
+    subStepsBefore_ = stepping->getSubStepSeconds();
+    stepping->setSubStepSeconds(static_cast<double>(replay_.subStepTicks) / Replay::kStepTicksPerSecond);
     Replay::setRandomGeneratorState(replay_.randomState);
     GameApp::ChangeScene(SceneId::kGame, StringTable{replay_.songRow});
     const engine::Director* director = engine::Director::getInstance();

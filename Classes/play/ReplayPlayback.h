@@ -3,9 +3,12 @@
 // state, enters the screen with the recorded song row (as the song chooser would), checks
 // that the game data file is the recorded one, then runs the recorded frames one by one with
 // their touches. The screen is in watching mode meanwhile: it saves no grade and no replay.
-// The caller drives `step` (a host once a frame, the verifier in a loop).
+// The caller drives `step` (a host once a frame, the verifier in a loop). The director's
+// sub-step is the recorded one while it lives (each recorded sub-step then runs as one), and
+// restored after.
 
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "engine/base/Ref.h"
@@ -49,4 +52,5 @@ private:
     engine::RefPtr<ReplayFinger> finger_;
     std::vector<engine::TouchPoint> lastPoints_;
     std::function<void(const ReplayTouch&)> touchListener_;
+    std::optional<double> subStepsBefore_;  // the director's sub-steps, restored at the end
 };

@@ -1,14 +1,19 @@
 #include "play/ReplayRecorder.h"
 
+#include <cmath>
+
 #include "engine/director/Director.h"
 #include "engine/core/Scheduler.h"
 
 void ReplayRecorder::begin(std::vector<std::string> songRow, const Sha256::Digest& dataHash,
-                           const std::array<uint16_t, 3>& randomState) {
+                           const std::array<uint16_t, 3>& randomState, uint32_t subStepTicks, int32_t offsetMs) {
     replay_ = Replay{};
     replay_.songRow = std::move(songRow);
     replay_.dataHash = dataHash;
     replay_.randomState = randomState;
+    replay_.subStepTicks = subStepTicks;
+    replay_.offsetMs = offsetMs;
+    beganAt_ = engine::Director::getInstance()->getTotalTime();
     replay_.frames.reserve(kReservedFrames);
     recording_ = true;
     ticked_ = false;
@@ -33,6 +38,8 @@ void ReplayRecorder::touch(engine::TouchPhase phase, const std::vector<engine::T
     const size_t frames = replay_.frames.size();
     record.frame = static_cast<uint32_t>(record.inFrame && tickedThisFrame() ? frames - 1 : frames);
     record.phase = phase;
+    const double since = engine::Director::getInstance()->getTouchTime() - beganAt_;
+    record.timeTicks = std::llround(since * Replay::kStepTicksPerSecond);
     record.points.reserve(touches.size());
     for (const engine::Touch* t : touches) record.points.push_back({t->getId(), t->getLocation()});
     replay_.touches.push_back(std::move(record));

@@ -2,7 +2,8 @@
 // Records one game of the play screen as a Replay: the screen starts it at its creation
 // step, calls `tick` once a frame from its own timer and `touch` for every touch batch the
 // dispatcher accepts, and `finish` when the result is made. A touch is filed under the frame
-// it arrived during, or under the next frame when it came between frames. Per frame it only
+// it arrived during, or under the next frame when it came between frames, with its own time
+// (Director::getTouchTime) in ticks since the recording began. Per frame it only
 // appends a number to a reserved vector.
 
 #include <array>
@@ -15,7 +16,10 @@
 
 class ReplayRecorder {
 public:
-    void begin(std::vector<std::string> songRow, const Sha256::Digest& dataHash, const std::array<uint16_t, 3>& randomState);
+    // `subStepTicks` and `offsetMs`: the director's sub-step (0: none) and the audio offset in
+    // force, kept in the replay.
+    void begin(std::vector<std::string> songRow, const Sha256::Digest& dataHash, const std::array<uint16_t, 3>& randomState,
+               uint32_t subStepTicks = 0, int32_t offsetMs = 0);
     void tick();
     void touch(engine::TouchPhase phase, const std::vector<engine::Touch*>& touches);
     // Stops recording and returns the replay, the frame in progress included.
@@ -30,4 +34,5 @@ private:
     bool recording_ = false;
     bool ticked_ = false;
     unsigned long tickedFrame_ = 0;  // the director's frame number of the last tick
+    double beganAt_ = 0;  // the director's total time when the recording began
 };

@@ -1,5 +1,7 @@
 #include "engine/director/Director.h"
 
+#include <algorithm>
+
 #include "engine/actions/ActionManager.h"
 #include "engine/core/Scheduler.h"
 #include "engine/core/TouchDispatcher.h"
@@ -82,6 +84,26 @@ void Director::mainLoop(float dt) {
         return;
     }
     if (!animating_) return;
+    clock_ += static_cast<double>(dt);
+    if (!subSteps_.on()) {
+        runLogic(dt);
+    } else {
+        subSteps_.beginFrame(static_cast<double>(dt));
+        const auto step = static_cast<float>(subSteps_.stepSeconds());
+        while (subSteps_.stepDue() && !endRequested_) {
+            while (auto touch = subSteps_.takeDueTouch()) {
+                touchLead_ = std::max(0.0, subSteps_.stepClock() - touch->time);
+                dispatch(*touch);
+                touchLead_ = 0;
+            }
+            runLogic(step);
+            subSteps_.stepDone();
+        }
+    }
+    if (FrameRenderer* renderer = getRenderer(); renderer && runningScene_) renderer->renderFrame(*runningScene_);
+}
+
+void Director::runLogic(float dt) {
     frameSeconds_ = dt;
     switchToPendingScene();
     // Indexed, and each hook copied before it runs: a hook may add hooks.
@@ -93,7 +115,17 @@ void Director::mainLoop(float dt) {
     getScheduler()->update(dt);
     ++totalFrames_;
     totalTime_ += static_cast<double>(dt);
-    if (FrameRenderer* renderer = getRenderer(); renderer && runningScene_) renderer->renderFrame(*runningScene_);
+}
+
+void Director::queueTouches(TouchPhase phase, const std::vector<TouchPoint>& points, double secondsAgo, bool inDesign) {
+    TimedTouch touch{phase, points, inDesign, secondsAgo, 0};
+    if (subSteps_.on()) subSteps_.queue(std::move(touch));
+    else dispatch(touch);
+}
+
+void Director::dispatch(const TimedTouch& touch) {
+    if (touch.inDesign) getTouchDispatcher()->handleTouchesInDesign(touch.phase, touch.points);
+    else getTouchDispatcher()->handleTouches(touch.phase, touch.points);
 }
 
 }  // namespace engine

@@ -6,6 +6,9 @@
 //   2. runs the frame hooks (the HTTP client delivers its responses here);
 //   3. Scheduler::update(dt) (actions first, then timers);
 //   4. draws through the attached renderer, if any.
+// With sub-steps on (setSubStepSeconds), steps 1 to 3 run once per sub-step of the fixed grid
+// that fits in the frame (SubSteps), each touch queued with its own time (queueTouches) is
+// dispatched just before the first sub-step at or after that time, and step 4 runs once.
 
 #include <functional>
 #include <memory>
@@ -15,6 +18,7 @@
 #include "engine/base/Ref.h"
 #include "engine/core/FrameRenderer.h"
 #include "engine/core/Stage.h"
+#include "engine/director/SubSteps.h"
 
 namespace engine {
 
@@ -28,6 +32,18 @@ public:
     static void resetInstance();
 
     void mainLoop(float dt);
+
+    // Sub-steps of `seconds` (0: off, the default: one update a frame with the frame's dt).
+    void setSubStepSeconds(double seconds) { subSteps_.setStepSeconds(seconds); }
+    [[nodiscard]] double getSubStepSeconds() const { return subSteps_.stepSeconds(); }
+    // A touch batch that happened `secondsAgo` before the end of the next frame. With
+    // sub-steps on it waits for its sub-step; otherwise it is dispatched at once.
+    void queueTouches(TouchPhase phase, const std::vector<TouchPoint>& points, double secondsAgo, bool inDesign = false);
+    // The sum of every frame step passed to mainLoop (sub-steps or not).
+    [[nodiscard]] double getClock() const { return clock_; }
+    // When the touch batch being dispatched happened, on the scale of getTotalTime (the steps
+    // run): a timed touch up to a sub-step before the step about to run; any other, now.
+    [[nodiscard]] double getTouchTime() const { return totalTime_ - touchLead_; }
 
     void runWithScene(const RefPtr<Scene>& scene);
     // Takes effect at the start of the next mainLoop.
@@ -81,6 +97,9 @@ public:
 private:
     Director();
     void switchToPendingScene();
+    // Steps 1 to 3 of a frame, with `dt` as the frame's time step.
+    void runLogic(float dt);
+    void dispatch(const TimedTouch& touch);
     void purge();
 
     std::vector<std::function<void()>> frameHooks_;
@@ -93,6 +112,9 @@ private:
     bool ended_ = false;
     unsigned long totalFrames_ = 0;
     double totalTime_ = 0;
+    double clock_ = 0;
+    double touchLead_ = 0;  // how long before the coming sub-step the touch dispatched happened
+    SubSteps subSteps_;
 };
 
 }  // namespace engine

@@ -1,13 +1,24 @@
 #pragma once
 // The seam between AudioEngine and a sound library. Paths arrive already resolved; volumes
 // are in [0, 1]. Implementations: SdlAudioBackend (SDL2_mixer) and NullAudioBackend
-// (records every call, plays nothing). Render thread only.
+// (records every call, plays nothing) and
+// ScriptedAudioBackend (a device clock of chosen latency, drift, jitter and stalls, for tests). Render thread only.
 
+#include <optional>
 #include <string>
 
 namespace engine {
 
 enum class MusicState { Stopped, Playing, Paused };
+
+// Where the music is on its way to the listener, read at one moment: the seconds of music
+// handed to the device so far, and how many of them are still queued (the mixer's buffer and
+// the device's own latency), so the listener hears handed − queued.
+struct MusicReading {
+    double handedSeconds = 0;
+    double queuedSeconds = 0;
+    [[nodiscard]] double heardSeconds() const { return handedSeconds - queuedSeconds; }
+};
 
 class AudioBackend {
 public:
@@ -23,6 +34,9 @@ public:
     [[nodiscard]] virtual MusicState musicState() = 0;
     // Seconds into the current music, or a negative value when unknown.
     [[nodiscard]] virtual double musicPosition() = 0;
+    // Where the playing music is on its way to the listener at `systemSeconds` (the engine's
+    // steady clock); none when the backend cannot tell (the null backend) or nothing plays.
+    [[nodiscard]] virtual std::optional<MusicReading> musicReading(double systemSeconds) = 0;
     virtual void setMusicVolume(float volume) = 0;
 
     virtual void preloadEffect(const std::string& path) = 0;

@@ -1,6 +1,7 @@
 #include "engine/platform/AudioEngine.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 
 #include "engine/base/Log.h"
@@ -39,6 +40,7 @@ AudioBackend& AudioEngine::backend() {
 }
 
 void AudioEngine::useBackend(std::unique_ptr<AudioBackend> backend) {
+    musicClock_.reset();
     backend_.reset();  // the old device closes before a new one may open
     if (!backend) return;
     backend_ = std::move(backend);
@@ -63,22 +65,57 @@ void AudioEngine::preloadBackgroundMusic(const std::string& path) {
 }
 
 void AudioEngine::playBackgroundMusic(const std::string& path, bool loop) {
+    musicClock_.reset();
     backend().playMusic(resolve(path), loop);
 }
 
-void AudioEngine::stopBackgroundMusic(bool releaseData) { backend().stopMusic(releaseData); }
+void AudioEngine::stopBackgroundMusic(bool releaseData) {
+    musicClock_.reset();
+    backend().stopMusic(releaseData);
+}
 
-void AudioEngine::pauseBackgroundMusic() { backend().pauseMusic(); }
+void AudioEngine::pauseBackgroundMusic() {
+    musicClock_.hold(systemSeconds());
+    backend().pauseMusic();
+}
 
-void AudioEngine::resumeBackgroundMusic() { backend().resumeMusic(); }
+void AudioEngine::resumeBackgroundMusic() {
+    backend().resumeMusic();
+    musicClock_.resume();
+}
 
-void AudioEngine::rewindBackgroundMusic() { backend().rewindMusic(); }
+void AudioEngine::rewindBackgroundMusic() {
+    musicClock_.reset();
+    backend().rewindMusic();
+}
 
 bool AudioEngine::isBackgroundMusicPlaying() {
     return backend().musicState() == MusicState::Playing;
 }
 
 double AudioEngine::getBackgroundMusicPosition() { return backend().musicPosition(); }
+
+std::optional<double> AudioEngine::getMusicClock() {
+    const double now = systemSeconds();
+    switch (backend().musicState()) {
+        case MusicState::Stopped: musicClock_.reset(); return std::nullopt;
+        case MusicState::Paused: musicClock_.hold(now); return musicClock_.at(now);
+        case MusicState::Playing: break;
+    }
+    if (musicClock_.held()) musicClock_.resume();
+    if (const auto reading = backend().musicReading(now)) musicClock_.addReading(now, reading->heardSeconds());
+    return musicClock_.at(now);
+}
+
+void AudioEngine::setSystemClock(std::function<double()> clock) {
+    systemClock_ = std::move(clock);
+    musicClock_.reset();
+}
+
+double AudioEngine::systemSeconds() const {
+    if (systemClock_) return systemClock_();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
 
 void AudioEngine::setBackgroundMusicVolume(float volume) {
     musicVolume_ = clampVolume(volume);

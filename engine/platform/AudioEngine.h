@@ -5,10 +5,13 @@
 // null backend (with a log line) when no audio device opens. The engine owns the backend.
 // Render thread only.
 
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "engine/platform/AudioBackend.h"
+#include "engine/platform/MusicClock.h"
 
 namespace engine {
 
@@ -28,6 +31,14 @@ public:
     [[nodiscard]] bool isBackgroundMusicPlaying();
     // Seconds into the current music, negative when unknown (null backend, nothing playing).
     [[nodiscard]] double getBackgroundMusicPosition();
+    // Seconds of the current music the listener has heard (MusicClock over the backend's
+    // readings, taken at this call): smooth, never going back, held while the music is
+    // paused. None when nothing plays or the backend has no device clock (null backend).
+    [[nodiscard]] std::optional<double> getMusicClock();
+    // The system clock the music clock reads (seconds of the steady clock); tests set their
+    // own, which a ScriptedAudioBackend shares. Null restores the steady clock.
+    void setSystemClock(std::function<double()> clock);
+    [[nodiscard]] double systemSeconds() const;
     void setBackgroundMusicVolume(float volume);
     [[nodiscard]] float getBackgroundMusicVolume() const { return musicVolume_; }
 
@@ -55,6 +66,8 @@ public:
 private:
     AudioEngine() = default;
     std::unique_ptr<AudioBackend> backend_;
+    MusicClock musicClock_;
+    std::function<double()> systemClock_;
     float musicVolume_ = 1.f;
     float effectsVolume_ = 1.f;
 };

@@ -39,6 +39,8 @@ public:
     void rewindMusic() override;
     [[nodiscard]] MusicState musicState() override { return state_; }
     [[nodiscard]] double musicPosition() override { return -1.0; }
+    // The null backend has no device clock: the game keeps its own steps.
+    [[nodiscard]] std::optional<MusicReading> musicReading(double) override { return std::nullopt; }
     void setMusicVolume(float volume) override;
 
     void preloadEffect(const std::string& path) override;

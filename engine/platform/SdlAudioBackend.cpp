@@ -4,6 +4,8 @@
 #include <SDL_mixer.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 
 #include "engine/base/Log.h"
 #include "engine/platform/FileUtils.h"
@@ -25,6 +27,15 @@ bool exists(const std::string& path, const char* kind) {
 int mixerVolume(float volume) {
     return static_cast<int>(std::clamp(volume, 0.f, 1.f) * MIX_MAX_VOLUME + 0.5f);
 }
+
+// The steady clock's time of the last mixer callback, written by the audio thread.
+std::atomic<double> lastCallbackSeconds{-1.0};
+
+double steadySeconds() {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+void noteCallback(void*, Uint8*, int) { lastCallbackSeconds.store(steadySeconds()); }
 
 }  // namespace
 
@@ -76,13 +87,22 @@ std::unique_ptr<SdlAudioBackend> SdlAudioBackend::open() {
         return nullptr;
     }
     Mix_AllocateChannels(kChannels);
-    return std::unique_ptr<SdlAudioBackend>(new SdlAudioBackend());
+    int frequency = kFrequency;
+    Uint16 format = 0;
+    int channels = 0;
+    Mix_QuerySpec(&frequency, &format, &channels);
+    lastCallbackSeconds.store(-1.0);
+    Mix_SetPostMix(noteCallback, nullptr);
+    auto backend = std::unique_ptr<SdlAudioBackend>(new SdlAudioBackend());
+    backend->bufferSeconds_ = static_cast<double>(kChunkBytes) / std::max(frequency, 1);
+    return backend;
 }
 
 SdlAudioBackend::SdlAudioBackend()
     : loaded_(std::make_unique<Loaded>()), channelEffectIds_(kChannels, 0) {}
 
 SdlAudioBackend::~SdlAudioBackend() {
+    Mix_SetPostMix(nullptr, nullptr);
     Mix_HaltMusic();
     Mix_HaltChannel(-1);
     for (auto& [path, music] : loaded_->music) Mix_FreeMusic(music);
@@ -130,6 +150,25 @@ double SdlAudioBackend::musicPosition() {
     const auto it = loaded_->music.find(currentMusic_);
     if (it == loaded_->music.end() || Mix_PlayingMusic() == 0) return -1.0;
     return Mix_GetMusicPosition(it->second);
+}
+
+std::optional<MusicReading> SdlAudioBackend::musicReading(double) {
+    if (musicState() != MusicState::Playing) return std::nullopt;
+    // The position and the callback time are read together: a callback between the two
+    // reads makes the pair inconsistent, so it is read again.
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        const double callback = lastCallbackSeconds.load();
+        const double handed = musicPosition();
+        if (callback < 0 || handed < 0) return std::nullopt;
+        if (lastCallbackSeconds.load() != callback) continue;
+        MusicReading reading;
+        reading.handedSeconds = handed;
+        // The buffer just filled plays after the one the device is playing now; SDL does not
+        // report the device's own latency, which the player's offset allows for.
+        reading.queuedSeconds = bufferSeconds_ + std::max(0.0, bufferSeconds_ - (steadySeconds() - callback));
+        return reading;
+    }
+    return std::nullopt;
 }
 
 void SdlAudioBackend::setMusicVolume(float volume) { Mix_VolumeMusic(mixerVolume(volume)); }

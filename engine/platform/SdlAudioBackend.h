@@ -32,6 +32,9 @@ public:
     void rewindMusic() override;
     [[nodiscard]] MusicState musicState() override;
     [[nodiscard]] double musicPosition() override;
+    // The music's decoded position less the two buffers in flight (the one being filled is
+    // heard after the one playing), from the mixer callback's time on the steady clock.
+    [[nodiscard]] std::optional<MusicReading> musicReading(double systemSeconds) override;
     void setMusicVolume(float volume) override;
 
     void preloadEffect(const std::string& path) override;
@@ -52,6 +55,7 @@ private:
     std::vector<unsigned> channelEffectIds_;
     unsigned nextEffectId_ = 1;
     float effectsVolume_ = 1.f;
+    double bufferSeconds_ = 0;
 };
 
 }  // namespace engine

@@ -1,5 +1,8 @@
 #include "FlagValues.h"
 
+#include <cerrno>
+#include <cstdlib>
+
 #include <unistd.h>
 
 #include <cmath>
@@ -79,4 +82,13 @@ CommandLine::Handler appendTimedFile(const std::string& flag, std::vector<TimedF
         into.push_back(file);
         return true;
     };
+}
+
+bool parseWholeNumber(const std::string& text, long low, long high, long& out) {
+    errno = 0;
+    char* end = nullptr;
+    const long value = text.empty() ? 0 : std::strtol(text.c_str(), &end, 10);
+    if (text.empty() || end != text.c_str() + text.size() || errno != 0 || value < low || value > high) return false;
+    out = value;
+    return true;
 }

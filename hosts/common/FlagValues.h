@@ -11,6 +11,9 @@
 // A finite, non-negative number of seconds written wholly as a number ("1.5", not "1.5s").
 bool parseSeconds(const std::string& text, double& out);
 
+// A whole number from `low` to `high` written wholly as one ("12", not "12ms" or "1.5").
+bool parseWholeNumber(const std::string& text, long low, long high, long& out);
+
 // A file the run will write: its folder must exist and be writable now, so a bad path fails
 // before the run instead of after it.
 bool checkOutputFile(const std::string& flag, const std::string& path, std::string& error);

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "app/GameHost.h"
+#include "app/MusicLock.h"
 #include "engine/base/Log.h"
 #include "engine/director/Director.h"
 #include "engine/graphics/Image.h"
@@ -84,6 +85,7 @@ bool DesktopHost::open() {
     SDL_GetWindowSize(window_, &w, &h);
     engine::HostSettings::instance().attach(this);
     GameHost::rendererInit(w, h);
+    engine::Director::getInstance()->setSubStepSeconds(GameHost::kSubStepSeconds);
     launched_ = true;
     if (options_.playSong) return enterSongWhenDue();
     return !options_.replayFile || watchReplay(*options_.replayFile);
@@ -129,7 +131,9 @@ int DesktopHost::run() {
         const Uint64 now = SDL_GetPerformanceCounter();
         const double elapsed = seconds(now - start);
         if (options_.seconds && elapsed >= *options_.seconds) break;
-        const float dt = frameClock_.step(seconds(now - last));
+        // While a song plays a stall's whole time is passed on: the director catches up in
+        // sub-steps, so the notes are back with the music at the next frame.
+        const float dt = frameClock_.step(seconds(now - last), MusicLock::instance().locked());
         last = now;
         gameSeconds_ += double(dt);
 
@@ -158,6 +162,7 @@ int DesktopHost::run() {
 }
 
 void DesktopHost::handle(const SDL_Event& event) {
+    eventTicks_ = event.common.timestamp;
     switch (event.type) {
         case SDL_QUIT: quit_ = true; break;
         case SDL_WINDOWEVENT: handleWindow(event.window); break;
@@ -305,7 +310,10 @@ void DesktopHost::sendTouch(engine::TouchPhase phase, int id, engine::Vec2 view)
         std::fprintf(stderr, "vonaro: touch %s %d at %.0f,%.0f (design %.1f,%.1f)\n", phaseName(phase), id,
                      double(view.x), double(view.y), double(design.x), double(design.y));
     }
-    GameHost::touches(phase, {{id, view}});
+    // The event's own time (milliseconds of SDL's clock): the game handles it at that time.
+    const Uint32 ticks = SDL_GetTicks();
+    const double secondsAgo = ticks >= eventTicks_ ? (ticks - eventTicks_) / 1000.0 : 0.0;
+    GameHost::touches(phase, {{id, view}}, secondsAgo);
 }
 
 void DesktopHost::note(const char* what) {

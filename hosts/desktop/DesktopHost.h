@@ -93,6 +93,7 @@ private:
     SongStart songStart_;
     FrameStepClock frameClock_{kMaxFrameSeconds};
     double gameSeconds_ = 0.0;  // the sum of the steps the game has been given
+    Uint32 eventTicks_ = 0;  // the timestamp of the event being handled
     KeyFingers keyFingers_;
     std::optional<engine::Vec2> lastCursor_;
     std::map<SDL_FingerID, int> fingers_;  // SDL finger -> touch id (the mouse is 0, then the keys)

@@ -7,6 +7,7 @@
 #include "CommandLine.h"
 #include "DesktopHost.h"
 #include "SettingsFlags.h"
+#include "TimingFlags.h"
 #include "SongArgument.h"
 #include "app/GameHost.h"
 #include "engine/backends/ImageCodecs.h"
@@ -40,6 +41,7 @@ int main(int argc, char** argv) {
     CommandLine line(kProgram, kSummary);
     options.addFlags(line);
     SettingsFlags::addTo(line);
+    TimingFlags::addTo(line);
     line.addNote(SongArgument::kHelp);
     line.addNote(kDisplayNote);
     switch (line.parse(argc, argv)) {

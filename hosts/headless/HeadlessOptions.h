@@ -2,7 +2,7 @@
 // Command line of vonaro-headless (`vonaro-headless --help` prints it):
 //   vonaro-headless [--play SONG] [--autoplay] [--seconds S] [--no-render]
 //                   [--screenshot T:FILE]... [--dump T:FILE]... [--touches FILE] [--timeline SONG]
-//                   [--replay FILE]
+//                   [--replay FILE] [--fps N] [--touch-time frame|exact]
 // plus the settings flags every host takes (hosts/common/SettingsFlags.h). SONG is a packaged
 // song's game data file name (night_train.dat) or a path to a game data file.
 
@@ -22,6 +22,12 @@ struct HeadlessOptions {
     std::optional<std::string> touchesFile;  // "-": standard input, read as the run goes
     std::optional<std::string> timelineSong;
     std::optional<std::string> replayFile;  // a recorded game to run again
+    // The fixed frame rate, and whether a scripted touch is handled at the first frame after
+    // its time (frame, as always) or at its own time in the director's sub-steps (exact).
+    static constexpr int kDefaultFps = 60;
+    static constexpr int kMaxFps = 1000;
+    int fps = kDefaultFps;
+    bool exactTouchTimes = false;
 
     // Adds this host's flags, each writing into this object (which must outlive `line`).
     void addFlags(CommandLine& line);

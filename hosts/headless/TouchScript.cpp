@@ -93,7 +93,7 @@ void TouchScript::follow(std::istream& in, const std::string& name) {
 
 bool TouchScript::dispatchDue(double now, std::string& error) {
     for (;;) {
-        while (next_ < events_.size() && events_[next_].time <= now + 1e-9) dispatch(events_[next_++]);
+        while (next_ < events_.size() && events_[next_].time <= now + 1e-9) dispatch(events_[next_++], now);
         if (next_ < events_.size() || !stream_) return true;
         const LineRead read = readLine(*stream_, streamName_, ++streamLines_, error);
         if (read == LineRead::Ended || read == LineRead::Bad) stream_ = nullptr;
@@ -101,10 +101,13 @@ bool TouchScript::dispatchDue(double now, std::string& error) {
     }
 }
 
-void TouchScript::dispatch(const ScriptedTouch& touch) {
+void TouchScript::dispatch(const ScriptedTouch& touch, double now) {
     engine::Director* director = engine::Director::getInstance();
     switch (touch.kind) {
-        case ScriptedTouch::Kind::Touch: director->getTouchDispatcher()->handleTouchesInDesign(touch.phase, {touch.point}); return;
+        case ScriptedTouch::Kind::Touch:
+            if (exact_) director->queueTouches(touch.phase, {touch.point}, now - touch.time, true);
+            else director->getTouchDispatcher()->handleTouchesInDesign(touch.phase, {touch.point});
+            return;
         case ScriptedTouch::Kind::Back: director->getKeypadDispatcher()->dispatchBackClicked(); return;
         case ScriptedTouch::Kind::Nothing: return;
     }

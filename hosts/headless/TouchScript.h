@@ -34,10 +34,14 @@ public:
     bool load(const std::string& path, std::string& error);
     // The same for a script already open; `path` names it in the messages.
     bool read(std::istream& in, const std::string& path, std::string& error);
+    // Exact: each touch is queued on the director with its own time (handled in the sub-step
+    // it falls in); otherwise (the default) dispatched at the frame dispatchDue is called for.
+    void setExactTimes(bool exact) { exact_ = exact; }
     // Follows `in` from now on: its lines are read by dispatchDue as the run needs them.
     // `in` must outlive the script's use; `name` names it in the messages.
     void follow(std::istream& in, const std::string& name);
-    // Dispatches every event due by `now`, in script order. A followed stream is first read
+    // Dispatches every event due by `now`, in script order (with exact times, `now` is the end
+    // of the coming frame). A followed stream is first read
     // (waiting for it) until it holds an event after `now` or has ended. False with `error`
     // for a bad line of the stream, which then is no longer followed.
     bool dispatchDue(double now, std::string& error);
@@ -50,11 +54,12 @@ private:
     enum class LineRead { Event, Skipped, Ended, Bad };
     // Reads one line of `in` (number `number` of `path`), appending its event if it has one.
     LineRead readLine(std::istream& in, const std::string& path, int number, std::string& error);
-    void dispatch(const ScriptedTouch& touch);
+    void dispatch(const ScriptedTouch& touch, double now);
 
     std::vector<ScriptedTouch> events_;
     size_t next_ = 0;
     std::istream* stream_ = nullptr;
     std::string streamName_;
     int streamLines_ = 0;
+    bool exact_ = false;
 };

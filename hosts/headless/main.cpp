@@ -1,4 +1,4 @@
-// vonaro-headless: runs the game in fixed 1/60 s frames without a window, for demos,
+// vonaro-headless: runs the game in fixed frames (1/60 s unless --fps says) without a window, for demos,
 // end-to-end tests and benchmarks. `vonaro-headless --help` prints the command line.
 
 #include <chrono>
@@ -15,6 +15,7 @@
 #include "SettingsFlags.h"
 #include "SongArgument.h"
 #include "SongStart.h"
+#include "TimingFlags.h"
 #include "TouchScript.h"
 #include "app/GameHost.h"
 #include "app/StateDump.h"
@@ -33,7 +34,6 @@
 
 namespace {
 
-constexpr double kFrameSeconds = 1.0 / 60;
 constexpr double kDefaultSeconds = 600;
 constexpr std::chrono::milliseconds kDownloadWait{120000};
 constexpr int kWindowWidth = 800;
@@ -41,7 +41,7 @@ constexpr int kWindowHeight = 480;
 
 constexpr const char* kProgram = "vonaro-headless";
 constexpr const char* kSummary =
-    "Runs the game without a window in fixed 1/60 s frames: to the main menu, or straight into a\n"
+    "Runs the game without a window in fixed frames (1/60 s, or --fps): to the main menu, or straight into a\n"
     "song with --play. At the end it prints one line on standard output: \"result: score=N\n"
     "max_combo=N misses=N medals=G,C,H win=0|1 notes=N\", or \"result: none\" when no game ended.";
 
@@ -109,21 +109,24 @@ int runGame(const CommandLine& line, const HeadlessOptions& options, const std::
         "screenshot", [&renderer](const std::string& file, double) { return renderer->saveScreenshot(file); },
         options.screenshots);
     TimedFileWriter dumps("dump", &StateDump::writeFile, options.dumps);
+    const double frameSeconds = 1.0 / options.fps;
+    if (options.exactTouchTimes) engine::Director::getInstance()->setSubStepSeconds(GameHost::kSubStepSeconds);
+    script.setExactTimes(options.exactTouchTimes);
     const double limit = options.seconds.value_or(kDefaultSeconds);
     double now = 0;
     for (long frame = 0; !GameHost::isEnded(); ++frame) {
-        now = static_cast<double>(frame) * kFrameSeconds;
+        now = static_cast<double>(frame) * frameSeconds;
         if (now >= limit - 1e-9) break;
         // Without a time limit the run ends with the first result.
         if (song && !options.seconds && GameScene::lastResult()) break;
         if (!refusal.empty()) break;
         if (!songStart.enterWhenDue(refusal)) break;
         std::string scriptError;
-        if (!script.dispatchDue(now, scriptError)) {
+        if (!script.dispatchDue(options.exactTouchTimes ? now + frameSeconds : now, scriptError)) {
             refusal = scriptError;
             break;
         }
-        GameHost::frame(static_cast<float>(kFrameSeconds));
+        GameHost::frame(static_cast<float>(frameSeconds));
         // Server answers take no game time: each is ready by the next frame on every run.
         engine::HttpClient::instance().waitUntilIdle();
         // So do song downloads: a scripted tour finds the song downloaded at the same frame.
@@ -133,8 +136,8 @@ int runGame(const CommandLine& line, const HeadlessOptions& options, const std::
         if (!script.following()) SongDownloader::waitUntilSettled(kDownloadWait);
         // Again every frame: a restarted game is a new screen content without the player.
         if (options.autoplay) AutoPlayer::attachToRunningScene();
-        if (renderer) screenshots.takeDue(now + kFrameSeconds);
-        dumps.takeDue(now + kFrameSeconds);
+        if (renderer) screenshots.takeDue(now + frameSeconds);
+        dumps.takeDue(now + frameSeconds);
     }
     if (!refusal.empty()) {
         engine::Director::getInstance()->setRenderer(nullptr);
@@ -183,6 +186,7 @@ int main(int argc, char** argv) {
     CommandLine line(kProgram, kSummary);
     options.addFlags(line);
     SettingsFlags::addTo(line);
+    TimingFlags::addTo(line);
     line.addNote(SongArgument::kHelp);
     switch (line.parse(argc, argv)) {
         case CommandLine::Outcome::Help: return 0;

@@ -29,6 +29,7 @@
 #include "GameServerFixture.h"
 #include "HeadlessProcess.h"
 #include "SongFiles.h"
+#include "app/GameHost.h"
 #include "play/Replay.h"
 #include "play/ReplayStore.h"
 #include "play/ReplayText.h"
@@ -449,13 +450,14 @@ TEST(DesktopWindowTest, AGamePlayedInTheWindowReplaysToTheSameResult) {
     const auto replay = Replay::decode(readText(replays[0]), decodeError);
     ASSERT_TRUE(replay) << decodeError;
     EXPECT_FALSE(replay->touches.empty()) << "the clicks were recorded";
-    const auto [shortest, longest] = std::minmax_element(replay->frames.begin(), replay->frames.end());
-    ASSERT_NE(shortest, replay->frames.end());
-    EXPECT_LT(*shortest, *longest) << "the window's frames have the real time steps";
+    ASSERT_FALSE(replay->frames.empty());
+    EXPECT_EQ(replay->subStepTicks * 1.0 / Replay::kStepTicksPerSecond, GameHost::kSubStepSeconds);
     EXPECT_TRUE(std::all_of(replay->frames.begin(), replay->frames.end(), [](float step) {
-        const double ticks = static_cast<double>(step) * Replay::kStepTicksPerSecond;
-        return ticks == std::trunc(ticks);
-    })) << "the window passes its steps in whole ticks";
+        return static_cast<double>(step) == GameHost::kSubStepSeconds;
+    })) << "the window runs the game in sub-steps of whole ticks, each recorded as a step";
+    EXPECT_TRUE(std::any_of(replay->touches.begin(), replay->touches.end(),
+                            [](const ReplayTouch& touch) { return touch.timeTicks > 0; }))
+        << "the clicks keep their own times";
     EXPECT_LT(readText(replays[0]).size(), replay->frames.size()) << "the steps cost less than a byte a frame";
 
     const e2e::HostRun watched = e2e::runHeadless({"--audio", "null", "--cache-dir", folder / "cache", "--data-dir",

@@ -27,10 +27,10 @@ package com.qex.vonaro;
 public final class VonaroNative {
     public static native void nativeInit(int width, int height);
     public static native void nativeRender(float seconds);
-    public static native void nativeTouchesBegin(int[] ids, float[] xs, float[] ys);
-    public static native void nativeTouchesMove(int[] ids, float[] xs, float[] ys);
-    public static native void nativeTouchesEnd(int[] ids, float[] xs, float[] ys);
-    public static native void nativeTouchesCancel(int[] ids, float[] xs, float[] ys);
+    public static native void nativeTouchesBegin(int[] ids, float[] xs, float[] ys, long eventTimeMs);
+    public static native void nativeTouchesMove(int[] ids, float[] xs, float[] ys, long eventTimeMs);
+    public static native void nativeTouchesEnd(int[] ids, float[] xs, float[] ys, long eventTimeMs);
+    public static native void nativeTouchesCancel(int[] ids, float[] xs, float[] ys, long eventTimeMs);
     public static native void nativeBackKey();
     public static native void nativeOnPause();
     public static native void nativeOnResume();
@@ -51,18 +51,18 @@ public final class VonaroNative {
         step(2);
         // The start button waits with the rest while the host reports no connection.
         int[] id = {7};
-        nativeTouchesBegin(id, new float[] {780f}, new float[] {560f});
-        nativeTouchesMove(id, new float[] {781f}, new float[] {561f});
-        nativeTouchesEnd(id, new float[] {781f}, new float[] {561f});
-        nativeTouchesCancel(null, null, null);
+        nativeTouchesBegin(id, new float[] {780f}, new float[] {560f}, 0L);
+        nativeTouchesMove(id, new float[] {781f}, new float[] {561f}, 0L);
+        nativeTouchesEnd(id, new float[] {781f}, new float[] {561f}, 0L);
+        nativeTouchesCancel(null, null, null, 0L);
         step(2);
         System.out.println("after start: " + nativeIsEnded());
         // After 10 s without a connection the retry-or-quit dialog shows; its quit button
         // is at design (500, 200).
         step(11 * 60);
         int[] quit = {8};
-        nativeTouchesBegin(quit, new float[] {1000f}, new float[] {560f});
-        nativeTouchesEnd(quit, new float[] {1000f}, new float[] {560f});
+        nativeTouchesBegin(quit, new float[] {1000f}, new float[] {560f}, 0L);
+        nativeTouchesEnd(quit, new float[] {1000f}, new float[] {560f}, 0L);
         step(2);
         System.out.println("after quit: " + nativeIsEnded());
     }

@@ -50,11 +50,12 @@ std::string varint(uint64_t value) {
 
 // A version 3 file of `body`, saying it has `declared` bytes.
 std::string fileOf(const std::string& body, size_t declared) {
-    return std::string("VRPL\x03\x00", kVersionEnd) + varint(declared) + ReplayDeflate::compress(body);
+    const std::string version{static_cast<char>(Replay::kVersion & 0xff), static_cast<char>(Replay::kVersion >> 8)};
+    return "VRPL" + version + varint(declared) + ReplayDeflate::compress(body);
 }
 std::string fileOf(const std::string& body) { return fileOf(body, body.size()); }
 
-// The inflated body of a version 3 file written by the encoder.
+// The inflated body of a file written by the encoder (version 3 on).
 std::string bodyOf(const std::string& file) {
     size_t at = kVersionEnd;
     uint64_t size = 0;
@@ -187,11 +188,13 @@ TEST(ReplayFormatTest, MalformedReplaysAreRefusedSayingWhy) {
     Replay oneFrame;
     oneFrame.songRow = {"1"};
     oneFrame.frames = {1.f / 60};
-    // Row "1", then the frame count, a run of one raw step and the touch count 0.
+    // Row "1", then the frame count, a run of one raw step, the touch count 0, the sub-step 0
+    // and the offset 0.
     const std::string small = bodyOf(oneFrame.encode());
-    const size_t stepAt = small.size() - 5;  // the run's float
+    const size_t stepAt = small.size() - 7;  // the run's float
     oneFrame.frames = {0.5f};
-    const std::string ticked = bodyOf(oneFrame.encode());  // ends in count, 512 ticks (2 bytes), touch count
+    // Ends in count, 512 ticks (2 bytes), touch count, sub-step, offset.
+    const std::string ticked = bodyOf(oneFrame.encode());
     struct Case {
         const char* name;
         std::string bytes;
@@ -201,12 +204,12 @@ TEST(ReplayFormatTest, MalformedReplaysAreRefusedSayingWhy) {
         {"empty", "", "no replay header"},
         {"other magic", "XRPL" + good.substr(4), "no replay header"},
         {"version 1", good.substr(0, 4) + std::string("\x01\x00", 2) + good.substr(6), "version 1 is not read"},
-        {"newer version", good.substr(0, 4) + std::string("\x04\x00", 2) + good.substr(6), "version 4 is not read"},
-        {"bytes after the body", fileOf(goodBody + "x"), "bytes follow the last touch"},
+        {"newer version", good.substr(0, 4) + std::string("\x05\x00", 2) + good.substr(6), "version 5 is not read"},
+        {"bytes after the body", fileOf(goodBody + "x"), "bytes follow the last part"},
         {"too large", std::string(Replay::kMaxBytes + 1, 'V'), "larger than"},
         {"too many row fields", fileOf(goodBody.substr(0, kRowCountAt) + "\x7f"), "song row"},
         {"a step of more than 10 s in ticks",
-         fileOf(ticked.substr(0, ticked.size() - 3) + varint((10 * 1024 + 1) << 1) + std::string(1, '\0')),
+         fileOf(ticked.substr(0, ticked.size() - 5) + varint((10 * 1024 + 1) << 1) + std::string(3, '\0')),
          "time step"},
     };
     for (float step : {std::nanf(""), std::numeric_limits<float>::infinity(), -0.01f, 11.f}) {
@@ -235,8 +238,9 @@ TEST(ReplayFormatTest, MalformedReplaysAreRefusedSayingWhy) {
         // An id move of -2^63 (the largest varint): found by the fuzz target as an overflow.
         Replay one = oneFrame;
         one.touches = {{0, false, TouchPhase::Began, {{0, {0.f, 0.f}}}}};
-        std::string bytes = bodyOf(one.encode());  // ends in id move, scale, x and y moves, a byte each
-        bytes.replace(bytes.size() - 4, 1, std::string(9, '\xff') + '\x01');
+        // Ends in id move, scale, x and y moves, a byte each, then sub-step, offset and time.
+        std::string bytes = bodyOf(one.encode());
+        bytes.replace(bytes.size() - 7, 1, std::string(9, '\xff') + '\x01');
         cases.push_back({"id move past any id", fileOf(bytes), "touch 0"});
     }
     // The compression stage: its size is bounded before anything is inflated.
