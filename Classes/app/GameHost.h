@@ -13,8 +13,9 @@ namespace GameHost {
 
 // The sub-step of hosts that handle touches at their own time (the window, the phone, the
 // headless host with --touch-time exact): every touch is handled within this of its time
-// (3.9 ms, four ticks of a replay, so each sub-step is stored in a byte).
-constexpr double kSubStepSeconds = 1.0 / 256;
+// (1.95 ms, two ticks of a replay, so each sub-step is stored in a byte); with the music the
+// game's clock is then within half of it of the music heard.
+constexpr double kSubStepSeconds = 1.0 / 512;
 
 // The drawing surface was created with this size (window pixels). The first call of the
 // process sets the frame size, creates the GameApp and launches it; a later call (the

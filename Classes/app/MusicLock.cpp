@@ -16,7 +16,7 @@ void MusicLock::start(int offsetMs) {
     offsetMs_ = offsetMs;
     ownClock_ = 0;
     lastMusic_.reset();
-    anchor_ = engine::Director::getInstance()->getClock() - offsetMs / 1000.0;
+    anchor_ = engine::Director::getInstance()->getLogicClock() - offsetMs / 1000.0;
 }
 
 void MusicLock::pause() {
@@ -26,7 +26,7 @@ void MusicLock::pause() {
 void MusicLock::resume() {
     if (!locked_ || !paused_) return;
     paused_ = false;
-    anchor_ = engine::Director::getInstance()->getClock() - musicNow();
+    anchor_ = engine::Director::getInstance()->getLogicClock() - musicNow();
 }
 
 void MusicLock::stop() {
@@ -47,6 +47,9 @@ float MusicLock::frameStep(float frameSeconds) {
     const double music = musicNow();
     lastMusic_ = music;
     if (!deviceClock_ && offsetMs_ == 0) return frameSeconds;
-    const double step = anchor_ + music - engine::Director::getInstance()->getClock();
+    // With sub-steps the director runs those that end by its clock: half a sub-step more
+    // makes the last one run the one that ends nearest to the music.
+    const engine::Director* director = engine::Director::getInstance();
+    const double step = anchor_ + music + director->getSubStepSeconds() / 2 - director->getClock();
     return static_cast<float>(std::max(0.0, step));
 }

@@ -2,7 +2,8 @@
 // Keeps the game's clock on the music while a song plays. The host passes each frame's step
 // of its own clock through `frameStep`; while locked, the step returned is the one that brings
 // the director's clock to where the music is: the song's start on the director's clock, plus
-// the music the listener has heard (AudioEngine::getMusicClock), less the offset. Between the
+// the music the listener has heard (AudioEngine::getMusicClock), less the offset; with
+// sub-steps, the last one run is the one that ends nearest to that. Between the
 // music clock's readings the fitted clock fills in; without a device clock (null backend,
 // headless host) the host's own steps stand in for the music, so a run stays deterministic
 // and only the offset moves the notes; with no device clock and no offset the step passes
@@ -16,7 +17,8 @@ class MusicLock {
 public:
     static MusicLock& instance();
 
-    // The song's time 0 is the director's clock now; `offsetMs` as AudioOffset.
+    // The song's time 0 is where the director's update being run brings the game
+    // (Director::getLogicClock); `offsetMs` as AudioOffset.
     void start(int offsetMs);
     // The game paused: frames pass unchanged until resume, which takes up the music again
     // from where it stands.

@@ -39,7 +39,7 @@ struct Replay {
     static constexpr int kStepTicksPerSecond = 1024;
     // Bounds a decoded replay must keep (a hostile one is refused, never run without end).
     static constexpr size_t kMaxBytes = 4u << 20;  // of the file, and of its body inflated
-    // One hour at 60 frames a second, or 14 minutes of the hosts' 1/256 s sub-steps.
+    // One hour at 60 frames a second, or 7 minutes of the hosts' 1/512 s sub-steps.
     static constexpr uint32_t kMaxFrames = 60u * 60u * 60u;
     static constexpr uint32_t kMaxTouches = 1u << 20;
     static constexpr uint32_t kMaxPointsPerTouch = 16;

@@ -105,6 +105,7 @@ void Director::mainLoop(float dt) {
 
 void Director::runLogic(float dt) {
     frameSeconds_ = dt;
+    logicClock_ = subSteps_.on() ? subSteps_.stepClock() + subSteps_.stepSeconds() : clock_;
     switchToPendingScene();
     // Indexed, and each hook copied before it runs: a hook may add hooks.
     for (size_t i = 0; i < frameHooks_.size(); ++i) {

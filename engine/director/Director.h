@@ -41,6 +41,9 @@ public:
     void queueTouches(TouchPhase phase, const std::vector<TouchPoint>& points, double secondsAgo, bool inDesign = false);
     // The sum of every frame step passed to mainLoop (sub-steps or not).
     [[nodiscard]] double getClock() const { return clock_; }
+    // The time on getClock's scale that the update being run brings the game to (after the
+    // frame, the last one run): with sub-steps the end of the sub-step, else the frame's end.
+    [[nodiscard]] double getLogicClock() const { return logicClock_; }
     // When the touch batch being dispatched happened, on the scale of getTotalTime (the steps
     // run): a timed touch up to a sub-step before the step about to run; any other, now.
     [[nodiscard]] double getTouchTime() const { return totalTime_ - touchLead_; }
@@ -113,6 +116,7 @@ private:
     unsigned long totalFrames_ = 0;
     double totalTime_ = 0;
     double clock_ = 0;
+    double logicClock_ = 0;
     double touchLead_ = 0;  // how long before the coming sub-step the touch dispatched happened
     SubSteps subSteps_;
 };

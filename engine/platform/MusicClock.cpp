@@ -8,7 +8,7 @@ namespace engine {
 void MusicClock::addReading(double systemSeconds, double heardSeconds) {
     if (holding_ || !std::isfinite(systemSeconds) || !std::isfinite(heardSeconds)) return;
     if (!readings_.empty() && heardSeconds + loopBase_ < readings_.back().heard - kResyncSeconds)
-        loopBase_ = readings_.back().heard - heardSeconds;  // looped: on from the last reading
+        loopBase_ = fitted(systemSeconds) - heardSeconds;  // looped: on from where the fit is
     heardSeconds += loopBase_;
     if (!readings_.empty() && (std::abs(fitted(systemSeconds) - heardSeconds) > kResyncSeconds ||
                                systemSeconds < readings_.back().system))

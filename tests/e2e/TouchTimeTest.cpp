@@ -17,9 +17,9 @@
 namespace e2e {
 namespace {
 
-// Off the 1/60 s frames of the game the touches come from, and far (over 0.1 ms) from every
-// 1/256 s sub-step boundary, so no rounding of the clocks can move a touch across one.
-constexpr double kOffGrid = 0.5 / 3840;
+// Off the 1/60 s frames of the game the touches come from, and far (65 µs) from every
+// 1/512 s sub-step boundary, so no rounding of the clocks can move a touch across one.
+constexpr double kOffGrid = 0.5 / 7680;
 
 const char* phaseName(engine::TouchPhase phase) {
     switch (phase) {

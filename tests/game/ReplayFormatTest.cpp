@@ -92,6 +92,28 @@ TEST(ReplayFormatTest, WhatIsWrittenReadsBackTheSame) {
     EXPECT_TRUE(std::signbit(read->touches[1].points[1].view.x));
 }
 
+// Version 4's timing part: the sub-step, the offset either way and each touch's own time, also
+// one before an earlier touch's (two fingers reported out of order) and one before the start.
+TEST(ReplayFormatTest, TheSubStepTheOffsetAndTouchTimesReadBack) {
+    for (int32_t offset : {0, -300, 150, Replay::kMaxOffsetMs}) {
+        Replay replay = sampleReplay();
+        replay.subStepTicks = 2;
+        replay.offsetMs = offset;
+        const int64_t times[] = {5, 40, 38, 9000, -2, 1'000'000};
+        for (size_t i = 0; i < replay.touches.size(); ++i) replay.touches[i].timeTicks = times[i];
+        std::string error;
+        const auto read = Replay::decode(replay.encode(), error);
+        ASSERT_TRUE(read) << error;
+        EXPECT_TRUE(*read == replay) << offset;
+        EXPECT_EQ(read->touches[2].timeTicks, 38);
+    }
+    Replay wild = sampleReplay();
+    wild.offsetMs = Replay::kMaxOffsetMs + 1;
+    std::string error;
+    EXPECT_FALSE(Replay::decode(wild.encode(), error)) << "an offset past the bound is refused";
+    EXPECT_NE(error.find("timing part"), std::string::npos) << error;
+}
+
 TEST(ReplayFormatTest, FilesOfEveryReadVersionReadTheSameGame) {
     // Written from sampleReplay() by the encoders of version 2 (steps as runs of raw floats,
     // no compression) and of version 3: replays kept on disks and by the server stay readable.

@@ -1,0 +1,105 @@
+// The director's sub-steps: whatever the frame rate, the game runs the same fixed sub-steps,
+// and a touch queued with its own time is handled just before the first sub-step that starts
+// at or after that time, so the same touch times meet the same game state at 30, 60 and 144
+// frames a second. Without sub-steps a queued touch is handled at once, as always.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <map>
+#include <vector>
+
+#include "InputTestFixture.h"
+#include "engine/base/Ref.h"
+#include "engine/core/TouchDelegate.h"
+
+namespace {
+
+constexpr double kStep = 1.0 / 512;
+
+// Claims every touch and notes the director's step count and time when each begins.
+class StepRecorder : public engine::Ref, public engine::TargetedTouchDelegate {
+public:
+    engine::Ref* touchOwner() override { return this; }
+    bool onTouchBegan(engine::Touch*) override {
+        const engine::Director* director = engine::Director::getInstance();
+        seen.push_back({director->getTotalFrames(), director->getTotalTime(), director->getTouchTime()});
+        return true;
+    }
+    struct Seen {
+        unsigned long steps;
+        double time;
+        double touchTime;
+    };
+    std::vector<Seen> seen;
+};
+
+class SubStepsTest : public inputtest::InputTest {
+protected:
+    // Runs `seconds` of frames of 1/`fps` s with touches at `times`, each queued in the frame
+    // that ends after it (as a host does), and returns what the recorder saw.
+    std::vector<StepRecorder::Seen> run(int fps, const std::vector<double>& times, double seconds = 1.0) {
+        engine::Director::resetInstance();
+        director()->setSubStepSeconds(kStep);
+        engine::RefPtr<StepRecorder> recorder = engine::makeRef<StepRecorder>();
+        touches()->addTargetedDelegate(recorder.get(), 0, true);
+        const double frame = 1.0 / fps;
+        size_t next = 0;
+        for (int n = 0; n * frame < seconds; ++n) {
+            const double end = (n + 1) * frame;
+            for (; next < times.size() && times[next] <= end; ++next) {
+                director()->queueTouches(engine::TouchPhase::Began, {{static_cast<int>(next), {1, 1}}}, end - times[next], true);
+                director()->queueTouches(engine::TouchPhase::Ended, {{static_cast<int>(next), {1, 1}}}, end - times[next], true);
+            }
+            director()->mainLoop(static_cast<float>(frame));
+        }
+        touches()->removeDelegate(recorder.get());
+        return recorder->seen;
+    }
+};
+
+TEST_F(SubStepsTest, TheSameTouchTimesMeetTheSameStepAtEveryFrameRate) {
+    const std::vector<double> times = {0.0101, 0.0203, 0.2, 0.33333, 0.5007, 0.9};
+    std::map<int, std::vector<StepRecorder::Seen>> byRate;
+    for (int fps : {30, 60, 144}) byRate[fps] = run(fps, times);
+    for (const auto& [fps, seen] : byRate) {
+        SCOPED_TRACE(fps);
+        ASSERT_EQ(seen.size(), times.size());
+        for (size_t i = 0; i < times.size(); ++i) {
+            EXPECT_EQ(seen[i].steps, byRate[60][i].steps) << "touch " << i;
+            // Handled before the sub-step that starts at or after it: at most a sub-step late.
+            EXPECT_GE(seen[i].time + 1e-9, times[i]);
+            EXPECT_LT(seen[i].time, times[i] + kStep);
+            EXPECT_NEAR(seen[i].touchTime, times[i], 1e-6) << "the touch keeps its own time";
+        }
+    }
+}
+
+TEST_F(SubStepsTest, FramesRunWholeSubStepsAndCarryTheRest) {
+    struct Case {
+        double frame;
+        int frames;
+        unsigned long steps;
+    };
+    // 1/60 s is 8.53 sub-steps: 8 or 9 a frame, 512 in a second; a 3 s frame is 1536 at once.
+    const Case cases[] = {{1.0 / 60, 60, 511}, {1.0 / 144, 144, 511}, {3.0, 1, 1536}, {0.001, 1, 0}};
+    for (const Case& c : cases) {
+        engine::Director::resetInstance();
+        director()->setSubStepSeconds(kStep);
+        for (int i = 0; i < c.frames; ++i) director()->mainLoop(static_cast<float>(c.frame));
+        EXPECT_NEAR(static_cast<double>(director()->getTotalFrames()), static_cast<double>(c.steps), 1.0) << c.frame;
+        EXPECT_NEAR(director()->getTotalTime(), static_cast<double>(director()->getTotalFrames()) * kStep, 1e-9);
+    }
+}
+
+TEST_F(SubStepsTest, WithoutSubStepsAQueuedTouchIsHandledAtOnce) {
+    engine::RefPtr<StepRecorder> recorder = engine::makeRef<StepRecorder>();
+    touches()->addTargetedDelegate(recorder.get(), 0, true);
+    director()->mainLoop(1.f / 60);
+    director()->queueTouches(engine::TouchPhase::Began, {{1, {1, 1}}}, 0.005, true);
+    ASSERT_EQ(recorder->seen.size(), 1u);
+    EXPECT_EQ(recorder->seen[0].steps, 1u);
+    touches()->removeDelegate(recorder.get());
+}
+
+}  // namespace
