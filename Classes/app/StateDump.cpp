@@ -2,18 +2,22 @@
 
 #include <utility>
 
+#include "app/AudioOffset.h"
 #include "app/GameApp.h"
 #include "app/GlobalData.h"
+#include "app/MusicLock.h"
 #include "engine/base/JsonWriter.h"
 #include "engine/base/Log.h"
 #include "engine/director/Director.h"
 #include "engine/nodes/Scene.h"
 #include "engine/nodes/SceneDump.h"
+#include "engine/platform/AudioEngine.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/Settings.h"
 #include "net/MyHttpUtils.h"
 #include "net/NetDatas.h"
 #include "net/UserInfo.h"
+#include "play/GameScene.h"
 #include "screens/CalibrationScene.h"
 #include "screens/PlayerSettings.h"
 #include "screens/RankListScene.h"
@@ -82,6 +86,40 @@ void writeValues(engine::JsonWriter& json) {
     json.endObject();
 }
 
+const GameScene* playScreen(const engine::Scene* scene) {
+    if (!scene) return nullptr;
+    for (const auto& child : scene->getChildren())
+        if (const auto* screen = dynamic_cast<const GameScene*>(child.get())) return screen;
+    return nullptr;
+}
+
+void writeOptional(engine::JsonWriter& json, const char* key, std::optional<double> value) {
+    json.key(key);
+    if (value) json.value(static_cast<float>(*value));
+    else json.null();
+}
+
+// The play screen's timing: the song's time, the music clock it follows and the offset.
+void writePlay(engine::JsonWriter& json, const engine::Scene* scene) {
+    json.key("play");
+    const GameScene* screen = playScreen(scene);
+    if (!screen) {
+        json.null();
+        return;
+    }
+    const MusicLock& lock = MusicLock::instance();
+    auto& audio = engine::AudioEngine::instance();
+    const double position = audio.getBackgroundMusicPosition();
+    json.beginObject();
+    json.key("songTime").value(screen->getSongTime());
+    json.key("playing").value(screen->isPlaying());
+    json.key("locked").value(lock.locked());
+    writeOptional(json, "musicClock", lock.lastMusicSeconds());
+    writeOptional(json, "musicPosition", position >= 0 ? std::optional<double>(position) : std::nullopt);
+    json.key("offsetMs").value(lock.locked() ? lock.offsetMs() : AudioOffset::current());
+    json.endObject();
+}
+
 }  // namespace
 
 std::string StateDump::toJson(double seconds) {
@@ -99,6 +137,7 @@ std::string StateDump::toJson(double seconds) {
     } else {
         json.null();
     }
+    writePlay(json, director->getRunningScene());
     writeTables(json);
     writeValues(json);
     json.endObject();

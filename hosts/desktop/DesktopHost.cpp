@@ -6,6 +6,7 @@
 
 #include "app/GameHost.h"
 #include "app/MusicLock.h"
+#include "app/StateDump.h"
 #include "engine/base/Log.h"
 #include "engine/director/Director.h"
 #include "engine/graphics/Image.h"
@@ -31,6 +32,19 @@ void say(const char* format, const char* detail) {
 }
 
 double seconds(Uint64 ticks) { return double(ticks) / double(SDL_GetPerformanceFrequency()); }
+
+// Runs `act` on each entry whose time has come by `now` and drops it, in order.
+template <class Entry, class Act>
+void takeDue(std::vector<Entry>& entries, double now, Act act) {
+    for (auto it = entries.begin(); it != entries.end();) {
+        if (it->time > now) {
+            ++it;
+            continue;
+        }
+        act(*it);
+        it = entries.erase(it);
+    }
+}
 
 const char* phaseName(engine::TouchPhase phase) {
     switch (phase) {
@@ -146,6 +160,8 @@ int DesktopHost::run() {
         if (options_.autoplay) AutoPlayer::attachToRunningScene();
         redrawIfIdle(framesBefore);
         takeDueScreenshots(gameSeconds_);
+        takeDueDumps(elapsed);
+        stallWhenDue(elapsed);
         if (keyScreenshotDue_) saveKeyScreenshot();
         renderer_->present();
         announceReady();
@@ -354,14 +370,22 @@ void DesktopHost::saveKeyScreenshot() {
 
 void DesktopHost::takeDueScreenshots(double gameSeconds) {
     if (!engine::HttpClient::instance().isIdle()) return;
-    auto& shots = options_.screenshots;
-    for (auto it = shots.begin(); it != shots.end();) {
-        if (it->time > gameSeconds) {
-            ++it;
-            continue;
-        }
-        if (renderer_->saveScreenshot(it->file)) say("saved %s", it->file.c_str());
+    takeDue(options_.screenshots, gameSeconds, [this](const TimedFile& shot) {
+        if (renderer_->saveScreenshot(shot.file)) say("saved %s", shot.file.c_str());
         else ++failures_;
-        it = shots.erase(it);
-    }
+    });
+}
+
+void DesktopHost::takeDueDumps(double elapsed) {
+    takeDue(options_.dumps, elapsed, [this, elapsed](const TimedFile& dump) {
+        if (StateDump::writeFile(dump.file, elapsed)) say("saved %s", dump.file.c_str());
+        else ++failures_;
+    });
+}
+
+void DesktopHost::stallWhenDue(double elapsed) {
+    takeDue(options_.stalls, elapsed, [](const DesktopOptions::Stall& stall) {
+        say("stalling the window for %s s", std::to_string(stall.seconds).c_str());
+        SDL_Delay(static_cast<Uint32>(stall.seconds * 1000));
+    });
 }

@@ -76,6 +76,10 @@ private:
     // has arrived: the state a fixed-step host, which waits for each answer, shows at that
     // time, whatever the machine's speed or the network's delay.
     void takeDueScreenshots(double gameSeconds);
+    // Writes the state dumps due at `elapsed` real seconds.
+    void takeDueDumps(double elapsed);
+    // Stops the thread for a --stall that has come (the music plays on meanwhile).
+    void stallWhenDue(double elapsed);
     void announceReady();
     // Saves the frame as vonaro-N.png in the working folder, N the first number not taken.
     void saveKeyScreenshot();

@@ -71,6 +71,22 @@ void DesktopOptions::addFlags(CommandLine& line) {
     line.add({"--seconds", "S", "close the window after S seconds", storeSeconds("--seconds", seconds)});
     line.add({"--screenshot", "T:FILE", "save the window at T seconds of the game's time, once every answer asked for has arrived, as a PNG file",
               appendTimedFile("--screenshot", screenshots), true});
+    line.add({"--dump", "T:FILE", "write the state dump (JSON, docs/dump.md) T seconds after the window opened",
+              appendTimedFile("--dump", dumps), true});
+    line.add({"--stall", "T:S", "stop the window's thread for S seconds at T (the music plays on), to try stalls",
+              [this](const std::string& value, std::string& error) {
+                  const size_t colon = value.find(':');
+                  Stall stall;
+                  if (colon == std::string::npos || !parseSeconds(value.substr(0, colon), stall.time) ||
+                      !parseSeconds(value.substr(colon + 1), stall.seconds) || stall.seconds > kMaxStallSeconds) {
+                      error = "--stall needs T:S, seconds, S at most " + std::to_string(int(kMaxStallSeconds)) +
+                              ", got \"" + value + "\"";
+                      return false;
+                  }
+                  stalls.push_back(stall);
+                  return true;
+              },
+              true});
     line.add({"--log-input", "", "print a line for every input the game gets", setSwitch(logInput, true)});
     line.add({"--replay", "FILE", "show the recorded game of FILE as it was played, its fingers drawn as markers",
               storeText(replayFile)});

@@ -1,7 +1,7 @@
 #pragma once
 // Command line of vonaro, the desktop window (`vonaro --help` prints it):
 //   vonaro [--size WxH] [--keys KEY,KEY] [--seconds S] [--screenshot T:FILE]... [--log-input]
-//          [--replay FILE] [--play SONG] [--autoplay]
+//          [--replay FILE] [--play SONG] [--autoplay] [--dump T:FILE]... [--stall T:S]...
 // plus the settings flags every host takes (hosts/common/SettingsFlags.h).
 // Times are real seconds since the window opened. --log-input prints one line per input the
 // game receives (touches with their design points, Back, background and foreground, size,
@@ -9,7 +9,9 @@
 // names, default Z,X). --play enters a packaged song's play screen (SONG as in
 // hosts/common/SongArgument.h), at once or, with a game server, once the main menu has
 // registered the player (SongStart); --autoplay lets the built-in player play it. Each game's
-// result line ("result: ...") goes to standard output when its result panel shows.
+// result line ("result: ...") goes to standard output when its result panel shows. --dump
+// writes the state dump (docs/dump.md) at T; --stall stops the window's thread for S seconds
+// at T (the music plays on), as a slow picture or a window drag does.
 
 #include <optional>
 #include <string>
@@ -21,11 +23,18 @@
 struct DesktopOptions {
     static constexpr int kDefaultWidth = 800;
     static constexpr int kDefaultHeight = 480;
+    static constexpr double kMaxStallSeconds = 60;
 
     int width = kDefaultWidth;
     int height = kDefaultHeight;
     std::optional<double> seconds;  // close the window after this long
     std::vector<TimedFile> screenshots;
+    std::vector<TimedFile> dumps;
+    struct Stall {
+        double time = 0;
+        double seconds = 0;
+    };
+    std::vector<Stall> stalls;
     bool logInput = false;
     KeyFingers::Keys fingerKeys{SDL_SCANCODE_Z, SDL_SCANCODE_X};
     std::optional<std::string> replayFile;  // a recorded game to show instead of the game

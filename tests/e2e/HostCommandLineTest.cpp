@@ -37,9 +37,11 @@ const EnvironmentChanges kNoDisplay = {
 
 std::vector<Host> hosts() {
     return {{"headless", headlessBinary(),
-             {"--play", "--autoplay", "--seconds", "--no-render", "--screenshot", "--touches", "--timeline"}},
+             {"--play", "--autoplay", "--seconds", "--no-render", "--screenshot", "--touches", "--timeline", "--fps",
+              "--touch-time", "--offset"}},
             {"desktop", desktopBinary(),
-             {"--size", "--keys", "--seconds", "--screenshot", "--log-input", "--play", "--autoplay"}}};
+             {"--size", "--keys", "--seconds", "--screenshot", "--log-input", "--play", "--autoplay", "--offset", "--dump",
+              "--stall"}}};
 }
 
 // Every "--flag" in `text`.
@@ -117,6 +119,9 @@ const Refusal kRefusals[] = {
     {"VolumeNegative", {"--effects-volume=-0.1"}, "--effects-volume needs a volume from 0 to 1"},
     {"VolumeNotANumber", {"--music-volume", "loud"}, "--music-volume needs a volume from 0 to 1"},
     {"FullScreenGivenAValue", {"--fullscreen=1"}, "--fullscreen takes no value"},
+    {"OffsetBeyondTheBound", {"--offset", "501"}, "--offset needs whole milliseconds from -500 to 500"},
+    {"OffsetNotWhole", {"--offset", "12.5"}, "--offset needs whole milliseconds"},
+    {"OffsetWithUnit", {"--offset", "-40ms"}, "--offset needs whole milliseconds"},
     {"EmptyValue", {"--seconds="}, "--seconds needs a value"},
     {"ValueForASwitch", {"--verbose=yes"}, "--verbose takes no value"},
     {"FlagWithoutValue", {"--seconds"}, "--seconds needs a value"},
