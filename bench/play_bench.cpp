@@ -3,7 +3,8 @@
 // while the health bar animates and the combo display fades. Every 90 frames (1.5 s, the
 // combo's whole fade) the notes are replaced and the health swings by 90 the other way, so
 // every measured frame has all of them at work; the rebuilding is not timed.
-// Goal: at most 20 µs per frame.
+// Goal: at most 20 µs per frame. Argument 1 runs the same frame in the window's sub-steps
+// (GameHost::kSubStepSeconds, the play loop in every one): what touches at their own time cost.
 //   build/bench/play_bench --benchmark_repetitions=10 --benchmark_report_aggregates_only=true
 
 #include <benchmark/benchmark.h>
@@ -13,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "app/GameHost.h"
 #include "app/ScreenMetrics.h"
 #include "engine/base/Log.h"
 #include "engine/director/Director.h"
@@ -43,7 +45,7 @@ constexpr const char* kQuietSong =
 
 class PlayFrame {
 public:
-    PlayFrame() {
+    explicit PlayFrame(bool subSteps) {
         engine::setLogSink([](const std::string&) {});
         cacheDir_ = std::filesystem::temp_directory_path() / "vonaro-play-bench";
         std::filesystem::create_directories(cacheDir_);
@@ -54,6 +56,7 @@ public:
         settings.setCacheDir(cacheDir_.string() + "/");
         engine::AudioEngine::instance().useNullBackend();
         Director* director = Director::getInstance();
+        director->setSubStepSeconds(subSteps ? GameHost::kSubStepSeconds : 0);
         director->setFrameSize(800, 480);
         director->setDesignResolutionSize(800, 480, engine::ResolutionPolicy::ShowAll);
         updateScreenMetrics();
@@ -105,7 +108,7 @@ private:
 };
 
 void BM_PlayLoopFrame(benchmark::State& state) {
-    PlayFrame play;
+    PlayFrame play(state.range(0) != 0);
     if (!play.ready()) {
         state.SkipWithError("the play screen did not start");
         return;
@@ -121,6 +124,6 @@ void BM_PlayLoopFrame(benchmark::State& state) {
         director->mainLoop(kFrame);
     }
 }
-BENCHMARK(BM_PlayLoopFrame)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PlayLoopFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -23,4 +23,8 @@ public:
     // `kind` names the note that leaves.
     virtual void bubbleDismissCallback(BubbleBase* const* notes, int noteCount,
                                        const engine::Rect* rects, int rectCount, DismissKind kind) = 0;
+    // The song's time (seconds), for a note's own timing; 0 where there is no song.
+    [[nodiscard]] virtual float songSeconds() const { return 0.f; }
+    // A tap note was hit `errorSeconds` after its due time (negative: before).
+    virtual void hitTimed(float errorSeconds) {}
 };

@@ -49,8 +49,10 @@ bool SingleBubble::init() {
 // Only a tap note listens to touches; the slider judges its bubbles' touches itself.
 void SingleBubble::onEnter() {
     BubbleBase::onEnter();
-    if (role_ == BubbleRole::ROLE_TAP)
-        engine::Director::getInstance()->getTouchDispatcher()->addTargetedDelegate(this, 0, true);
+    if (role_ != BubbleRole::ROLE_TAP) return;
+    engine::Director::getInstance()->getTouchDispatcher()->addTargetedDelegate(this, 0, true);
+    if (!dueAt_)
+        if (NoteHost* screen = host()) dueAt_ = screen->songSeconds() + waitTime_;
 }
 
 void SingleBubble::onExit() {
@@ -76,7 +78,9 @@ engine::Rect SingleBubble::getRect() const {
 
 void SingleBubble::handleTouch(const engine::Touch*) {
     if (!active_) return;
-    judgeTouch(host());
+    NoteHost* screen = host();
+    judgeTouch(screen);
+    if (screen && dueAt_ && result_ == HitResult::HIT) screen->hitTimed(screen->songSeconds() - *dueAt_);
     stopAllActions();
     startExplodeAnimation();
     active_ = false;

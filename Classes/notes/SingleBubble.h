@@ -3,6 +3,8 @@
 // the play screen, judges its own touches and reports itself; a slider's bubbles are
 // children of the slider, which passes them its touches and reports the end bubble.
 
+#include <optional>
+
 #include "engine/core/TouchDelegate.h"
 #include "notes/BubbleBase.h"
 #include "notes/BubbleLook.h"
@@ -71,6 +73,8 @@ private:
     int colour_;
     int bubbleKind_;
     float waitTime_;
+    // A tap note's due time on the song's clock: when it entered the screen plus its wait.
+    std::optional<float> dueAt_;
     bool active_ = true;
     bool reported_ = false;
 

@@ -32,6 +32,7 @@
 #include "play/ReplayText.h"
 #include "play/ResultPanel.h"
 #include "play/ResultPanelSDK.h"
+#include "play/TimingPanel.h"
 #include "ui/Loading.h"
 
 StringTable GameScene::songData;
@@ -183,6 +184,7 @@ void GameScene::resetPlayValues() {
     waitingForSongs = false;
     pausedActions.clear();
     pausedTimers.clear();
+    timing.clear();
 }
 
 void GameScene::initDatas() {
@@ -501,6 +503,14 @@ void GameScene::showResult(bool win) {
     if (panel) {
         panel->setPosition(screenCentre());
         addChild(panel, kResultPanelZ);
+    }
+    // The timing page: a panel of its own in the top left corner, outside the result's layout;
+    // only where touches are handled at their own time (sub-steps): in one-update frames a
+    // hit's timing is only as fine as a frame.
+    const bool timed = engine::Director::getInstance()->getSubStepSeconds() > 0;
+    if (auto page = timed ? TimingPanel::create(timing, AudioOffset::current()) : nullptr) {
+        page->setPosition({0, SCREEN_HEIGHT - TimingPanel::kHeight});
+        addChild(page, kResultPanelZ, kTimingPanelTag);
     }
     if (GlobalData::useSDK == 0 && !watching_) saveGrade(result.record, replay ? &*replay : nullptr);
 }

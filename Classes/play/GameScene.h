@@ -25,6 +25,7 @@
 #include "notes/NoteKind.h"
 #include "play/GameData.h"
 #include "play/GameRules.h"
+#include "play/HitTiming.h"
 #include "play/NotePlacement.h"
 #include "play/NoteSpawner.h"
 #include "play/PanelHost.h"
@@ -49,6 +50,7 @@ public:
     static constexpr int kSceneId = 17;
     static constexpr int kMenuButtonTag = PlayDisplay::kMenuButtonTag;
     static constexpr int kComboTag = PlayDisplay::kComboTag;
+    static constexpr int kTimingPanelTag = 4701;  // the result's timing page
 
     // The scene factory of screen 17: locates the song's files by field 11 of row 0 and
     // builds the screen. A refused song (short row, unsafe file name, unreadable or malformed
@@ -114,6 +116,10 @@ public:
     void countCallback(int id, HitResult result, float ratio) override;
     void bubbleDismissCallback(BubbleBase* const* notes, int noteCount, const engine::Rect* rects,
                                int rectCount, DismissKind kind) override;
+    [[nodiscard]] float songSeconds() const override { return clock.getSongTime(); }
+    void hitTimed(float errorSeconds) override { timing.add(static_cast<double>(errorSeconds)); }
+    // The timing of this game's tap note hits (shown by the result's timing page).
+    [[nodiscard]] const HitTiming& getTiming() const { return timing; }
 
     // --- scoring, combo and health (the rules are ScoreBoard's) ----------------------------
     void hitCallback(int id, float ratio);
@@ -226,6 +232,7 @@ private:
     PlayDisplay display;
     NotePlacement placement;
     ReplayRecorder recorder;
+    HitTiming timing;
     PlayAssets assets;
     engine::Size winSize;
 

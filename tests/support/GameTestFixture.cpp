@@ -1,5 +1,8 @@
 #include "support/GameTestFixture.h"
 
+#include "app/AudioOffset.h"
+#include "app/MusicLock.h"
+
 #include <stdlib.h>
 
 #include <algorithm>
@@ -70,6 +73,8 @@ void GameTestFixture::TearDown() {
 
 void GameTestFixture::resetGameState() {
     engine::HostBridge::install(nullptr);
+    MusicLock::instance().stop();
+    AudioOffset::setOverride(std::nullopt);
     GlobalData::useSDK = 0;
     GlobalData::zh_cn.clear();
     GlobalData::emptyStr.clear();
