@@ -21,15 +21,8 @@ namespace {
 // 1/512 s sub-step boundary, so no rounding of the clocks can move a touch across one.
 constexpr double kOffGrid = 0.5 / 7680;
 
-const char* phaseName(engine::TouchPhase phase) {
-    switch (phase) {
-        case engine::TouchPhase::Began: return "began";
-        case engine::TouchPhase::Moved: return "moved";
-        case engine::TouchPhase::Ended: return "ended";
-        case engine::TouchPhase::Cancelled: return "cancelled";
-    }
-    return "cancelled";
-}
+// The touches file's words, in the order of engine::TouchPhase.
+constexpr const char* kPhaseWords[] = {"began", "moved", "ended", "cancelled"};
 
 class TouchTimeTest : public ::testing::Test {
 protected:
@@ -61,7 +54,7 @@ protected:
             char line[128];
             for (const engine::TouchPoint& point : touch.points) {
                 std::snprintf(line, sizeof line, "%.6f %s %d %.3f %.3f\n", frameStart[touch.frame] + kOffGrid + later,
-                              phaseName(touch.phase), point.id, static_cast<double>(point.view.x),
+                              kPhaseWords[static_cast<int>(touch.phase)], point.id, static_cast<double>(point.view.x),
                               static_cast<double>(point.view.y));
                 out << line;
             }
