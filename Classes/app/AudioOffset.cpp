@@ -21,12 +21,11 @@ int clamp(long long ms) {
     return static_cast<int>(kept);
 }
 
-int stored() { return clamp(engine::UserDefault::instance().getIntegerForKey(kKey, 0)); }
+int stored() { return PlayerSettings::offsetMs(); }
 
 void store(int ms) {
-    auto& data = engine::UserDefault::instance();
-    data.setIntegerForKey(kKey, clamp(ms));
-    data.flush();
+    PlayerSettings::setOffsetMs(clamp(ms));
+    engine::UserDefault::instance().flush();
 }
 
 int current() { return overrideSlot() ? *overrideSlot() : stored(); }

@@ -1,16 +1,18 @@
 #pragma once
 // The player's audio offset: how much later than the game's clock the music reaches the
 // player (a mixer's buffer, wireless headphones), in whole milliseconds. Positive: every note
-// falls due that much later. Kept in the user data under kKey (the calibration and the
-// result panel write it); a host's --offset overrides it for one run without storing it.
-// Values are kept within ±kMaxMs. Render thread only.
+// falls due that much later. Kept in the user data by PlayerSettings (the settings screen,
+// the calibration and the result's timing page write it); a host's --offset overrides it for
+// one run without storing it. Values are kept within ±kMaxMs. Render thread only.
 
 #include <optional>
 
+#include "screens/PlayerSettings.h"
+
 namespace AudioOffset {
 
-constexpr const char* kKey = "audio_offset_ms";
-constexpr int kMaxMs = 500;
+constexpr const char* kKey = PlayerSettings::kOffsetKey;
+constexpr int kMaxMs = PlayerSettings::kMaxOffsetMs;
 
 // `ms` within ±kMaxMs.
 [[nodiscard]] int clamp(long long ms);
