@@ -36,6 +36,8 @@
 #include "support/TempFolder.h"
 #include "engine/graphics/Image.h"
 
+#include <nlohmann/json.hpp>
+
 namespace {
 
 const std::string kDesktopBinary = VONARO_BINARY_DIR "/hosts/desktop/vonaro";
@@ -510,6 +512,42 @@ TEST_F(DesktopServerTest, AWindowGameIsItsPlayersGradeVerifiedByItsReplay) {
                                                    folder / "watch", "--replay", saved, "--no-render"});
     EXPECT_EQ(watched.exitCode, 0) << watched.transcript();
     EXPECT_EQ(watched.resultLine(), played) << watched.transcript();
+}
+
+// A whole song in the window with sound through SDL's disk audio driver (which plays in real
+// time into a file) and a 1 s stall of the window's thread at 20 s: at every dump, before the
+// stall, right after it and at the song's end, the song's time is the music clock the game
+// follows (less the offset) within 2 ms, and the music file's position runs ahead of it by
+// no more than what is queued for the device.
+TEST(DesktopWindowTest, AStalledWindowStaysOnTheMusicToTheSongsEnd) {
+    if (!installed("xvfb-run")) GTEST_SKIP() << "xvfb-run is not installed";
+    TempFolder folder;
+    const std::string log = folder / "play.log", hostLog = folder / "host.log", resultLog = folder / "result.log";
+    const std::string script = folder / "play.sh";
+    const double dumpTimes[] = {15, 21, 40, 70};
+    std::string dumps;
+    for (double t : dumpTimes)
+        dumps += " --dump " + std::to_string(t) + ":" + quoted(folder / (std::to_string(static_cast<int>(t)) + ".json"));
+    std::ofstream(script) << kScriptPrelude << "SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=" << quoted(folder / "audio.raw")
+                          << " " << windowCommand(folder) << " --audio sdl --play night_train.dat --autoplay --stall 20:1"
+                          << dumps << " --seconds 72 > " << quoted(resultLog) << " 2> " << quoted(hostLog) << "\n";
+    const bool ran = runUnderXvfb(script, log);
+    ASSERT_TRUE(ran) << readText(log) << readText(hostLog);
+    EXPECT_NE(readText(hostLog).find("stalling the window for 1.0"), std::string::npos) << readText(hostLog);
+    for (double t : dumpTimes) {
+        SCOPED_TRACE(t);
+        const auto dump = nlohmann::json::parse(readText(folder / (std::to_string(static_cast<int>(t)) + ".json")), nullptr, false);
+        ASSERT_TRUE(dump.is_object() && dump["play"].is_object()) << readText(hostLog);
+        const auto& play = dump["play"];
+        ASSERT_TRUE(play["locked"].get<bool>()) << play.dump();
+        ASSERT_TRUE(play["musicClock"].is_number() && play["musicPosition"].is_number()) << play.dump();
+        const double song = play["songTime"].get<double>(), clock = play["musicClock"].get<double>();
+        const double position = play["musicPosition"].get<double>(), offset = play["offsetMs"].get<double>() / 1000;
+        EXPECT_NEAR(song, clock - offset, 0.002) << play.dump();
+        EXPECT_GE(position - clock, -0.002) << play.dump();
+        EXPECT_LT(position - clock, 0.1) << play.dump();
+        EXPECT_GT(song, t - 10) << "the song goes on with the window's time: " << play.dump();
+    }
 }
 
 }  // namespace
