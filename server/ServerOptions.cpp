@@ -111,6 +111,7 @@ std::string ServerOptions::usage() {
            "  --player-writes N   grade saves per minute of one player (default 120)\n"
            "                      (a rate limit of 0 turns it off)\n"
            "  --help              this text\n"
+           "  --version           print the program's name and version\n"
            "The same settings can come from VONARO_SERVER_LISTEN, VONARO_SERVER_DATA_DIR,\n"
            "VONARO_SERVER_CONTENT, VONARO_SERVER_DB, VONARO_SERVER_THREADS,\n"
            "VONARO_SERVER_REQUEST_TIMEOUT, VONARO_SERVER_IDLE_TIMEOUT, VONARO_SERVER_MAX_CONNECTIONS,\n"
@@ -147,6 +148,10 @@ ParsedOptions ServerOptions::parse(const std::vector<std::string>& args, const E
     for (size_t i = 0; i < args.size(); ++i) {
         if (args[i] == "--help" || args[i] == "-h") {
             options.help = true;
+            return {options, {}};
+        }
+        if (args[i] == "--version") {
+            options.version = true;
             return {options, {}};
         }
         if (args[i] == "--require-replay") {

@@ -29,6 +29,7 @@
 //   --address-registrations N, --player-registrations N, --address-writes N, --player-writes N
 //                        (VONARO_SERVER_ADDRESS_REGISTRATIONS, ...) rate limits per minute
 //                        (0: none); defaults in IdentitySettings and docs/limits.md
+//   --help, --version    print the usage or the version and exit
 
 #include <functional>
 #include <optional>
@@ -59,6 +60,7 @@ struct ServerOptions {
     unsigned logSample = 1;
     IdentitySettings identity;
     bool help = false;
+    bool version = false;
 
     using Environment = std::function<std::optional<std::string>(const char* name)>;
 

@@ -21,6 +21,7 @@
 #include "SongCatalogue.h"
 #include "PostgresStorage.h"
 #include "SqliteStorage.h"
+#include "VonaroVersion.h"
 #include "engine/backends/ImageCodecs.h"
 #include "engine/backends/TtfTextRasteriser.h"
 
@@ -175,6 +176,10 @@ int main(int argc, char** argv) {
     }
     if (parsed.options->help) {
         std::fputs(ServerOptions::usage().c_str(), stdout);
+        return 0;
+    }
+    if (parsed.options->version) {
+        std::printf("vonaro-server %s\n", vonaro::kVersion);
         return 0;
     }
     return serve(*parsed.options);
