@@ -32,18 +32,19 @@ TEST(VersionTest, EveryProgramPrintsTheProjectsOneVersion) {
     }
 }
 
-TEST(VersionTest, TheVersionIsTheProjectsAndTheCheckoutsCommit) {
+TEST(VersionTest, TheVersionIsTheProjectsAndACommitOfTheCheckout) {
     const std::string version = vonaro::kVersion;
     ASSERT_EQ(version.rfind(VONARO_PROJECT_VERSION, 0), 0u) << version;
     if (!std::filesystem::exists(VONARO_SOURCE_DIR "/.git")) GTEST_SKIP() << "the source tree is not a git checkout";
-    const HostRun head = runProgram("/usr/bin/git", {"-C", VONARO_SOURCE_DIR, "rev-parse", "HEAD"});
-    ASSERT_EQ(head.exitCode, 0) << head.transcript();
     // "0.1.0+g1234abc", or "0.1.0+v0.1-3-g1234abc" after a tag, "-dirty" at the end with changes.
-    const size_t g = version.rfind("g");
+    const size_t g = version.rfind('g');
     ASSERT_NE(g, std::string::npos) << version;
     const std::string commit = version.substr(g + 1, version.find('-', g) - g - 1);
     EXPECT_GE(commit.size(), 7u) << version;
-    EXPECT_EQ(head.out.rfind(commit, 0), 0u) << version << " names the commit " << head.out;
+    // The build's commit, or one before it when commits were made since the build.
+    const HostRun known =
+        runProgram("/usr/bin/git", {"-C", VONARO_SOURCE_DIR, "merge-base", "--is-ancestor", commit, "HEAD"});
+    EXPECT_EQ(known.exitCode, 0) << version << " names no commit of the checkout\n" << known.transcript();
 }
 
 }  // namespace
