@@ -204,7 +204,7 @@ echo "kill -9 during saves: $acked answered 200, $kept kept after restart, lost 
 
 # ---- 2. PostgreSQL, one server and two on one database
 if [ -z "$pg_bin" ]; then
-  echo "PostgreSQL: skipped (no initdb under /usr/lib/postgresql; scripts/setup installs it)"
+  echo "PostgreSQL: skipped (no initdb under /usr/lib/postgresql; scripts/setup --test installs it)"
   exit 0
 fi
 pg_data="$work/pg"
