@@ -22,6 +22,11 @@ STATUS_LINE = re.compile(r"^\s*(\d+)/(\d+) Test\s+#\d+: (\S+) \.*\s*(\*\*\*)?(.*
 # GoogleTest's skip: "file:line: Skipped", the reason, then "[  SKIPPED ] Name".
 SKIP_REASON = re.compile(r": Skipped\n(.*?)\n?\[  SKIPPED \]", re.S)
 PROGRESS_STEPS = 10
+# Tests named in one skip line of the summary; the others are counted.
+NAMES_SHOWN = 3
+# ctest's statuses of a test that did not run but did not fail: skipped by the test itself,
+# or disabled in the build.
+NOT_FAILED = ("Skipped", "Not Run (Disabled)")
 
 
 def progress(stage):
@@ -32,7 +37,7 @@ def progress(stage):
         if not match:
             continue
         done, total, name, bad, status = int(match[1]), int(match[2]), match[3], match[4], match[5]
-        if bad and not status.startswith("Skipped"):
+        if bad and not status.startswith(NOT_FAILED):
             failed += 1
             print(f"{stage}: failed: {name} ({status}, {match[6]} s)", flush=True)
         step = done * PROGRESS_STEPS // total
@@ -41,14 +46,23 @@ def progress(stage):
             print(f"{stage}: {done}/{total} tests run, {failed} failed", flush=True)
 
 
+def skipped(case):
+    """Whether the test skipped itself or is disabled; a test ctest could not start (its
+    program missing) is "notrun" too, and failed."""
+    if case.get("status") == "disabled":
+        return True
+    mark = case.find("skipped")
+    return case.get("status") == "notrun" and mark is not None and mark.get("message", "").startswith("SKIP_")
+
+
 def skip_reason(case):
+    if case.get("status") == "disabled":
+        return "disabled in the build"
     output = case.findtext("system-out") or ""
     found = SKIP_REASON.search(output)
     if found and found[1].strip():
         return " ".join(found[1].split())
-    skipped = case.find("skipped")
-    message = skipped.get("message", "") if skipped is not None else ""
-    return message or "no reason given"
+    return "no reason given"
 
 
 def record(stage, junit, summary_file):
@@ -59,7 +73,7 @@ def record(stage, junit, summary_file):
         status = case.get("status")
         if status == "run":
             result["passed"] += 1
-        elif status in ("notrun", "disabled"):
+        elif skipped(case):
             result["skipped"] += 1
             result["skips"].setdefault(skip_reason(case), []).append(name)
         else:
@@ -93,7 +107,10 @@ def summary(summary_file):
         for name in s["failures"]:
             print(f"  {'':<{width}}    failed: {name}")
         for reason, names in s["skips"].items():
-            print(f"  {'':<{width}}    skipped {', '.join(names)}: {reason}")
+            shown = ", ".join(names[:NAMES_SHOWN])
+            if len(names) > NAMES_SHOWN:
+                shown += f" and {len(names) - NAMES_SHOWN} more"
+            print(f"  {'':<{width}}    skipped {shown}: {reason}")
         for key in totals:
             totals[key] += s[key]
     print(f"{totals['passed']} passed, {totals['failed']} failed, {totals['skipped']} skipped")
