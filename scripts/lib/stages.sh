@@ -2,7 +2,8 @@
 # builds and runs tests, and records its counts in one summary that scripts/test prints last.
 #
 #   stage NAME COMMAND...       runs COMMAND as the stage NAME; a stage that records no test
-#                               results of its own counts as one failure when it fails
+#                               results of its own counts as one failure when it fails, and
+#                               is listed as passed otherwise
 #   test_tree NAME DIR [CTEST_FLAGS...]
 #                               runs DIR's tests, compactly: a progress line at each tenth,
 #                               failing tests named as they fail, their output in full at the
@@ -29,8 +30,12 @@ stage() {
   echo "== $name"
   recorded=$(wc -l < "$VONARO_TEST_SUMMARY")
   "$@" || status=$?
-  if [ $status -ne 0 ] && [ "$(wc -l < "$VONARO_TEST_SUMMARY")" -eq "$recorded" ]; then
-    python3 "$test_report" error "$name" "ended with exit status $status before its tests ran" "$VONARO_TEST_SUMMARY"
+  if [ "$(wc -l < "$VONARO_TEST_SUMMARY")" -eq "$recorded" ]; then
+    if [ $status -ne 0 ]; then
+      python3 "$test_report" error "$name" "ended with exit status $status before its tests ran" "$VONARO_TEST_SUMMARY"
+    else
+      python3 "$test_report" passed "$name" "$VONARO_TEST_SUMMARY"
+    fi
   fi
   return 0
 }

@@ -5,7 +5,8 @@
                           tenth of the tests run, and the name of each test that fails
   record STAGE JUNIT FILE prints every failed test's output in full from ctest's JUnit file,
                           and appends the stage's counts and skip reasons to FILE
-  error STAGE TEXT FILE   appends a stage that ended without test results (TEXT says why)
+  error STAGE TEXT FILE   appends a stage that failed without test results (TEXT says why)
+  passed STAGE FILE       appends a stage that passed without test results of its own
   summary FILE            prints each stage's counts with the reason of every skip, then the
                           totals as the last line: "N passed, N failed, N skipped"
 
@@ -92,6 +93,11 @@ def error(stage, text, summary_file):
         out.write(json.dumps({"stage": stage, "error": text}) + "\n")
 
 
+def passed(stage, summary_file):
+    with open(summary_file, "a", encoding="utf-8") as out:
+        out.write(json.dumps({"stage": stage, "ok": "passed (no test counts of its own)"}) + "\n")
+
+
 def summary(summary_file):
     totals = {"passed": 0, "failed": 0, "skipped": 0}
     with open(summary_file, encoding="utf-8") as lines:
@@ -102,6 +108,9 @@ def summary(summary_file):
         if "error" in s:
             print(f"  {s['stage']:<{width}}  FAILED: {s['error']}")
             totals["failed"] += 1
+            continue
+        if "ok" in s:
+            print(f"  {s['stage']:<{width}}  {s['ok']}")
             continue
         print(f"  {s['stage']:<{width}}  {s['passed']} passed, {s['failed']} failed, {s['skipped']} skipped")
         for name in s["failures"]:
@@ -117,7 +126,8 @@ def summary(summary_file):
 
 
 def main(args):
-    commands = {"progress": (progress, 1), "record": (record, 3), "error": (error, 3), "summary": (summary, 1)}
+    commands = {"progress": (progress, 1), "record": (record, 3), "error": (error, 3), "passed": (passed, 2),
+                "summary": (summary, 1)}
     if not args or args[0] not in commands or len(args) != commands[args[0]][1] + 1:
         sys.exit(__doc__)
     commands[args[0]][0](*args[1:])
