@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Sourced by scripts/run, scripts/test and scripts/test-tsan: the build's parallelism and the
 # one configuration of build/ that scripts/run and scripts/test share (the same flags, so
 # neither rebuilds what the other built), and a quiet configure-and-build step.
@@ -10,6 +11,7 @@ if ! [[ $build_jobs =~ ^[1-9][0-9]*$ ]]; then
 fi
 
 # The normal build: build/, warnings as errors.
+# shellcheck disable=SC2034  # used by the scripts that source this file
 normal_build=(build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVONARO_WERROR=ON)
 
 # build_tree WHO DIR [CMAKE_FLAGS...] [-- TARGETS...]: configures DIR with the flags and

@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Sourced by scripts/test and the scripts of its stages (scripts/test-tsan, ...): each stage
 # builds and runs tests, and records its counts in one summary that scripts/test prints last.
 #
@@ -13,7 +14,10 @@
 #   finish_stage                for a stage's own script: print_summary when it runs alone,
 #                               else true (scripts/test prints the summary at its end)
 #
-# VONARO_TEST_SUMMARY names the summary file; a script run alone makes its own.
+# VONARO_TEST_SUMMARY names the summary file; a script run alone makes its own. The tests
+# run at once are build.sh's build_jobs.
+# shellcheck source=scripts/lib/build.sh
+. scripts/lib/build.sh
 
 readonly test_report="scripts/lib/test-report.py"
 summary_is_own=""
