@@ -4,6 +4,7 @@
 
 #include "app/GlobalData.h"
 #include "engine/base/Log.h"
+#include "net/AnswerRanges.h"
 #include "net/HttpApi.h"
 #include "net/MyHttpUtils.h"
 #include "net/UserInfo.h"
@@ -102,15 +103,28 @@ bool AnswerParser::parse(int api, const std::vector<char>& body) {
 
     StringTable* table = tableFor(api);
     if (!table) return true;
+    StringTable incoming;
     if (is(api, HttpApi::UserId)) {
         // The game id, and behind it the player's key when this registration issued one.
-        table->push_back(MyHttpUtils::split(text, kFieldSeparator));
+        incoming.push_back(MyHttpUtils::split(text, kFieldSeparator));
     } else if (is(api, HttpApi::TodayRank) || is(api, HttpApi::TotalRank)) {
-        appendRankRows(*table, text);
+        incoming = rankRows(text);
     } else if (is(api, HttpApi::FriendList) && text.empty()) {
         // No friend plays: the list keeps what it has.
     } else {
-        for (auto& row : rows(text, columnCount(api))) table->push_back(std::move(row));
+        incoming = rows(text, columnCount(api));
+    }
+    if (!numbersInRange(api, incoming)) return false;
+    for (auto& row : incoming) table->push_back(std::move(row));
+    return true;
+}
+
+bool AnswerParser::numbersInRange(int api, const StringTable& incoming) {
+    for (size_t i = 0; i < incoming.size(); ++i) {
+        if (const auto violation = AnswerRanges::violation(api, incoming[i])) {
+            engine::log("answer to api %d refused: record %zu: %s", api, i, violation->c_str());
+            return false;
+        }
     }
     return true;
 }
@@ -126,7 +140,8 @@ void AnswerParser::cutProbeText(std::string& text) {
     if (at != std::string::npos) text.erase(at, probe.size());
 }
 
-void AnswerParser::appendRankRows(StringTable& table, const std::string& text) {
+StringTable AnswerParser::rankRows(const std::string& text) {
+    StringTable table;
     const StringTable& user = UserInfo::userInfo;
     const bool haveUser = !user.empty() && !user.front().empty();
     for (auto& row : rows(text, kRankDataColumns)) {
@@ -134,4 +149,5 @@ void AnswerParser::appendRankRows(StringTable& table, const std::string& text) {
         row.emplace_back(own ? kOwnRow : kOtherRow);
         table.push_back(std::move(row));
     }
+    return table;
 }

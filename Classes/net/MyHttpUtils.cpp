@@ -58,6 +58,8 @@ engine::RefPtr<engine::HttpRequest> MyHttpUtils::makeRequest() {
     });
     request->setRequestData(bean->text.data(), bean->text.size());
     request->setTag(std::to_string(static_cast<int>(bean->api)));
+    // The answer limit applies while the body arrives: a longer answer stops at the bound.
+    request->setMaxAnswerBytes(AnswerParser::kMaxAnswerBytes);
     return request;
 }
 

@@ -12,6 +12,12 @@
 // stopped transfer's end report and cleared the request (a few seconds at most), so neither
 // its bytes nor its result overwrite what the stopped one left. Only the latest started
 // download writes percent and currState.
+//
+// Bounds: a transfer never writes more than the length the server announced (or, without
+// one, the settings' download ceiling); the byte past it fails the transfer (libcurl's
+// kTooLarge) and the cache file, whose content cannot be trusted, is removed. Before the
+// transfer the free space of the cache's disk is checked against the announced length
+// (kNoSpace when it lacks).
 
 #include <chrono>
 #include <cstddef>
@@ -28,6 +34,11 @@ public:
     static constexpr int kRefusedName = 3;
     // retValue of a download whose cache file cannot be opened for appending.
     static constexpr int kNoFile = 23;
+    // retValue of a download refused before its transfer because the cache's disk has less
+    // free space than the announced length plus kFreeSpaceMarginBytes. Beyond libcurl's codes.
+    static constexpr int kNoSpace = 1000;
+    // Free space the disk keeps beside a download, for the rest of the system.
+    static constexpr std::int64_t kFreeSpaceMarginBytes = std::int64_t{16} << 20;
 
     // Cache folder (from the settings) + name.
     static std::string localPath(const std::string& name);
@@ -37,7 +48,7 @@ public:
     // Size in bytes of the cached file, 0 when it is absent or the name is refused.
     static std::int64_t localSize(const std::string& name);
     // The length the resource server reports for the file (a synchronous header-only request,
-    // bounded by the HTTP time-outs of the settings); -1 when it gives none or the request
+    // bounded by the HTTP time-outs and deadline of the settings); -1 when it gives none or the request
     // fails. Render thread (it reads the settings).
     static double remoteSize(const std::string& name);
 
@@ -73,6 +84,10 @@ private:
     // For a download started while a stop request stood: waits until the screen has taken
     // the stopped transfer's end report (it clears the request then), at most a few seconds.
     static void awaitStopReport(Download& download);
+    // Bytes the transfer may bring: the announced length less what is on disk, or the
+    // settings' download ceiling less it when the server announces none.
+    static std::int64_t allowedBytes(const Download& download);
+    static bool enoughSpace(const Download& download, std::int64_t allowed);
     static bool openFile(Download& download);
     // Closes the file if it was opened; false when its last bytes could not be written.
     static bool closeFile(Download& download);

@@ -51,6 +51,7 @@ constexpr int kDownloadText = 6;
 constexpr int kFinishText = 7;
 constexpr int kRetryText = 14;
 constexpr int kStopText = 15;
+constexpr int kNoSpaceText = 48;
 
 constexpr const char* kValueCaptions[] = {"label_cs_max_score.png", "label_cs_max_combo.png",
                                           "label_cs_min_turnover.png"};
@@ -363,7 +364,9 @@ void ChooseSongScene::downloadCallback() {
             return;
         }
         engine::log("downloadcallback natual break, hide loading");
-        showDialog("btn_retry.png", kRetryText, kRetryKind);
+        // Too little free space is its own message: retrying helps only once space is made.
+        const bool noSpace = NetDatas::retValue.load() == SongDownloader::kNoSpace;
+        showDialog("btn_retry.png", noSpace ? kNoSpaceText : kRetryText, kRetryKind);
         if (downloadLoading) downloadLoading->hide();
         NetDatas::retValue = 0;
         return;
