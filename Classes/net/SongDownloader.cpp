@@ -70,6 +70,7 @@ struct RunningThreads {
     std::condition_variable changed;
     int count = 0;
     int awaitingScreen = 0;  // of them, waiting for the screen to take a stop report
+    int sizeChecks = 0;      // of them, size checks
 };
 
 // Never destroyed: a detached thread that has just ended may still be leaving threadEnded()
@@ -147,6 +148,47 @@ double SongDownloader::remoteSize(const std::string& name) {
     const engine::Settings& settings = engine::Settings::instance();
     return engine::CurlDownload::contentLength(resourceUrl(name), settings.httpConnectTimeout(),
                                                settings.httpReadTimeout(), settings.httpDeadline());
+}
+
+std::shared_ptr<const SongDownloader::SizeCheck> SongDownloader::checkSizes(const std::vector<std::string>& names) {
+    auto check = std::make_shared<SizeCheck>();
+    check->names = names;
+    std::vector<std::string> paths;
+    std::vector<std::string> urls;
+    for (const std::string& name : names) {
+        const bool safe = engine::FileUtils::isSafeFileName(name);
+        paths.push_back(safe ? localPath(name) : std::string());
+        urls.push_back(safe ? resourceUrl(name) : std::string());
+    }
+    const engine::Settings& settings = engine::Settings::instance();
+    const double connect = settings.httpConnectTimeout();
+    const double read = settings.httpReadTimeout();
+    const double deadline = settings.httpDeadline();
+    {
+        std::lock_guard<std::mutex> lock(runningThreads().mutex);
+        ++runningThreads().count;
+        ++runningThreads().sizeChecks;
+    }
+    const auto measure = [check, paths, urls, connect, read, deadline] {
+        for (std::size_t i = 0; i < paths.size(); ++i) {
+            const bool safe = !paths[i].empty();
+            check->local.push_back(safe ? sizeOnDisk(paths[i]) : 0);
+            check->remote.push_back(safe ? engine::CurlDownload::contentLength(urls[i], connect, read, deadline) : -1.0);
+        }
+        check->done = true;
+        {
+            std::lock_guard<std::mutex> lock(runningThreads().mutex);
+            --runningThreads().sizeChecks;
+        }
+        threadEnded();
+    };
+    try {
+        std::thread(measure).detach();
+    } catch (const std::system_error& error) {
+        engine::log("SongDownloader: no thread for the size check: %s", error.what());
+        measure();
+    }
+    return check;
 }
 
 void SongDownloader::startDownload(const std::string& name) {
@@ -322,6 +364,12 @@ int SongDownloader::progressCallback(void* target, double downloadTotal, double 
     const double ratio = (static_cast<double>(download->localAtStart) + downloadNow) / download->remote;
     bean->percent = static_cast<int>(std::clamp(ratio * kFullPercent, 0.0, static_cast<double>(kFullPercent)));
     return 0;
+}
+
+bool SongDownloader::waitForSizeChecks(std::chrono::milliseconds limit) {
+    RunningThreads& running = runningThreads();
+    std::unique_lock<std::mutex> lock(running.mutex);
+    return running.changed.wait_for(lock, limit, [&] { return running.sizeChecks == 0; });
 }
 
 bool SongDownloader::waitUntilIdle(std::chrono::milliseconds limit) {

@@ -19,10 +19,13 @@
 // transfer the free space of the cache's disk is checked against the announced length
 // (kNoSpace when it lacks).
 
+#include <atomic>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <vector>
 
 class SongDownloader {
 public:
@@ -52,6 +55,19 @@ public:
     // fails. Render thread (it reads the settings).
     static double remoteSize(const std::string& name);
 
+    // The sizes of files in the cache and on the server, found by a thread of its own: its
+    // header-only requests never hold the render thread (a server that does not answer holds
+    // it up to the HTTP deadline). `done` turns true once every size is in; the thread
+    // counts among the download threads (waitUntilIdle and waitUntilSettled wait for it).
+    struct SizeCheck {
+        std::vector<std::string> names;
+        std::vector<std::int64_t> local;  // as localSize
+        std::vector<double> remote;       // as remoteSize
+        std::atomic<bool> done{false};
+    };
+    // Starts the check of `names`; returns at once. Render thread (it reads the settings).
+    static std::shared_ptr<const SizeCheck> checkSizes(const std::vector<std::string>& names);
+
     // Copies the name into DownloadBean and starts the background download; returns at once.
     // The caller has set NetDatas::currState to -1; it is set again, with percent 0, at the
     // moment the download becomes the latest one, so a thread ending meanwhile never marks
@@ -69,6 +85,9 @@ public:
     static int progressCallback(void* target, double downloadTotal, double downloadNow, double uploadTotal,
                                 double uploadNow);
 
+    // Waits until every size check has its sizes, at most `limit`; true when they all do. For
+    // hosts that run fixed frames: each check ends before the next frame, as an answer does.
+    static bool waitForSizeChecks(std::chrono::milliseconds limit);
     // Waits until no download thread runs, at most `limit`; true when none does.
     static bool waitUntilIdle(std::chrono::milliseconds limit);
     // Waits until no download thread can go on without a frame, at most `limit`: every one

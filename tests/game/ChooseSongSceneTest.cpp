@@ -122,12 +122,16 @@ protected:
     [[nodiscard]] static std::string heldText() { return std::to_string(kHeldPercent) + ":"; }
     static constexpr int kHeldPercent = 5;
 
-    // The first tap centres song i, the second chooses it.
+    // The first tap centres song i, the second chooses it; then frames run until the sizes
+    // of its files, found off the render thread, have been acted on.
     void choose(int i) {
         tap(onItem(i));
         advance(0.3f);
         tap(onItem(i));
         frames(1);
+        if (onPlayScreen() || !chooser()->isCheckingSizes()) return;
+        ASSERT_TRUE(framesUntil([this] { return !chooser()->isCheckingSizes(); }));
+        frames(1);  // a choice to play switches the scene in the next frame
     }
     void answerDialog(int button) {
         MyDialog* dialog = chooser()->getDialog();
@@ -405,14 +409,19 @@ TEST_F(ChooseSongSceneTest, ALargerCachedFileOrASilentServerMakesTheTapDoNothing
     choose(1);
     EXPECT_EQ(chooser()->getDialog(), nullptr);
     EXPECT_FALSE(onPlayScreen());
-    EXPECT_EQ(chooser()->checkFile("srv.mp3"), ChooseSongScene::kFileUnknown);
+    const auto stateOf = [](const std::string& name) {
+        return ChooseSongScene::fileState(SongDownloader::localSize(name), SongDownloader::remoteSize(name));
+    };
+    EXPECT_EQ(stateOf("srv.mp3"), ChooseSongScene::kFileUnknown);
 
     writeFile(cacheDir() + "srv.mp3", "part");
-    EXPECT_EQ(chooser()->checkFile("srv.mp3"), ChooseSongScene::kFilePartial);
-    EXPECT_EQ(chooser()->checkFile("absent.mp3"), ChooseSongScene::kFileMissing);
+    EXPECT_EQ(stateOf("srv.mp3"), ChooseSongScene::kFilePartial);
+    EXPECT_EQ(stateOf("absent.mp3"), ChooseSongScene::kFileMissing);
     engine::Settings::instance().setServerBase("http://127.0.0.1:" +
                                                std::to_string(testsupport::LocalHttpServer::closedPort()));
-    EXPECT_EQ(chooser()->checkFile("srv.mp3"), ChooseSongScene::kFileUnknown);
+    EXPECT_EQ(stateOf("srv.mp3"), ChooseSongScene::kFileUnknown);
+    choose(1);
+    EXPECT_EQ(chooser()->getDialog(), nullptr) << "no answer: the tap does nothing";
 }
 
 TEST_F(ChooseSongSceneTest, AnEmptySongTableShowsNoSongAndKeepsTheButtons) {
