@@ -26,7 +26,7 @@ enum class HostileMode {
     ManyRows,            // an API answer of 100,000 short rows
     RedirectLoop,        // every request is sent back to itself (302)
     OutOfRange,          // a song row whose best score is -99999999999999999999
-    PictureBomb,         // a 77-byte PNG that claims 60000 x 60000 pixels
+    PictureBomb,         // a 65-byte PNG that claims 60000 x 60000 pixels
 };
 
 class HostileServer {
