@@ -63,6 +63,7 @@ HttpResponse GameServer::route(const HttpRequest& request, std::string& api) con
         HttpResponse response;
         response.status = answer.status;
         response.body = std::move(answer.body);
+        if (answer.retryAfterSeconds > 0) response.headers.emplace_back("Retry-After", std::to_string(answer.retryAfterSeconds));
         return response;
     }
     if (get && request.path.compare(0, kResources.size(), kResources) == 0) {

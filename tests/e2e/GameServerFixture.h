@@ -44,8 +44,9 @@ protected:
         server.reset();
     }
 
-    // The server's command line after its address and data folder.
-    [[nodiscard]] virtual std::vector<std::string> serverArgs() const { return {}; }
+    // The server's command line after its address and data folder: by default a server that
+    // also saves grades without a replay (saveGrade's plain grades).
+    [[nodiscard]] virtual std::vector<std::string> serverArgs() const { return {"--no-require-replay"}; }
 
     // Runs frames, each followed by the end of every transfer it started, until `done` holds;
     // false when the guard runs out first.

@@ -100,6 +100,9 @@ protected:
         return send();
     }
 
+    // The default server: only grades with their replay and game ticket are saved.
+    [[nodiscard]] std::vector<std::string> serverArgs() const override { return {}; }
+
     std::string uid;
 };
 
@@ -168,8 +171,9 @@ TEST_F(ReplayServerTest, GradesTheirReplayDoesNotGiveAreRefused) {
         EXPECT_EQ(bestScore(otherRow[kSongIdField]), -1) << c.name;
         EXPECT_EQ(bestReplay(songId), replay.encode()) << c.name;
     }
-    // The same grade with its own replay is a game played again: saved, the replay kept.
-    EXPECT_TRUE(sendGrade(songId, played, replay.encode()));
+    // The same grade with its own replay again: a replay counts once.
+    EXPECT_FALSE(sendGrade(songId, played, replay.encode()));
+    EXPECT_EQ(bestScore(songId), played.score);
 }
 
 TEST_F(ReplayServerTest, AGamePlayedWithAnotherGameDataFileIsRefused) {

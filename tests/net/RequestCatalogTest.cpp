@@ -37,7 +37,7 @@ TEST(FormText, EncodesEveryByteButLettersDigitsAndFourMarks) {
 class RequestCatalogTest : public GameTestFixture {};
 
 TEST_F(RequestCatalogTest, EveryCallHasItsTextAndItsNumberAsTag) {
-    RequestCatalog::Grade grade{"7", "12", 98765, 321, 0, 1, 2, 3, ""};
+    RequestCatalog::Grade grade{"7", "12", 98765, 321, 0, 1, 2, 3, "", ""};
     RequestCatalog::Grade withReplay = grade;
     withReplay.replay = "VlJQTA-_9";
     struct Case {
