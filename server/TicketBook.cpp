@@ -2,6 +2,7 @@
 
 #include <sys/random.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <stdexcept>
 #include <vector>
@@ -46,30 +47,40 @@ GameTicket TicketBook::issue(int64_t playerId, const std::string& songId) {
     const auto now = clock_();
     dropExpired(now);
     entries_[ticket.id] = Entry{ticket, now, false, false};
+    byPlayer_[playerId].push_back(ticket.id);
     keepPlayerBound(playerId);
     return ticket;
+}
+
+void TicketBook::erase(const std::string& id) {
+    const auto found = entries_.find(id);
+    if (found == entries_.end()) return;
+    const int64_t playerId = found->second.ticket.playerId;
+    entries_.erase(found);
+    auto& ids = byPlayer_[playerId];
+    ids.erase(std::remove(ids.begin(), ids.end(), id), ids.end());
+    if (ids.empty()) byPlayer_.erase(playerId);
 }
 
 void TicketBook::dropExpired(std::chrono::steady_clock::time_point now) {
     // A sweep of the whole book at most once every tenth of a lifetime.
     if (now - lastSweep_ < settings_.lifetime / 10) return;
     lastSweep_ = now;
-    for (auto it = entries_.begin(); it != entries_.end();) {
-        if (!it->second.claimed && now - it->second.issued >= settings_.lifetime) it = entries_.erase(it);
-        else ++it;
-    }
+    std::vector<std::string> expired;
+    for (const auto& [id, entry] : entries_)
+        if (!entry.claimed && now - entry.issued >= settings_.lifetime) expired.push_back(id);
+    for (const std::string& id : expired) erase(id);
 }
 
+// A player keeps at most perPlayer unspent tickets and as many spent ones (kept to name a
+// reused ticket); the oldest beyond that go.
 void TicketBook::keepPlayerBound(int64_t playerId) {
-    std::vector<decltype(entries_)::iterator> open;
-    for (auto it = entries_.begin(); it != entries_.end(); ++it)
-        if (it->second.ticket.playerId == playerId && !it->second.spent && !it->second.claimed) open.push_back(it);
-    while (open.size() > settings_.perPlayer) {
-        auto oldest = open.begin();
-        for (auto it = open.begin(); it != open.end(); ++it)
-            if ((*it)->second.issued < (*oldest)->second.issued) oldest = it;
-        entries_.erase(*oldest);
-        open.erase(oldest);
+    const std::deque<std::string> ids = byPlayer_[playerId];
+    size_t open = 0, spent = 0;
+    for (auto id = ids.rbegin(); id != ids.rend(); ++id) {
+        const Entry& entry = entries_.at(*id);
+        size_t& count = entry.spent ? spent : open;
+        if (++count > settings_.perPlayer && !entry.claimed) erase(*id);
     }
 }
 
@@ -84,24 +95,24 @@ TicketBook::State TicketBook::claim(const std::string& id, int64_t playerId, con
     if (entry.spent) return State::Spent;
     if (entry.claimed) return State::InCheck;
     if (clock_() - entry.issued >= settings_.lifetime) return State::Expired;
-    for (const auto& [otherId, other] : entries_)
-        if (other.claimed && other.ticket.playerId == playerId) return State::PlayerBusy;
+    if (checking_.count(playerId) != 0) return State::PlayerBusy;
     entry.claimed = true;
+    checking_.insert(playerId);
     ticket = entry.ticket;
     return State::Open;
 }
 
-void TicketBook::release(const std::string& id) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    if (const auto found = entries_.find(id); found != entries_.end()) found->second.claimed = false;
-}
+void TicketBook::release(const std::string& id) { unclaim(id, false); }
 
-void TicketBook::spend(const std::string& id) {
+void TicketBook::spend(const std::string& id) { unclaim(id, true); }
+
+void TicketBook::unclaim(const std::string& id, bool spent) {
     std::lock_guard<std::mutex> lock(mutex_);
-    if (const auto found = entries_.find(id); found != entries_.end()) {
-        found->second.claimed = false;
-        found->second.spent = true;
-    }
+    const auto found = entries_.find(id);
+    if (found == entries_.end() || !found->second.claimed) return;
+    found->second.claimed = false;
+    found->second.spent = spent;
+    checking_.erase(found->second.ticket.playerId);
 }
 
 std::pair<int, std::string> TicketBook::refusal(State state) {

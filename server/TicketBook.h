@@ -18,7 +18,9 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <deque>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "ReplayVerifier.h"
 
@@ -74,12 +76,16 @@ private:
     };
 
     void dropExpired(std::chrono::steady_clock::time_point now);
+    void erase(const std::string& id);
+    void unclaim(const std::string& id, bool spent);
     void keepPlayerBound(int64_t playerId);
 
     Settings settings_;
     Clock clock_;
     std::mutex mutex_;
     std::unordered_map<std::string, Entry> entries_;
+    std::unordered_map<int64_t, std::deque<std::string>> byPlayer_;  // each player's ids, oldest first
+    std::unordered_set<int64_t> checking_;                          // players with a claimed ticket
     std::chrono::steady_clock::time_point lastSweep_{};
 };
 
