@@ -54,23 +54,47 @@ bool ReplayCheckChannel::writeAll(int fd, const std::string& text, Deadline dead
     return true;
 }
 
-bool ReplayCheckChannel::writeRequest(int fd, const std::string& replayBytes, Deadline deadline) {
-    if (replayBytes.size() > kMaxRequestBytes) return false;
-    std::string message(4, '\0');
-    for (size_t i = 0; i < 4; ++i) message[i] = static_cast<char>((replayBytes.size() >> (8 * i)) & 0xff);
-    message += replayBytes;
+namespace {
+
+void putLength(std::string& out, size_t value) {
+    for (size_t i = 0; i < 4; ++i) out.push_back(static_cast<char>((value >> (8 * i)) & 0xff));
+}
+
+std::optional<size_t> readLength(int fd) {
+    unsigned char bytes[4];
+    if (!readExactly(fd, reinterpret_cast<char*>(bytes), sizeof bytes)) return std::nullopt;
+    size_t value = 0;
+    for (size_t i = 0; i < 4; ++i) value |= static_cast<size_t>(bytes[i]) << (8 * i);
+    return value;
+}
+
+}  // namespace
+
+bool ReplayCheckChannel::writeRequest(int fd, const std::vector<std::string>& parts, Deadline deadline) {
+    std::string message;
+    putLength(message, parts.size());
+    for (const std::string& part : parts) {
+        putLength(message, part.size());
+        message += part;
+    }
+    if (parts.size() > kMaxParts || message.size() > kMaxRequestBytes) return false;
     return writeAll(fd, message, deadline);
 }
 
-std::optional<std::string> ReplayCheckChannel::readRequest(int fd) {
-    unsigned char length[4];
-    if (!readExactly(fd, reinterpret_cast<char*>(length), sizeof length)) return std::nullopt;
-    size_t size = 0;
-    for (size_t i = 0; i < 4; ++i) size |= static_cast<size_t>(length[i]) << (8 * i);
-    if (size > kMaxRequestBytes) return std::nullopt;
-    std::string bytes(size, '\0');
-    if (!readExactly(fd, bytes.data(), size)) return std::nullopt;
-    return bytes;
+std::optional<std::vector<std::string>> ReplayCheckChannel::readRequest(int fd) {
+    const auto count = readLength(fd);
+    if (!count || *count > kMaxParts) return std::nullopt;
+    std::vector<std::string> parts;
+    size_t total = 0;
+    for (size_t i = 0; i < *count; ++i) {
+        const auto size = readLength(fd);
+        if (!size || *size > kMaxRequestBytes - total) return std::nullopt;
+        total += *size;
+        std::string part(*size, '\0');
+        if (!readExactly(fd, part.data(), part.size())) return std::nullopt;
+        parts.push_back(std::move(part));
+    }
+    return parts;
 }
 
 std::optional<std::string> ReplayCheckChannel::readLine(int fd, Deadline deadline) {

@@ -102,20 +102,27 @@ ReplayCheckerPool::Answer ReplayCheckerPool::answerOf(const std::optional<std::s
             return answer;
         }
     } else if (line->compare(0, refused.size(), refused) == 0) {
-        answer.kind = Answer::Kind::Refused;
-        answer.reason = line->substr(refused.size());
-        return answer;
+        // "refused STATUS reason"
+        const std::string rest = line->substr(refused.size());
+        const size_t space = rest.find(' ');
+        const std::string status = rest.substr(0, space);
+        if (space != std::string::npos && status.size() == 3 && status.find_first_not_of("0123456789") == std::string::npos) {
+            answer.kind = Answer::Kind::Refused;
+            answer.status = std::stoi(status);
+            answer.reason = rest.substr(space + 1);
+            return answer;
+        }
     }
     answer.reason = "the replay checker answered something else than a result";
     return answer;
 }
 
-ReplayCheckerPool::Answer ReplayCheckerPool::check(const std::string& replayBytes) {
+ReplayCheckerPool::Answer ReplayCheckerPool::check(const std::vector<std::string>& request) {
     auto checker = takeIdle();
-    if (!checker) return Answer{Answer::Kind::Busy, {}, {}};
+    if (!checker) return Answer{Answer::Kind::Busy, {}, 503, {}};
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(kAnswerSeconds);
     std::optional<std::string> line;
-    if (ReplayCheckChannel::writeRequest(checker->channel, replayBytes, deadline))
+    if (ReplayCheckChannel::writeRequest(checker->channel, request, deadline))
         line = ReplayCheckChannel::readLine(checker->channel, deadline);
     const Answer answer = answerOf(line);
     if (answer.kind == Answer::Kind::Failed) {

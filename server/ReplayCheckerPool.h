@@ -38,6 +38,7 @@ public:
     struct Answer {
         enum class Kind { Played, Refused, Busy, Failed } kind = Kind::Failed;
         PlayResult result;   // when Played
+        int status = 500;    // when Refused: the HTTP status the checker gave
         std::string reason;  // when Refused or Failed
     };
 
@@ -47,8 +48,8 @@ public:
     ReplayCheckerPool(const ReplayCheckerPool&) = delete;
     ReplayCheckerPool& operator=(const ReplayCheckerPool&) = delete;
 
-    // Plays the encoded replay on a checker.
-    Answer check(const std::string& replayBytes);
+    // Checks and plays a request (ReplayCheckChannel's parts) on a checker.
+    Answer check(const std::vector<std::string>& request);
 
     [[nodiscard]] size_t checkers() const { return settings_.checkers; }
 

@@ -4,20 +4,15 @@
 #include <iterator>
 #include <optional>
 
+#include "ReplayRules.h"
 #include "SongCatalogue.h"
 #include "Storage.h"
-#include "net/SongRow.h"
 #include "play/PlayResult.h"
 #include "play/Replay.h"
 #include "play/ReplayText.h"
 
 namespace vonaro::server {
 namespace {
-
-// Any kind but the packaged one makes the play screen read the files from the cache folder,
-// which for the checkers is the catalogue's folder: packaged and server songs alike come from
-// there.
-constexpr const char* kCachedKind = "0";
 
 ReplayVerdict refuse(int status, std::string reason) { return ReplayVerdict{status, std::move(reason), 0}; }
 
@@ -30,39 +25,6 @@ ResultRecord recordOf(const Grade& grade) {
     record.comboMedal = static_cast<int>(grade.medalCombo);
     record.hitMedal = static_cast<int>(grade.medalHit);
     return record;
-}
-
-// Why the replay does not belong to the song, or empty.
-std::string songMismatch(const Replay& replay, const Song& song) {
-    if (replay.songId() != song.id) return "the replay is of another song than song_id";
-    if (replay.songRow.size() < SongRow::kFieldCount || replay.songRow[SongRow::kDataFile] != song.dataFile)
-        return "the replay names another game data file than the song's";
-    return {};
-}
-
-// Why the replay costs more to play than a real game of the song can, or empty.
-std::string overBounds(const Replay& replay, const Song& song) {
-    if (replay.frames.size() > ReplaySimulator::kMaxFrames)
-        return "the replay has more than " + std::to_string(ReplaySimulator::kMaxFrames) + " frames";
-    const auto notes = static_cast<size_t>(std::max<int64_t>(song.noteCeiling, 0));
-    const size_t touchLimit = notes * ReplaySimulator::kTouchesPerNote + ReplaySimulator::kTouchAllowance;
-    if (replay.touches.size() > touchLimit)
-        return "the replay has more than " + std::to_string(touchLimit) + " touch batches, more than the song's " +
-               std::to_string(notes) + " notes can use";
-    size_t inFrame = 0;
-    for (size_t i = 0; i < replay.touches.size(); ++i) {
-        inFrame = i > 0 && replay.touches[i].frame == replay.touches[i - 1].frame ? inFrame + 1 : 1;
-        if (inFrame > ReplaySimulator::kTouchesPerFrame)
-            return "the replay has more than " + std::to_string(ReplaySimulator::kTouchesPerFrame) +
-                   " touch batches in frame " + std::to_string(replay.touches[i].frame);
-    }
-    return {};
-}
-
-bool playedByTheBuiltInPlayer(const Replay& replay) {
-    for (const ReplayTouch& touch : replay.touches)
-        if (touch.inFrame) return true;
-    return false;
 }
 
 std::optional<std::string> readFile(const std::string& path) {
@@ -85,30 +47,22 @@ ReplayVerdict ReplaySimulator::verify(std::string_view replayText, const Song& s
                                       const std::optional<GameSeed>& seed) {
     if (replayText.size() > ReplayText::kMaxTextBytes)
         return refuse(413, "field replay is longer than " + std::to_string(ReplayText::kMaxTextBytes) + " bytes");
-    const auto bytes = ReplayText::decode(replayText);
+    auto bytes = ReplayText::decode(replayText);
     if (!bytes) return refuse(400, "field replay is not base64url text");
-    std::string error;
-    auto replay = Replay::decode(*bytes, error);
-    if (!replay) return refuse(400, "field replay: " + error);
-    if (std::string mismatch = songMismatch(*replay, song); !mismatch.empty()) return refuse(400, std::move(mismatch));
-    if (std::string over = overBounds(*replay, song); !over.empty()) return refuse(413, std::move(over));
     const auto hash = dataHashes_.find(song.dataFile);
     if (hash == dataHashes_.end()) return refuse(500, "the server cannot read the song's game data file");
-    if (hash->second != replay->dataHash) return refuse(400, "the replay was played with another game data file");
-    if (seed && replay->randomState != *seed)
-        return refuse(403, "the replay was not played with its game ticket's seed (a copied or another game's replay)");
-    if (!allowAutoplay_ && playedByTheBuiltInPlayer(*replay))
-        return refuse(403, "the replay was played by the built-in player, which this server does not rank");
+    ReplayExpectation expected{song.id, song.dataFile, song.musicFile, hash->second, seed, song.noteCeiling,
+                               allowAutoplay_};
+    std::vector<std::string> request{std::move(*bytes)};
+    for (std::string& field : expected.fields()) request.push_back(std::move(field));
 
-    replay->songRow[SongRow::kMusicFile] = song.musicFile;
-    replay->songRow[SongRow::kKind] = kCachedKind;
-    const ReplayCheckerPool::Answer answer = pool_.check(replay->encode());
+    const ReplayCheckerPool::Answer answer = pool_.check(request);
     using Kind = ReplayCheckerPool::Answer::Kind;
     switch (answer.kind) {
     case Kind::Busy:
         return ReplayVerdict{503, "too many replays are being checked; send the grade again later", kRetryAfterSeconds};
     case Kind::Failed: return refuse(500, "the replay could not be checked: " + answer.reason);
-    case Kind::Refused: return refuse(400, "the replay cannot be played: " + answer.reason);
+    case Kind::Refused: return refuse(answer.status, answer.reason);
     case Kind::Played: break;
     }
     if (answer.result.record != recordOf(grade))

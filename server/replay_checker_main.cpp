@@ -1,6 +1,6 @@
-// vonaro-replay-checker: plays the replays the server sends it (ReplayCheckChannel, on
-// standard input and output) with the game's headless play screen and answers each one's
-// result. Started by the server's ReplayCheckerPool, one per pool slot; it ends when its
+// vonaro-replay-checker: checks the replays the server sends it (ReplayCheckChannel, on
+// standard input and output) against what they must be (ReplayRules), plays each one with
+// the game's headless play screen and answers its result. Started by the server's ReplayCheckerPool, one per pool slot; it ends when its
 // input ends (the server has gone).
 //
 // The game is started once; each replay is played in a forked copy of this process, which
@@ -23,6 +23,8 @@
 
 #include "ReplayCheckChannel.h"
 #include "ReplayGame.h"
+#include "ReplayRules.h"
+#include "net/SongRow.h"
 #include "engine/backends/ImageCodecs.h"
 #include "engine/backends/TtfTextRasteriser.h"
 #include "play/GameScene.h"
@@ -33,30 +35,42 @@ namespace {
 
 // Far above the heaviest check the server's bounds let through (well under a second).
 constexpr unsigned kCheckSeconds = 20;
+// Any kind but the packaged one makes the play screen read the files from the cache folder,
+// which here is the catalogue's folder: packaged and server songs alike come from there.
+constexpr const char* kCachedKind = "0";
 
-// The answer line of one replay, in the forked copy.
-std::string checkOne(const std::string& bytes) {
+std::string refused(int status, const std::string& reason) {
+    return std::string(ReplayCheckChannel::kRefused) + std::to_string(status) + " " + reason;
+}
+
+// The answer line of one request (the replay, then what it must be), in the forked copy.
+std::string checkOne(const std::vector<std::string>& request) {
+    const auto expected = request.empty() ? std::nullopt
+                                          : ReplayExpectation::fromFields({request.begin() + 1, request.end()});
+    if (!expected) return refused(500, "the server sent a malformed check");
     std::string error;
-    auto replay = Replay::decode(bytes, error);
-    if (!replay) return std::string(ReplayCheckChannel::kRefused) + "it cannot be read: " + error;
+    auto replay = Replay::decode(request[0], error);
+    if (!replay) return refused(400, "field replay: " + error);
+    if (const auto refusal = ReplayRules::refusal(*replay, *expected)) return refused(refusal->status, refusal->reason);
+    replay->songRow[SongRow::kMusicFile] = expected->musicFile;
+    replay->songRow[SongRow::kKind] = kCachedKind;
     std::string failure = "the game stopped on an error";
-    const auto record = ReplayGame::play(std::move(*replay), failure);
-    if (!record) return std::string(ReplayCheckChannel::kRefused) + failure;
+    if (!ReplayGame::play(std::move(*replay), failure)) return refused(400, "the replay cannot be played: " + failure);
     return std::string(ReplayCheckChannel::kResult) + GameScene::lastResult()->describe();
 }
 
-// Plays the replay in a child process and returns its answer line.
-std::string checkInChild(const std::string& bytes) {
+// Checks the request in a child process and returns its answer line.
+std::string checkInChild(const std::vector<std::string>& request) {
     int channel[2];
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, channel) != 0)
-        return std::string(ReplayCheckChannel::kRefused) + "the checker cannot start a game: " + std::strerror(errno);
+        return refused(500, std::string("the checker cannot start a game: ") + std::strerror(errno));
     const pid_t child = ::fork();
     if (child == 0) {
         ::close(channel[0]);
         const rlimit cpu{kCheckSeconds, kCheckSeconds};
         ::setrlimit(RLIMIT_CPU, &cpu);
         ::alarm(kCheckSeconds);
-        ReplayCheckChannel::writeAll(channel[1], checkOne(bytes) + "\n");
+        ReplayCheckChannel::writeAll(channel[1], checkOne(request) + "\n");
         ::_exit(0);
     }
     ::close(channel[1]);
@@ -67,9 +81,9 @@ std::string checkInChild(const std::string& bytes) {
     if (child > 0) ::waitpid(child, &status, 0);
     if (line) return *line;
     if (child > 0 && WIFSIGNALED(status))
-        return std::string(ReplayCheckChannel::kRefused) + "the game stopped (" + strsignal(WTERMSIG(status)) +
-               "; longer than " + std::to_string(kCheckSeconds) + " s or out of memory)";
-    return std::string(ReplayCheckChannel::kRefused) + "the game stopped on an error";
+        return refused(400, std::string("the replay cannot be played: the game stopped (") + strsignal(WTERMSIG(status)) +
+                                "; longer than " + std::to_string(kCheckSeconds) + " s or out of memory)");
+    return refused(500, "the checker cannot start a game");
 }
 
 int usage() {
