@@ -1,5 +1,6 @@
 #include "ApiHandler.h"
 
+#include <atomic>
 #include <cstdio>
 #include <ctime>
 #include <unordered_map>
@@ -86,6 +87,20 @@ std::vector<int64_t> hostIdList(const FormFields& fields) {
         start = end + 1;
     }
     return ids;
+}
+
+// A grade refused at a limit (413 bounds, 429 one check a player, 503 no checker free) is
+// logged with its player; 503s, which come in floods, at most once a second.
+void logLimit(int64_t playerId, int status, const std::string& reason) {
+    if (status != 413 && status != 429 && status != 503) return;
+    static std::atomic<int64_t> lastBusyLine{0};
+    if (status == 503) {
+        const int64_t now = std::time(nullptr);
+        int64_t last = lastBusyLine.load();
+        if (last == now || !lastBusyLine.compare_exchange_strong(last, now)) return;
+    }
+    std::fprintf(stderr, "vonaro-server: grade of uid %lld refused (%d): %s\n", static_cast<long long>(playerId), status,
+                 reason.c_str());
 }
 
 ApiAnswer answer(std::string body) {
@@ -316,6 +331,15 @@ ApiAnswer ApiHandler::gameTicket(const FormFields& fields) const {
 
 ApiAnswer ApiHandler::saveGrade(const FormFields& fields) const {
     const int64_t id = actingPlayer(fields);
+    try {
+        return saveGradeOf(id, fields);
+    } catch (const Refusal& refusal) {
+        logLimit(id, refusal.status, refusal.reason);
+        throw;
+    }
+}
+
+ApiAnswer ApiHandler::saveGradeOf(int64_t id, const FormFields& fields) const {
     const std::string songId(required(fields, "song_id"));
     const Song* song = catalogue_.find(songId);
     Grade grade;

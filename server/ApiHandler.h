@@ -75,6 +75,7 @@ private:
     const Song& songOf(const FormFields& fields) const;
     ApiAnswer gameTicket(const FormFields& fields) const;
     ApiAnswer saveGrade(const FormFields& fields) const;
+    ApiAnswer saveGradeOf(int64_t playerId, const FormFields& fields) const;
     // Saves a grade that names a game ticket: claimed, checked against its seed, spent by
     // the save; released when refused.
     void saveTicketGrade(int64_t playerId, std::string_view ticketId, const FormFields& fields, const Song& song,
