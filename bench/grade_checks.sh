@@ -41,9 +41,6 @@ start_server() {
   server_pid=$!
   { tail --pid="$server_pid" -n +1 -f "$work/server.log" || true; } | grep -q -m1 "listening on"
   port=$(grep -o -m1 'listening on 127\.0\.0\.1:[0-9]*' "$work/server.log" | sed 's/.*://')
-  # Player 1, whose songs api 6 reads and whose grades the load sends.
-  curl -s -o /dev/null --data 'api=HTTP_GET_UID&qex_uid=1&nickname=bench&avatar_url=&qex_coin=0' \
-    "http://127.0.0.1:$port/vonaro/vonaro_api.php"
 }
 
 # RSS in MB of the server, and of the server with its checkers.

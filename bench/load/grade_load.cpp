@@ -9,7 +9,8 @@
 //       api 6 one call after the other for SECONDS, meanwhile HEAVY_SENDERS connections send
 //       the heaviest replay the song's bounds allow; prints api 6 p50 and p99 in ms
 //
-// REPLAY is a replay file, RESULT its result line ("score=... win=... notes=...").
+// REPLAY is a replay file, RESULT its result line ("score=... win=... notes=..."). The grades
+// and api 6 are player 1's, registered first (host id 1).
 
 #include <httplib.h>
 
@@ -165,5 +166,13 @@ int main(int argc, char** argv) {
     setup.songId = argv[5];
     setup.seconds = std::stod(argv[6]);
     setup.senders = std::stoi(argv[7]);
+    httplib::Client client("127.0.0.1", setup.port);
+    const auto registered = client.Post(
+        "/vonaro/vonaro_api.php",
+        httplib::Params{{"api", "HTTP_GET_UID"}, {"qex_uid", "1"}, {"nickname", "bench"}, {"avatar_url", ""}, {"qex_coin", "0"}});
+    if (!registered || registered->status != 200) {
+        std::fputs("grade_load: the server did not register player 1\n", stderr);
+        return 1;
+    }
     return std::string(argv[1]) == "throughput" ? throughput(setup) : latency(setup);
 }
