@@ -64,11 +64,14 @@ size_t connectionsThatFit(const ServerOptions& options) {
     return available;
 }
 
-// Grades being checked or waiting for a checker hold a request thread each: the transport
-// has that many threads more than --threads, so reads always find one.
+// Grades being checked or waiting for a checker hold a request thread each, and a
+// connection is served by the threads of its own set: every set has that many threads more
+// than kThreadsPerSet, so reads find a thread even when every check is in their set.
 HttpServer::Settings transportSettings(const ServerOptions& options, size_t checksInFlight) {
     HttpServer::Settings settings;
-    settings.threads = options.threads + checksInFlight;
+    const size_t sets = (options.threads + HttpServer::kThreadsPerSet - 1) / HttpServer::kThreadsPerSet;
+    settings.threadsPerSet = HttpServer::kThreadsPerSet + checksInFlight;
+    settings.threads = sets * settings.threadsPerSet;
     settings.maxConnections = connectionsThatFit(options);
     settings.requestTimeout = std::chrono::milliseconds(options.requestTimeoutMs);
     settings.writeTimeout = settings.requestTimeout;
