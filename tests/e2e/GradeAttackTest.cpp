@@ -241,6 +241,25 @@ TEST_P(GradeAttackTest, EveryForgedGradeIsRefusedAndTheHonestGameIsSaved) {
              return gradeFields(attacker, attackerGame.result, shifted(attackerGame.replay, 3).encode(),
                                 ticketFor(attacker).id);
          }},
+        {"17 touch batches in one frame", 413,
+         [&] {
+             const GameTicket ticket = ticketFor(attacker);
+             Game game = gameOf(ticket.seed);
+             for (int i = 0; i < 17; ++i)
+                 game.replay.touches.insert(game.replay.touches.begin(),
+                                            {0, false, engine::TouchPhase::Moved, {{99, {400.f, 240.f}}}});
+             return gradeFields(attacker, game.result, game.replay.encode(), ticket.id);
+         }},
+        {"more touch batches than the song's notes can use", 413,
+         [&] {
+             const GameTicket ticket = ticketFor(attacker);
+             Game game = gameOf(ticket.seed);
+             std::vector<ReplayTouch> many;
+             for (uint32_t frame = 0; frame < game.replay.frames.size() && many.size() < 40000; ++frame)
+                 for (int i = 0; i < 8; ++i) many.push_back({frame, false, engine::TouchPhase::Moved, {{99, {400.f, 240.f}}}});
+             game.replay.touches = many;
+             return gradeFields(attacker, game.result, game.replay.encode(), ticket.id);
+         }},
         {"a ticket id the server never issued", 409,
          [&] {
              return gradeFields(attacker, attackerGame.result, attackerGame.replay.encode(), std::string(32, 'f'));
