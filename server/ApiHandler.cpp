@@ -90,15 +90,15 @@ std::vector<int64_t> hostIdList(const FormFields& fields) {
 }
 
 // A grade refused at a limit (413 bounds, 429 one check a player, 503 no checker free) is
-// logged with its player; 503s, which come in floods, at most once a second.
+// logged with its player, at most once a second for each of the three: they come in floods,
+// and a request thread must not wait on the output.
 void logLimit(int64_t playerId, int status, const std::string& reason) {
-    if (status != 413 && status != 429 && status != 503) return;
-    static std::atomic<int64_t> lastBusyLine{0};
-    if (status == 503) {
-        const int64_t now = std::time(nullptr);
-        int64_t last = lastBusyLine.load();
-        if (last == now || !lastBusyLine.compare_exchange_strong(last, now)) return;
-    }
+    static std::atomic<int64_t> lastLine[3] = {};
+    const int slot = status == 413 ? 0 : status == 429 ? 1 : status == 503 ? 2 : -1;
+    if (slot < 0) return;
+    const int64_t now = std::time(nullptr);
+    int64_t last = lastLine[slot].load();
+    if (last == now || !lastLine[slot].compare_exchange_strong(last, now)) return;
     std::fprintf(stderr, "vonaro-server: grade of uid %lld refused (%d): %s\n", static_cast<long long>(playerId), status,
                  reason.c_str());
 }
