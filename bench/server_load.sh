@@ -47,12 +47,14 @@ trap cleanup EXIT
 
 free_port() { python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'; }
 
+# The load comes from one address and one player: the write limits would measure themselves.
+rate_flags=(--address-writes 0 --player-writes 0)
 # Starts a server with the bench's data directory and ARGS; waits for its ready line and
 # sets $port and $api to it.
 start_server() {
   local out="$work/server${#server_pids[@]}.out"
   : > "$out"
-  "$server_bin" --listen 127.0.0.1:0 --data-dir "$work/data${#server_pids[@]}" "$@" > "$out" 2> /dev/null &
+  "$server_bin" --listen 127.0.0.1:0 --data-dir "$work/data${#server_pids[@]}" "${rate_flags[@]}" "$@" > "$out" 2> /dev/null &
   server_pids+=($!)
   for _ in $(seq 300); do grep -q 'listening on' "$out" && break; sleep 0.1; done
   port=$(sed -n 's/.*listening on 127\.0\.0\.1:\([0-9]*\)$/\1/p' "$out")
@@ -60,7 +62,7 @@ start_server() {
   api="http://127.0.0.1:$port/vonaro/vonaro_api.php"
 }
 # Games saved by the bench's player (user info field 6).
-games() { curl -s "$api" -d "api=HTTP_GET_USER_INFO&uid=$uid" | tail -c +4 | cut -d'|' -f7; }
+games() { curl -s "$api" -d "api=HTTP_GET_USER_INFO&uid=$uid&key=$key" | tail -c +4 | cut -d'|' -f7; }
 # Answers a wrk report counts as 2xx.
 answered() { awk '/requests in/ {n = $1} /Non-2xx/ {bad = $5} END {print n - bad}' "$1"; }
 rps() { awk '/^Requests\/sec:/ {print $2}' "$1"; }
@@ -85,22 +87,26 @@ summary() {
   echo "$(rps "$1") req/s, p50 $(awk '$1 == "50%" {print $2}' "$1"), p99 $(p99 "$1"), non-2xx ${bad:-0}"
 }
 
-# Registers the bench's player and saves a grade for every song; sets $uid.
+# Registers the bench's player and saves a grade for every song; sets $uid and $key (the
+# player's key; empty from a baseline server that issues none).
 prepare_player() {
-  uid=$(curl -s "$api" -d 'api=HTTP_GET_UID&qex_uid=1&nickname=bench&avatar_url=&qex_coin=0' | tail -c +4 | tr -d '\n')
-  for song in $(curl -s "$api" -d "api=HTTP_QUERY_USER_SONGS&uid=$uid" | tail -c +4 | tr '#' '\n' | cut -d'|' -f1); do
-    curl -s -o /dev/null "$api" -d "api=HTTP_SAVE_GAME_GRADE&uid=$uid&song_id=$song&max_score=12345&max_combo=20&min_miss=1&medal_grade=1&medal_combo=2&medal_hit=0"
+  local answer
+  answer=$(curl -s "$api" -d 'api=HTTP_GET_UID&qex_uid=1&nickname=bench&avatar_url=&qex_coin=0' | tail -c +4 | tr -d '\n')
+  uid=${answer%%|*}
+  key=""; [ "$answer" = "$uid" ] || key=${answer#*|}
+  for song in $(curl -s "$api" -d "api=HTTP_QUERY_USER_SONGS&uid=$uid&key=$key" | tail -c +4 | tr '#' '\n' | cut -d'|' -f1); do
+    curl -s -o /dev/null "$api" -d "api=HTTP_SAVE_GAME_GRADE&uid=$uid&key=$key&song_id=$song&max_score=12345&max_combo=20&min_miss=1&medal_grade=1&medal_combo=2&medal_hit=0"
   done
   cat > "$work/songs.lua" <<LUA
 wrk.method = "POST"
-wrk.body = "api=HTTP_QUERY_USER_SONGS&uid=$uid"
+wrk.body = "api=HTTP_QUERY_USER_SONGS&uid=$uid&key=$key"
 wrk.headers["Content-Type"] = "application/x-www-form-urlencoded"
 LUA
   cat > "$work/save.lua" <<LUA
 local n = 0
 request = function()
   n = n + 1
-  local body = "api=HTTP_SAVE_GAME_GRADE&uid=$uid&song_id=1&max_score=" .. (n % 100000) ..
+  local body = "api=HTTP_SAVE_GAME_GRADE&uid=$uid&key=$key&song_id=1&max_score=" .. (n % 100000) ..
                "&max_combo=10&min_miss=2&medal_grade=2&medal_combo=2&medal_hit=2"
   return wrk.format("POST", "/vonaro/vonaro_api.php", {["Content-Type"] = "application/x-www-form-urlencoded"}, body)
 end
@@ -120,7 +126,7 @@ start_server
 prepare_player
 mkdir -p "$work/static"
 chmod a+rx "$work/static"
-curl -s -o "$work/static/songs.txt" "$api" -d "api=HTTP_QUERY_USER_SONGS&uid=$uid"
+curl -s -o "$work/static/songs.txt" "$api" -d "api=HTTP_QUERY_USER_SONGS&uid=$uid&key=$key"
 chmod a+r "$work/static/songs.txt"
 echo "api 6 answer: $(wc -c < "$work/static/songs.txt") bytes, uid $uid"
 
@@ -171,12 +177,14 @@ stop_servers
 if [ -n "${BASELINE_BUILD:-}" ]; then
   own_bin=$server_bin
   server_bin="$BASELINE_BUILD/server/vonaro-server"
+  own_flags=("${rate_flags[@]}"); rate_flags=()
   start_server
   prepare_player
   cpu_pids=${server_pids[0]}
   with_cpu "$work/baseline.wrk" wrk -t4 -c64 -d"${seconds}s" --latency -s "$work/songs.lua" "$api"
   stop_servers
   server_bin=$own_bin
+  rate_flags=("${own_flags[@]}")
 fi
 
 echo "machine: $(nproc) cores, load average $(cut -d' ' -f1-3 /proc/loadavg); ${seconds} s per run, loopback"

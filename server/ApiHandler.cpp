@@ -1,6 +1,7 @@
 #include "ApiHandler.h"
 
 #include <atomic>
+#include <algorithm>
 #include <cstdio>
 #include <ctime>
 #include <unordered_map>
@@ -14,13 +15,6 @@
 #include "TicketBook.h"
 
 namespace vonaro::server {
-
-// Thrown by the field checks below and caught in handle(): the call is refused as a whole.
-struct ApiHandler::Refusal {
-    int status;
-    std::string reason;
-    int retryAfterSeconds = 0;
-};
 
 namespace {
 
@@ -104,7 +98,31 @@ void logLimit(int64_t playerId, int status, const std::string& reason) {
 }
 
 ApiAnswer answer(std::string body) {
-    return ApiAnswer{200, std::move(body), {}};
+    return ApiAnswer{200, std::move(body), {}, 0};
+}
+
+// The calls that write, each taking a token of its address's write limit.
+bool writes(std::string_view api) {
+    return api == "HTTP_SAVE_GAME_GRADE" || api == "HTTP_GET_GAME_TICKET";
+}
+
+// An address other players' games fetch: http or https, a host name or address (no user
+// name or password), then an optional port and path; no spaces or backslashes anywhere.
+bool plainWebAddress(std::string_view address) {
+    size_t start = 0;
+    for (const std::string_view scheme : {"http://", "https://"}) {
+        if (address.substr(0, scheme.size()) == scheme) start = scheme.size();
+    }
+    if (start == 0) return false;
+    const size_t hostEnd = std::min(address.find_first_of("/?", start), address.size());
+    const std::string_view authority = address.substr(start, hostEnd - start);
+    if (authority.empty() || authority.front() == ':') return false;
+    for (const char c : authority) {
+        const bool allowed = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' ||
+                             c == '-' || c == ':' || c == '[' || c == ']';
+        if (!allowed) return false;
+    }
+    return address.find_first_of(" \\") == std::string_view::npos;
 }
 
 std::string avatarAddress(const Player& player, const std::string& serverBase) {
@@ -123,7 +141,20 @@ void friendRows(AnswerWriter& writer, const std::vector<Player>& players, const 
 }  // namespace
 
 ApiHandler::ApiHandler(Storage& storage, const SongCatalogue& catalogue, DayClock today)
-    : storage_(storage), catalogue_(catalogue), today_(std::move(today)) {}
+    : storage_(storage),
+      catalogue_(catalogue),
+      today_(std::move(today)),
+      gate_(std::make_unique<PlayerGate>(storage_, IdentitySettings{})) {}
+
+void ApiHandler::guardIdentities(const IdentitySettings& settings, PlayerGate::WallClock wallClock,
+                                 const RateLimiter::Clock& limiterClock) {
+    gate_ = std::make_unique<PlayerGate>(storage_, settings, std::move(wallClock), limiterClock);
+}
+
+int64_t ApiHandler::requirePlayer(const FormFields& fields, PlayerGate::Access access) const {
+    const int64_t uid = requiredInteger(fields, "uid", 1, kIdMax);
+    return gate_->requirePlayer(uid, fields.find("key"), access);
+}
 
 void ApiHandler::checkReplays(ReplayVerifier& verifier, TicketBook& tickets, bool requireReplay) {
     verifier_ = &verifier;
@@ -145,9 +176,9 @@ int64_t ApiHandler::localDay() {
     return era * 146097 + dayOfEra - 719468;
 }
 
-ApiAnswer ApiHandler::handle(std::string_view formBody, const std::string& serverBase) const {
+ApiAnswer ApiHandler::handle(std::string_view formBody, const std::string& serverBase, const std::string& peer) const {
     const FormDecoder::Result decoded = FormDecoder::decode(formBody);
-    if (!decoded.fields) return ApiAnswer{400, decoded.error + "\n", {}};
+    if (!decoded.fields) return ApiAnswer{400, decoded.error + "\n", {}, 0};
     const FormFields& fields = *decoded.fields;
     const auto api = fields.find("api");
     const std::string apiName = api ? AnswerWriter::cleanText(api->substr(0, 40)) : std::string();
@@ -159,7 +190,8 @@ ApiAnswer ApiHandler::handle(std::string_view formBody, const std::string& serve
             }
         }
         if (!api) throw Refusal{400, "missing field api"};
-        ApiAnswer result = dispatch(std::string(*api), fields, serverBase);
+        if (writes(*api)) gate_->limitWrites(peer);
+        ApiAnswer result = dispatch(std::string(*api), fields, serverBase, peer);
         result.api = apiName;
         return result;
     } catch (const Refusal& refusal) {
@@ -167,11 +199,12 @@ ApiAnswer ApiHandler::handle(std::string_view formBody, const std::string& serve
     } catch (const StorageError& error) {
         // The database's own words may name tables, hosts or users: they go to the log only.
         std::fprintf(stderr, "vonaro-server: storage failure: %s\n", AnswerWriter::cleanText(error.what()).c_str());
-        return ApiAnswer{500, "storage failure: the request could not be completed; try again\n", apiName};
+        return ApiAnswer{500, "storage failure: the request could not be completed; try again\n", apiName, 0};
     }
 }
 
-ApiAnswer ApiHandler::dispatch(const std::string& api, const FormFields& fields, const std::string& serverBase) const {
+ApiAnswer ApiHandler::dispatch(const std::string& api, const FormFields& fields, const std::string& serverBase,
+                               const std::string& peer) const {
     if (api == "A") return answer(AnswerWriter::probe());
     if (api == "HTTP_GET_SYS_DATA") {
         AnswerWriter writer;
@@ -179,7 +212,7 @@ ApiAnswer ApiHandler::dispatch(const std::string& api, const FormFields& fields,
         for (size_t i = 0; i < texts.size(); ++i) writer.record().field(static_cast<int64_t>(i)).field(texts[i]);
         return answer(std::move(writer).finish());
     }
-    if (api == "HTTP_GET_UID") return registerPlayer(fields);
+    if (api == "HTTP_GET_UID") return registerPlayer(fields, peer);
     if (api == "HTTP_GET_USER_INFO") return userInfo(fields, serverBase);
     if (api == "HTTP_GET_RANK") return rank(fields);
     if (api == "HTTP_QUERY_USER_SONGS") return userSongs(fields);
@@ -192,7 +225,7 @@ ApiAnswer ApiHandler::dispatch(const std::string& api, const FormFields& fields,
     throw Refusal{400, "unknown api " + AnswerWriter::cleanText(api.substr(0, 40))};
 }
 
-ApiAnswer ApiHandler::registerPlayer(const FormFields& fields) const {
+ApiAnswer ApiHandler::registerPlayer(const FormFields& fields, const std::string& peer) const {
     Registration registration;
     registration.hostId = requiredInteger(fields, "qex_uid", kInt32Min, kInt32Max);
     registration.coin = requiredInteger(fields, "qex_coin", kInt32Min, kInt32Max);
@@ -201,23 +234,27 @@ ApiAnswer ApiHandler::registerPlayer(const FormFields& fields) const {
     if (nickname.size() > kMaxNicknameBytes || !validUtf8(nickname)) {
         throw Refusal{400, "field nickname is not UTF-8 text of at most " + std::to_string(kMaxNicknameBytes) + " bytes"};
     }
-    // Other players' games fetch this address: only http and https, nothing a transfer
-    // library would read from their own disk (file:) or elsewhere.
-    const bool web = avatar.empty() || avatar.rfind("http://", 0) == 0 || avatar.rfind("https://", 0) == 0;
+    // Other players' games fetch this address: only a plain http or https address, nothing a
+    // transfer library would read from their own disk (file:), with credentials or elsewhere.
+    const bool web = avatar.empty() || plainWebAddress(avatar);
     if (!web || avatar.size() > kMaxAvatarBytes || AnswerWriter::cleanText(avatar) != avatar || !validUtf8(avatar)) {
-        throw Refusal{400, "field avatar_url must be empty or an http(s) address of at most " +
-                               std::to_string(kMaxAvatarBytes) + " bytes without \"#\", \"|\" or control characters"};
+        throw Refusal{400, "field avatar_url must be empty or a plain http(s) address of at most " +
+                               std::to_string(kMaxAvatarBytes) + " bytes without \"#\", \"|\", spaces or control characters"};
     }
     // Separators in a nickname are replaced, not refused: the name comes from the host
     // account and the player could not change it to get in.
     registration.nickname = AnswerWriter::cleanText(nickname);
     registration.avatarUrl = std::string(avatar);
-    const int64_t id = storage_.registerPlayer(registration);
-    return answer(std::move(AnswerWriter().field(id)).finish());
+    const PlayerGate::Admission admission =
+        gate_->admit(registration, fields.find("key"), fields.find("assertion"), peer);
+    AnswerWriter writer;
+    writer.field(admission.id);
+    if (!admission.issuedKey.empty()) writer.field(admission.issuedKey);
+    return answer(std::move(writer).finish());
 }
 
 ApiAnswer ApiHandler::userInfo(const FormFields& fields, const std::string& serverBase) const {
-    const int64_t id = requiredInteger(fields, "uid", 1, kIdMax);
+    const int64_t id = requirePlayer(fields, PlayerGate::Access::Read);
     const auto player = storage_.player(id, today_());
     if (!player) throw Refusal{404, "no player with uid " + std::to_string(id)};
     AnswerWriter writer;
@@ -248,7 +285,7 @@ ApiAnswer ApiHandler::rank(const FormFields& fields) const {
 }
 
 ApiAnswer ApiHandler::userSongs(const FormFields& fields) const {
-    const int64_t id = requiredInteger(fields, "uid", 1, kIdMax);
+    const int64_t id = requirePlayer(fields, PlayerGate::Access::Read);
     auto played = storage_.bests(id);
     if (!played) throw Refusal{404, "no player with uid " + std::to_string(id)};
     std::unordered_map<std::string, SongBest> bests;
@@ -306,10 +343,6 @@ ApiAnswer ApiHandler::friendSongs(const FormFields& fields) const {
     return answer(std::move(writer).finish());
 }
 
-int64_t ApiHandler::actingPlayer(const FormFields& fields) const {
-    return requiredInteger(fields, "uid", 1, kIdMax);
-}
-
 // The catalogue's song of field song_id, or a refusal.
 const Song& ApiHandler::songOf(const FormFields& fields) const {
     const std::string_view songId = required(fields, "song_id");
@@ -319,7 +352,7 @@ const Song& ApiHandler::songOf(const FormFields& fields) const {
 }
 
 ApiAnswer ApiHandler::gameTicket(const FormFields& fields) const {
-    const int64_t id = actingPlayer(fields);
+    const int64_t id = requirePlayer(fields, PlayerGate::Access::Write);
     const Song& song = songOf(fields);
     if (tickets_ == nullptr) throw Refusal{404, "this server checks no replays and issues no game tickets"};
     if (!storage_.player(id, today_())) throw Refusal{404, "no player with uid " + std::to_string(id)};
@@ -330,7 +363,7 @@ ApiAnswer ApiHandler::gameTicket(const FormFields& fields) const {
 }
 
 ApiAnswer ApiHandler::saveGrade(const FormFields& fields) const {
-    const int64_t id = actingPlayer(fields);
+    const int64_t id = requirePlayer(fields, PlayerGate::Access::Write);
     try {
         return saveGradeOf(id, fields);
     } catch (const Refusal& refusal) {

@@ -4,17 +4,24 @@
 // anything is read or written, and a refused call answers an HTTP error status with a
 // one-line reason and changes nothing. The calls and their answers: docs/server.md.
 //
-// The handler holds no state of its own: storage and catalogue are borrowed (they outlive
-// it) and it is called from many request threads at once.
+// Calls that write or read a player's private data carry the player's key (field "key") and
+// go through requirePlayer; registration goes through the PlayerGate, which also keeps the
+// rate limits. The key never appears in an answer but the registration's that issued it.
+//
+// Storage and catalogue are borrowed (they outlive the handler); the handler is called from
+// many request threads at once.
 
 #include <array>
 #include <cstdint>
 #include <optional>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 
+#include "ApiRefusal.h"
 #include "FormDecoder.h"
+#include "PlayerGate.h"
 
 namespace vonaro::server {
 
@@ -30,7 +37,7 @@ struct ApiAnswer {
     int status = 200;
     std::string body;  // an answer in the grammar, or a refusal's reason with a line break
     std::string api;   // the call's name as sent (empty when none), for the request log
-    int retryAfterSeconds = 0;  // with 503: sent as Retry-After
+    int retryAfterSeconds = 0;  // with 429 or 503: sent as Retry-After; 0: none
 };
 
 class ApiHandler {
@@ -47,9 +54,20 @@ public:
     // a replay and a ticket is refused. Without a verifier the replay field is ignored and no
     // ticket is issued. Call before serving; both outlive the handler.
     void checkReplays(ReplayVerifier& verifier, TicketBook& tickets, bool requireReplay);
+    // Replaces the default identity settings (first-come mode, the default rate limits) and
+    // the gate's clocks. Call before serving.
+    void guardIdentities(const IdentitySettings& settings, PlayerGate::WallClock wallClock = PlayerGate::unixSeconds,
+                         const RateLimiter::Clock& limiterClock = RateLimiter::steadySeconds);
 
-    // `serverBase` ("http://HOST:PORT") begins the avatar addresses the server hands out.
-    ApiAnswer handle(std::string_view formBody, const std::string& serverBase) const;
+    // `serverBase` ("http://HOST:PORT") begins the avatar addresses the server hands out;
+    // `peer` is the caller's address, which rate limits count by.
+    ApiAnswer handle(std::string_view formBody, const std::string& serverBase, const std::string& peer = "-") const;
+
+    // The authenticated player of a call: field "uid" when field "key" is that player's key.
+    // Every call that writes or reads a player's private data goes through it; a write also
+    // takes a token of the player's write limit. Throws Refusal (403 without or with a wrong
+    // key, 404 for no such player, 429 over the limit).
+    int64_t requirePlayer(const FormFields& fields, PlayerGate::Access access) const;
 
     // Days since 1970-01-01 by the server's local calendar.
     static int64_t localDay();
@@ -61,11 +79,12 @@ public:
     static constexpr size_t kMaxAvatarBytes = 512;
 
     // A refused call: HTTP status and one-line reason (thrown by the field checks).
-    struct Refusal;
+    using Refusal = ApiRefusal;
 
 private:
-    ApiAnswer dispatch(const std::string& api, const FormFields& fields, const std::string& serverBase) const;
-    ApiAnswer registerPlayer(const FormFields& fields) const;
+    ApiAnswer dispatch(const std::string& api, const FormFields& fields, const std::string& serverBase,
+                       const std::string& peer) const;
+    ApiAnswer registerPlayer(const FormFields& fields, const std::string& peer) const;
     ApiAnswer userInfo(const FormFields& fields, const std::string& serverBase) const;
     ApiAnswer rank(const FormFields& fields) const;
     ApiAnswer userSongs(const FormFields& fields) const;
@@ -84,9 +103,6 @@ private:
     // `seed` when the grade names a ticket).
     std::string checkedReplay(const FormFields& fields, const Song& song, const Grade& grade,
                               const std::optional<std::array<uint16_t, 3>>& seed) const;
-    // The player a writing call acts for: its field uid. Every call that writes a player's
-    // data or hands out a game ticket takes the player from here.
-    int64_t actingPlayer(const FormFields& fields) const;
     ApiAnswer bestReplay(const FormFields& fields) const;
 
     Storage& storage_;
@@ -95,6 +111,8 @@ private:
     ReplayVerifier* verifier_ = nullptr;
     TicketBook* tickets_ = nullptr;
     bool requireReplay_ = false;
+    // Mutable state of its own (the rate limiters lock themselves).
+    std::unique_ptr<PlayerGate> gate_;
 };
 
 }  // namespace vonaro::server

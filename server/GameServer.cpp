@@ -58,7 +58,7 @@ HttpResponse GameServer::handle(const HttpRequest& request) const {
 HttpResponse GameServer::route(const HttpRequest& request, std::string& api) const {
     const bool get = request.method == "GET" || request.method == "HEAD";
     if (request.method == "POST" && request.path == "/vonaro/vonaro_api.php") {
-        ApiAnswer answer = api_.handle(request.body, serverBase(request.header("host")));
+        ApiAnswer answer = api_.handle(request.body, serverBase(request.header("host")), request.peer);
         api = answer.api;
         HttpResponse response;
         response.status = answer.status;

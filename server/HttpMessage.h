@@ -21,6 +21,7 @@ struct HttpRequest {
     int minorVersion = 1;                                   // HTTP/1.x
     std::vector<std::pair<std::string, std::string>> headers;  // names in lower case, in order
     std::string body;
+    std::string peer;  // the client's address without port, set by the transport
 
     // The first header named `lowerName`, or "" when there is none.
     [[nodiscard]] const std::string& header(const std::string& lowerName) const {

@@ -1,6 +1,7 @@
 #include "HttpServer.h"
 
 #include <algorithm>
+#include <arpa/inet.h>
 #include <netdb.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -19,9 +20,10 @@
 namespace vonaro::server {
 
 struct HttpServer::Connection {
-    Connection(int socket, int set) : fd(socket), epollFd(set) {}
+    Connection(int socket, int set, std::string address) : fd(socket), epollFd(set), peer(std::move(address)) {}
     const int fd;
     const int epollFd;  // the epoll set it is armed in
+    const std::string peer;  // the client's address, without port
     std::string received;   // bytes of requests not yet answered
     std::string sending;    // the answer being written: status line, headers, owned body
     std::shared_ptr<const OpenFile> file;  // sent after `sending`: fileLength bytes from fileOffset
@@ -84,6 +86,17 @@ std::string serialise(const HttpResponse& response, bool head, bool keepAlive, i
     out += "\r\n";
     if (!head) out += response.body;
     return out;
+}
+
+// The numeric address of a client, without its port ("127.0.0.1", "::1").
+std::string addressText(const sockaddr_storage& address) {
+    char text[INET6_ADDRSTRLEN] = "-";
+    if (address.ss_family == AF_INET) {
+        inet_ntop(AF_INET, &reinterpret_cast<const sockaddr_in*>(&address)->sin_addr, text, sizeof text);
+    } else if (address.ss_family == AF_INET6) {
+        inet_ntop(AF_INET6, &reinterpret_cast<const sockaddr_in6*>(&address)->sin6_addr, text, sizeof text);
+    }
+    return text;
 }
 
 // Strips the brackets of an IPv6 address given as "[::1]".
@@ -200,7 +213,9 @@ void HttpServer::serveEvents(int epollFd) {
 
 void HttpServer::acceptConnections() {
     for (int i = 0; i < 256; ++i) {
-        const int fd = accept4(listenFd_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+        sockaddr_storage from{};
+        socklen_t fromSize = sizeof from;
+        const int fd = accept4(listenFd_, reinterpret_cast<sockaddr*>(&from), &fromSize, SOCK_NONBLOCK | SOCK_CLOEXEC);
         if (fd < 0) {
             if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM) {
                 // Out of descriptors: leave the rest in the listen queue until the reaper's
@@ -227,7 +242,7 @@ void HttpServer::acceptConnections() {
         setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes);
         const int set = epollFds_[nextSet_++ % epollFds_.size()];
         // A descriptor leaves the table before it is closed, so `fd` is not in it.
-        Connection& connection = *connections_.try_emplace(fd, std::make_unique<Connection>(fd, set)).first->second;
+        Connection& connection = *connections_.try_emplace(fd, std::make_unique<Connection>(fd, set, addressText(from))).first->second;
         setDeadline(connection, Deadline::Idle);  // under the lock: the reaper sees it set
         lock.unlock();
         epoll_event event{};
@@ -346,6 +361,7 @@ void HttpServer::answerBuffered(Connection& connection) {
         connection.received.erase(0, parsed.consumed);
         connection.continueSent = false;
         connection.deadline = kNoDeadline;  // the handler's time is not the client's
+        parsed.request.peer = connection.peer;
         const HttpResponse response = answer(parsed.request);
         const bool keepAlive = parsed.keepAlive && !connection.peerClosed && !stopping_;
         if (!send(connection, response, parsed.request, keepAlive) || !readyForNext(connection)) return;

@@ -25,7 +25,12 @@ public:
     PostgresStorage(const std::string& address, size_t connections);
     ~PostgresStorage() override;
 
-    int64_t registerPlayer(const Registration& registration) override;
+    std::optional<PlayerIdentity> identityOfHost(int64_t hostId) override;
+    std::optional<std::string> keyHashOf(int64_t playerId) override;
+    std::optional<int64_t> createPlayer(const Registration& registration, const std::string& keyHash,
+                                        int64_t claimedAt) override;
+    std::optional<int64_t> updatePlayer(const Registration& registration, const std::string& expectedKeyHash,
+                                        const std::string& keyHash, int64_t claimedAt) override;
     std::optional<Player> player(int64_t id, int64_t day) override;
     std::vector<Player> playersByHostIds(const std::vector<int64_t>& hostIds, int64_t day) override;
     std::vector<Player> playersNotIn(const std::vector<int64_t>& hostIds, size_t limit, int64_t day) override;

@@ -3,6 +3,8 @@
 #include <map>
 #include <tuple>
 
+#include "HostAssertion.h"
+
 namespace vonaro::server {
 namespace {
 
@@ -13,6 +15,8 @@ constexpr long long kMaxTicketsPerPlayer = 1000;
 constexpr long long kMaxReplayCheckers = 256;
 constexpr long long kMaxReplayQueue = 1024;
 constexpr long long kMaxTicketLifetimeSeconds = 7 * 24 * 3600;
+constexpr long long kMaxPerMinute = 1000000;
+constexpr long long kMaxAssertionAgeSeconds = 7 * 24 * 3600;
 
 std::optional<long long> wholeNumber(const std::string& text) {
     if (text.empty() || text.size() > 9) return std::nullopt;
@@ -109,13 +113,24 @@ std::string ServerOptions::usage() {
            "  --log-level L       which answers the request log writes: off, errors (status 500 and over),\n"
            "                      refusals (400 and over) or requests (every one; the default)\n"
            "  --log-sample N      at level requests, write one in N of the answers under 400 (default 1)\n"
+           "  --host-key HEX      the host platform's Ed25519 public key (64 hex digits, from\n"
+           "                      vonaro-hostsign keygen): new and claimed host ids need its signed\n"
+           "                      host assertion; without it the server runs in first-come mode\n"
+           "  --assertion-max-age S  host assertions older than S seconds are refused (default 300)\n"
+           "  --address-registrations N  registrations per minute from one address (default 60)\n"
+           "  --player-registrations N   registrations per minute of one host id (default 20)\n"
+           "  --address-writes N  grade saves per minute from one address (default 600)\n"
+           "  --player-writes N   grade saves per minute of one player (default 120)\n"
+           "                      (a rate limit of 0 turns it off)\n"
            "  --help              this text\n"
            "The same settings can come from VONARO_SERVER_LISTEN, VONARO_SERVER_DATA_DIR,\n"
            "VONARO_SERVER_CONTENT, VONARO_SERVER_DB, VONARO_SERVER_THREADS,\n"
            "VONARO_SERVER_REQUEST_TIMEOUT, VONARO_SERVER_IDLE_TIMEOUT, VONARO_SERVER_MAX_CONNECTIONS,\n"
            "VONARO_SERVER_GAME_RESOURCES, VONARO_SERVER_GAME_TICKET_LIFETIME,\n"
            "VONARO_SERVER_GAME_TICKETS_PER_PLAYER, VONARO_SERVER_REPLAY_CHECKERS, VONARO_SERVER_REPLAY_QUEUE,\n"
-           "VONARO_SERVER_LOG_LEVEL and VONARO_SERVER_LOG_SAMPLE;\n"
+           "VONARO_SERVER_LOG_LEVEL, VONARO_SERVER_LOG_SAMPLE,\n"
+           "VONARO_SERVER_HOST_KEY, VONARO_SERVER_ASSERTION_MAX_AGE, VONARO_SERVER_ADDRESS_REGISTRATIONS,\n"
+           "VONARO_SERVER_PLAYER_REGISTRATIONS, VONARO_SERVER_ADDRESS_WRITES and VONARO_SERVER_PLAYER_WRITES;\n"
            "flags win.\n";
 }
 
@@ -135,6 +150,12 @@ ParsedOptions ServerOptions::parse(const std::vector<std::string>& args, const E
         {"--game-tickets-per-player", "VONARO_SERVER_GAME_TICKETS_PER_PLAYER"},
         {"--replay-checkers", "VONARO_SERVER_REPLAY_CHECKERS"},
         {"--replay-queue", "VONARO_SERVER_REPLAY_QUEUE"},
+        {"--host-key", "VONARO_SERVER_HOST_KEY"},
+        {"--assertion-max-age", "VONARO_SERVER_ASSERTION_MAX_AGE"},
+        {"--address-registrations", "VONARO_SERVER_ADDRESS_REGISTRATIONS"},
+        {"--player-registrations", "VONARO_SERVER_PLAYER_REGISTRATIONS"},
+        {"--address-writes", "VONARO_SERVER_ADDRESS_WRITES"},
+        {"--player-writes", "VONARO_SERVER_PLAYER_WRITES"},
     };
     static const std::map<std::string, bool ServerOptions::*> kSwitches = {
         {"--require-replay", &ServerOptions::requireReplay},
@@ -212,6 +233,30 @@ ParsedOptions ServerOptions::parse(const std::vector<std::string>& args, const E
             return {std::nullopt, "--log-sample " + values["--log-sample"] + ": expected 1 to 1000000"};
         }
         options.logSample = static_cast<unsigned>(*sample);
+    }
+    IdentitySettings& identity = options.identity;
+    for (const auto& [flag, target] : {std::pair{"--address-registrations", &identity.addressRegistrationsPerMinute},
+                                        std::pair{"--player-registrations", &identity.playerRegistrationsPerMinute},
+                                        std::pair{"--address-writes", &identity.addressWritesPerMinute},
+                                        std::pair{"--player-writes", &identity.playerWritesPerMinute}}) {
+        if (values.count(flag) == 0) continue;
+        const auto perMinute = wholeNumber(values[flag]);
+        if (!perMinute || *perMinute > kMaxPerMinute) {
+            return {std::nullopt, std::string(flag) + " " + values[flag] + ": expected 0 to 1000000 a minute"};
+        }
+        *target = static_cast<unsigned>(*perMinute);
+    }
+    if (values.count("--assertion-max-age") != 0) {
+        const auto age = wholeNumber(values["--assertion-max-age"]);
+        if (!age || *age < 1 || *age > kMaxAssertionAgeSeconds) {
+            return {std::nullopt, "--assertion-max-age " + values["--assertion-max-age"] + ": expected 1 to 604800 seconds"};
+        }
+        identity.assertionMaxAgeSeconds = *age;
+    }
+    if (values.count("--host-key") != 0) {
+        const auto key = HostAssertion::fromHex(values["--host-key"], HostAssertion::kPublicKeyBytes);
+        if (!key) return {std::nullopt, "--host-key: expected the platform's public key, 64 hexadecimal digits"};
+        identity.hostKey = *key;
     }
     options.dataDir = values.count("--data-dir") != 0 ? values["--data-dir"] : defaultDataDir(environment);
     options.contentDir = values.count("--content") != 0 ? values["--content"] : builtInContent;

@@ -31,6 +31,13 @@
 //   --no-require-replay  grades without a replay and a game ticket are saved (a private server);
 //                        by default they are refused (--require-replay, the default, is accepted)
 //   --allow-autoplay     the built-in player's replays are ranked (default: refused)
+//   --host-key HEX       VONARO_SERVER_HOST_KEY  the host platform's Ed25519 public key (64 hex
+//                                                digits); none: first-come mode
+//   --assertion-max-age S  VONARO_SERVER_ASSERTION_MAX_AGE  default 300: older host assertions
+//                                                are refused
+//   --address-registrations N, --player-registrations N, --address-writes N, --player-writes N
+//                        (VONARO_SERVER_ADDRESS_REGISTRATIONS, ...) rate limits per minute
+//                        (0: none); defaults in IdentitySettings and docs/limits.md
 
 #include <functional>
 #include <optional>
@@ -38,6 +45,7 @@
 #include <vector>
 
 #include "RequestLog.h"
+#include "IdentitySettings.h"
 
 namespace vonaro::server {
 
@@ -63,6 +71,7 @@ struct ServerOptions {
     size_t replayQueue = 4;
     LogLevel logLevel = LogLevel::Requests;
     unsigned logSample = 1;
+    IdentitySettings identity;
     bool help = false;
 
     using Environment = std::function<std::optional<std::string>(const char* name)>;

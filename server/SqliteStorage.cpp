@@ -19,11 +19,15 @@ constexpr const char* kSelectPlayerByHostId = VONARO_PLAYER_COLUMNS "WHERE host_
 constexpr const char* kSelectPlayersByTotal = VONARO_PLAYER_COLUMNS "ORDER BY total_score DESC, id ASC";
 #undef VONARO_PLAYER_COLUMNS
 
-constexpr const char* kUpsertPlayer =
-    "INSERT INTO players (host_id, nickname, avatar_url, coin) VALUES (?1, ?2, ?3, ?4) "
-    "ON CONFLICT (host_id) DO UPDATE SET nickname = excluded.nickname, "
-    "avatar_url = excluded.avatar_url, coin = excluded.coin";
-constexpr const char* kSelectIdByHostId = "SELECT id FROM players WHERE host_id = ?1";
+constexpr const char* kSelectIdentity = "SELECT id, key_hash, claimed_at FROM players WHERE host_id = ?1";
+constexpr const char* kSelectKeyHash = "SELECT key_hash FROM players WHERE id = ?1";
+constexpr const char* kInsertPlayer =
+    "INSERT INTO players (host_id, nickname, avatar_url, coin, key_hash, claimed_at) "
+    "VALUES (?1, ?2, ?3, ?4, ?5, ?6) ON CONFLICT (host_id) DO NOTHING RETURNING id";
+constexpr const char* kUpdatePlayer =
+    "UPDATE players SET nickname = ?2, avatar_url = ?3, coin = ?4, key_hash = ?5, claimed_at = ?6 "
+    "WHERE host_id = ?1 AND key_hash = ?7 RETURNING id";
+constexpr const char* kHasColumn = "SELECT COUNT(*) FROM pragma_table_info('players') WHERE name = ?1";
 // One row per song played, or one row of NULLs for a player without grades, or no row for
 // no such player.
 constexpr const char* kSelectBests =
@@ -69,6 +73,26 @@ Player readPlayer(const SqliteQuery& row) {
     p.games = row.integer(7);
     p.songsPlayed = row.integer(8);
     return p;
+}
+
+// The id a writing statement's RETURNING clause gives, or nullopt when it wrote no row. The
+// statement is stepped to its end, so its commit has happened (or thrown) on return.
+// Binds ?1 to ?6 of the players' insert and update: the registration, key hash and claim time.
+SqliteQuery& bindPlayer(SqliteQuery& statement, const Registration& registration, const std::string& keyHash,
+                        int64_t claimedAt) {
+    return statement.bind(1, registration.hostId)
+        .bind(2, registration.nickname)
+        .bind(3, registration.avatarUrl)
+        .bind(4, registration.coin)
+        .bind(5, keyHash)
+        .bind(6, claimedAt);
+}
+
+std::optional<int64_t> returnedId(SqliteQuery& statement) {
+    if (!statement.step()) return std::nullopt;
+    const int64_t id = statement.integer(0);
+    statement.run();
+    return id;
 }
 
 void openPragmas(SqliteConnection& connection) {
@@ -129,6 +153,7 @@ void SqliteStorage::migrate() {
         requireKnownSchema(found);
         if (found < kSchemaVersion) {
             writer_->execute(schema::createTables("INTEGER PRIMARY KEY").c_str());
+            addMissingColumns();
             writer_->execute(schema::setVersion().c_str());
         }
         writer_->execute("COMMIT");
@@ -138,18 +163,47 @@ void SqliteStorage::migrate() {
     }
 }
 
-int64_t SqliteStorage::registerPlayer(const Registration& registration) {
+void SqliteStorage::addMissingColumns() {
+    for (const std::string& definition : schema::addedPlayerColumns()) {
+        bool present = false;
+        {
+            auto select = writer_->query(kHasColumn);
+            select.bind(1, schema::columnName(definition));
+            present = select.step() && select.integer(0) > 0;
+        }
+        if (!present) writer_->execute(("ALTER TABLE players ADD COLUMN " + definition).c_str());
+    }
+}
+
+std::optional<PlayerIdentity> SqliteStorage::identityOfHost(int64_t hostId) {
+    ReaderLease connection(*this);
+    auto select = (*connection).query(kSelectIdentity);
+    select.bind(1, hostId);
+    if (!select.step()) return std::nullopt;
+    return PlayerIdentity{select.integer(0), select.text(1), select.integer(2)};
+}
+
+std::optional<std::string> SqliteStorage::keyHashOf(int64_t playerId) {
+    ReaderLease connection(*this);
+    auto select = (*connection).query(kSelectKeyHash);
+    select.bind(1, playerId);
+    if (!select.step()) return std::nullopt;
+    return select.text(0);
+}
+
+std::optional<int64_t> SqliteStorage::createPlayer(const Registration& registration, const std::string& keyHash,
+                                                   int64_t claimedAt) {
     std::lock_guard<std::mutex> lock(writerMutex_);
-    writer_->query(kUpsertPlayer)
-        .bind(1, registration.hostId)
-        .bind(2, registration.nickname)
-        .bind(3, registration.avatarUrl)
-        .bind(4, registration.coin)
-        .run();
-    auto select = writer_->query(kSelectIdByHostId);
-    select.bind(1, registration.hostId);
-    if (!select.step()) writer_->fail("registered player not found");
-    return select.integer(0);
+    auto insert = writer_->query(kInsertPlayer);
+    return returnedId(bindPlayer(insert, registration, keyHash, claimedAt));
+}
+
+std::optional<int64_t> SqliteStorage::updatePlayer(const Registration& registration, const std::string& expectedKeyHash,
+                                                   const std::string& keyHash, int64_t claimedAt) {
+    std::lock_guard<std::mutex> lock(writerMutex_);
+    auto update = writer_->query(kUpdatePlayer);
+    bindPlayer(update, registration, keyHash, claimedAt).bind(7, expectedKeyHash);
+    return returnedId(update);
 }
 
 std::optional<Player> SqliteStorage::player(int64_t id, int64_t day) {

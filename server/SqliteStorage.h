@@ -22,7 +22,12 @@ public:
     SqliteStorage(const std::string& path, size_t readers);
     ~SqliteStorage() override;
 
-    int64_t registerPlayer(const Registration& registration) override;
+    std::optional<PlayerIdentity> identityOfHost(int64_t hostId) override;
+    std::optional<std::string> keyHashOf(int64_t playerId) override;
+    std::optional<int64_t> createPlayer(const Registration& registration, const std::string& keyHash,
+                                        int64_t claimedAt) override;
+    std::optional<int64_t> updatePlayer(const Registration& registration, const std::string& expectedKeyHash,
+                                        const std::string& keyHash, int64_t claimedAt) override;
     std::optional<Player> player(int64_t id, int64_t day) override;
     std::vector<Player> playersByHostIds(const std::vector<int64_t>& hostIds, int64_t day) override;
     std::vector<Player> playersNotIn(const std::vector<int64_t>& hostIds, size_t limit, int64_t day) override;
@@ -37,6 +42,8 @@ private:
 
     // Creates the schema or brings it up to kSchemaVersion; refuses a newer one.
     void migrate();
+    // Adds the players' columns of later versions that the database lacks.
+    void addMissingColumns();
 
     std::unique_ptr<SqliteConnection> writer_;
     std::mutex writerMutex_;

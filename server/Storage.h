@@ -27,6 +27,15 @@ struct Registration {
     int64_t coin = 0;
 };
 
+// What proves who a player is: the hash of the player's key (PlayerKey; empty for a player
+// registered before keys existed) and the time of the last host assertion that claimed the
+// id (0: none), which a later claim must be newer than.
+struct PlayerIdentity {
+    int64_t id = 0;
+    std::string keyHash;
+    int64_t claimedAt = 0;
+};
+
 struct Player {
     int64_t id = 0;
     int64_t hostId = 0;
@@ -80,7 +89,7 @@ enum class Board { Today, Total };
 // The version of the tables this server reads and writes, kept in the schema_version table
 // of each database. A backend brings an older database up to it at start and refuses one
 // that is newer (written by a newer server that this one would misread).
-constexpr int64_t kSchemaVersion = 2;
+constexpr int64_t kSchemaVersion = 3;
 
 inline void requireKnownSchema(int64_t found) {
     if (found > kSchemaVersion) {
@@ -94,9 +103,20 @@ class Storage {
 public:
     virtual ~Storage() = default;
 
-    // Creates the player of a new host id, or updates nickname, avatar address and coin of
-    // a known one; returns the player's game id either way.
-    virtual int64_t registerPlayer(const Registration& registration) = 0;
+    // The identity of the player of `hostId`, or nullopt when the host id is not registered.
+    virtual std::optional<PlayerIdentity> identityOfHost(int64_t hostId) = 0;
+    // The key hash of player `playerId` (empty when the player has none), or nullopt.
+    virtual std::optional<std::string> keyHashOf(int64_t playerId) = 0;
+    // Creates the player of a new host id with its key hash and claim time; returns the game
+    // id, or nullopt when the host id is registered already (a registration at the same
+    // moment won): nothing is changed then.
+    virtual std::optional<int64_t> createPlayer(const Registration& registration, const std::string& keyHash,
+                                                int64_t claimedAt) = 0;
+    // Sets nickname, avatar address, coin, key hash and claim time of the host id's player,
+    // only while its key hash is still `expectedKeyHash` (compare and set, so two claims at
+    // once cannot both win); the game id, or nullopt when nothing was changed.
+    virtual std::optional<int64_t> updatePlayer(const Registration& registration, const std::string& expectedKeyHash,
+                                                const std::string& keyHash, int64_t claimedAt) = 0;
     virtual std::optional<Player> player(int64_t id, int64_t day) = 0;
     // The registered players among `hostIds`, in the order given, each once.
     virtual std::vector<Player> playersByHostIds(const std::vector<int64_t>& hostIds, int64_t day) = 0;

@@ -40,6 +40,16 @@ CREATE INDEX IF NOT EXISTS players_by_today ON players (today_day, today_score);
 )sql";
 }
 
+const std::vector<std::string>& addedPlayerColumns() {
+    static const std::vector<std::string> kColumns = {"key_hash TEXT NOT NULL DEFAULT ''",
+                                                      "claimed_at BIGINT NOT NULL DEFAULT 0"};
+    return kColumns;
+}
+
+std::string columnName(const std::string& definition) {
+    return definition.substr(0, definition.find(' '));
+}
+
 std::string setVersion() {
     return "DELETE FROM schema_version; INSERT INTO schema_version VALUES (" + std::to_string(kSchemaVersion) + ")";
 }

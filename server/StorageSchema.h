@@ -5,12 +5,20 @@
 // rows its own way.
 
 #include <string>
+#include <vector>
 
 namespace vonaro::server::schema {
 
 // Creates every table and index that is missing, for a players id column defined as given
 // (for example "INTEGER PRIMARY KEY").
 std::string createTables(const std::string& playerIdColumn);
+
+// The players' columns added after the first version, each a column definition for
+// "ALTER TABLE players ADD COLUMN"; a backend adds those its database lacks, so older rows
+// get the defaults (no key, never claimed).
+const std::vector<std::string>& addedPlayerColumns();
+// The name of an added column's definition.
+std::string columnName(const std::string& definition);
 
 constexpr const char* kCreateVersionTable = "CREATE TABLE IF NOT EXISTS schema_version (version BIGINT NOT NULL)";
 constexpr const char* kSelectVersion = "SELECT COALESCE(MAX(version), 0) FROM schema_version";

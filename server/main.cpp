@@ -16,6 +16,7 @@
 #include "DatabaseLock.h"
 #include "ReplaySimulator.h"
 #include "GameServer.h"
+#include "HostAssertion.h"
 #include "ResourceHandler.h"
 #include "ServerOptions.h"
 #include "SongCatalogue.h"
@@ -163,6 +164,7 @@ int serve(const ServerOptions& options) {
         return fail(e.what());
     }
     ApiHandler api(*storage, *catalogue, &ApiHandler::localDay);
+    api.guardIdentities(options.identity);
     const ReplaySimulator::Settings checks = replaySettings(options);
     std::unique_ptr<ReplaySimulator> replays;
     try {
@@ -185,6 +187,14 @@ int serve(const ServerOptions& options) {
     }
     if (databaseLock) databaseLock->describe("listening on " + options.host + ":" + std::to_string(port));
     std::thread signalThread = stopOnSignal(server);
+    if (options.identity.hostKey.empty()) {
+        std::printf("vonaro-server: first-come mode: no --host-key, so a new host id goes to whoever registers "
+                    "it first\n");
+    } else {
+        std::printf("vonaro-server: host assertions checked with host key %s (at most %lld s old)\n",
+                    HostAssertion::toHex(options.identity.hostKey).c_str(),
+                    static_cast<long long>(options.identity.assertionMaxAgeSeconds));
+    }
     std::printf("vonaro-server: listening on %s:%d\n", options.host.c_str(), port);
     std::fflush(stdout);
     const bool served = server.run();

@@ -107,7 +107,8 @@ bool AnswerParser::parse(int api, const std::vector<char>& body) {
     StringTable* table = tableFor(api);
     if (!table) return true;
     if (is(api, HttpApi::UserId)) {
-        table->push_back({text});
+        // The game id, and behind it the player's key when this registration issued one.
+        table->push_back(MyHttpUtils::split(text, kFieldSeparator));
     } else if (is(api, HttpApi::TodayRank) || is(api, HttpApi::TotalRank)) {
         appendRankRows(*table, text);
     } else if (is(api, HttpApi::FriendList) && text.empty()) {

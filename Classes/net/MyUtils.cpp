@@ -26,6 +26,12 @@ int MyUtils::j_getSelfQexCoin() const { return host().selfCoins(); }
 
 std::string MyUtils::j_getSelfNickname() const { return logged(host().selfNickname()); }
 
+std::string MyUtils::j_getHostAssertion() const {
+    std::string assertion = host().hostAssertion();
+    engine::log(">>>(host assertion, %zu bytes)", assertion.size());
+    return assertion;
+}
+
 std::string MyUtils::j_getAvatarUrl(int uid) const { return logged(host().avatarUrl(uid)); }
 
 std::string MyUtils::j_getStringRes() const { return logged(host().connectionFailedText()); }

@@ -22,6 +22,8 @@ public:
     int j_getSelfUid() const;
     int j_getSelfQexCoin() const;
     std::string j_getSelfNickname() const;
+    // The host assertion (HostBridge::hostAssertion); logged by its size only.
+    std::string j_getHostAssertion() const;
     // The avatar address of the account `uid`.
     std::string j_getAvatarUrl(int uid) const;
     // The text of the main menu's connection failure dialog.

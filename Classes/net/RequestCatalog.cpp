@@ -2,11 +2,18 @@
 
 #include "net/FormText.h"
 #include "net/HttpApi.h"
+#include "net/PlayerKeyStore.h"
 #include "net/RequestBean.h"
 
 namespace {
 
 void prepare(HttpApi api, const FormText& form) { RequestBean::shareBean()->set(api, form.text()); }
+
+// A call of the player's own: the form with the player's key behind its fields.
+void prepareOwn(HttpApi api, FormText form) {
+    if (!PlayerKeyStore::current().empty()) form.field("key", PlayerKeyStore::current());
+    prepare(api, form);
+}
 
 }  // namespace
 
@@ -15,16 +22,16 @@ void RequestCatalog::prepareProbe() { prepare(HttpApi::Probe, FormText("A")); }
 void RequestCatalog::prepareSysData() { prepare(HttpApi::SysData, FormText("HTTP_GET_SYS_DATA")); }
 
 void RequestCatalog::prepareUserId(long long qexUid, const std::string& nickname, const std::string& avatarUrl,
-                                   long long qexCoin) {
-    prepare(HttpApi::UserId, FormText("HTTP_GET_UID")
-                                 .field("qex_uid", qexUid)
-                                 .field("nickname", nickname)
-                                 .field("avatar_url", avatarUrl)
-                                 .field("qex_coin", qexCoin));
+                                   long long qexCoin, const std::string& key, const std::string& assertion) {
+    FormText form("HTTP_GET_UID");
+    form.field("qex_uid", qexUid).field("nickname", nickname).field("avatar_url", avatarUrl).field("qex_coin", qexCoin);
+    if (!key.empty()) form.field("key", key);
+    if (!assertion.empty()) form.field("assertion", assertion);
+    prepare(HttpApi::UserId, form);
 }
 
 void RequestCatalog::prepareUserInfo(const std::string& uid) {
-    prepare(HttpApi::UserInfo, FormText("HTTP_GET_USER_INFO").field("uid", uid));
+    prepareOwn(HttpApi::UserInfo, FormText("HTTP_GET_USER_INFO").field("uid", uid));
 }
 
 void RequestCatalog::prepareTodayRank() {
@@ -36,7 +43,7 @@ void RequestCatalog::prepareTotalRank() {
 }
 
 void RequestCatalog::prepareUserSongs(const std::string& uid) {
-    prepare(HttpApi::UserSongs, FormText("HTTP_QUERY_USER_SONGS").field("uid", uid));
+    prepareOwn(HttpApi::UserSongs, FormText("HTTP_QUERY_USER_SONGS").field("uid", uid));
 }
 
 void RequestCatalog::prepareFriendList(const std::string& friendIds) {
@@ -61,7 +68,7 @@ void RequestCatalog::prepareBestReplay(const std::string& uid, const std::string
 }
 
 void RequestCatalog::prepareGameTicket(const std::string& uid, const std::string& songId) {
-    prepare(HttpApi::GameTicket, FormText("HTTP_GET_GAME_TICKET").field("uid", uid).field("song_id", songId));
+    prepareOwn(HttpApi::GameTicket, FormText("HTTP_GET_GAME_TICKET").field("uid", uid).field("song_id", songId));
 }
 
 void RequestCatalog::prepareSaveGrade(const Grade& grade) {
@@ -76,5 +83,5 @@ void RequestCatalog::prepareSaveGrade(const Grade& grade) {
         .field("medal_hit", grade.medalHit);
     if (!grade.replay.empty()) form.field("replay", grade.replay);
     if (!grade.ticket.empty()) form.field("ticket", grade.ticket);
-    prepare(HttpApi::SaveGrade, form);
+    prepareOwn(HttpApi::SaveGrade, form);
 }

@@ -3,7 +3,7 @@
 // (RequestBean::shareBean) with its number and its form text. Values are percent-encoded
 // (FormText); texts have no length limit. A screen prepares one of these, empties the table
 // the answer is appended to where it wants only the new answer, and then calls its base
-// layer's sendRequest().
+// layer's sendRequest(). The player's own calls carry the player's key (field "key").
 
 #include <string>
 
@@ -15,10 +15,12 @@ public:
     static void prepareProbe();
     // api 1, the display texts.
     static void prepareSysData();
-    // api 2, registration with the host identity.
+    // api 2, registration with the host identity, with the player's key for this server and
+    // the host's assertion when there are (fields "key" and "assertion"; docs/net.md).
     static void prepareUserId(long long qexUid, const std::string& nickname, const std::string& avatarUrl,
-                              long long qexCoin);
-    // api 3, the user row of game server id `uid`.
+                              long long qexCoin, const std::string& key = {}, const std::string& assertion = {});
+    // api 3, the user row of game server id `uid`. This and api 6 and 20, the player's own
+    // calls, carry the player's key (PlayerKeyStore::current) when there is one.
     static void prepareUserInfo(const std::string& uid);
     // api 4 and 5, today's and the all-time ranking.
     static void prepareTodayRank();

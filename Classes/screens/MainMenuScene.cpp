@@ -23,6 +23,7 @@
 #include "ui/MyLazyImageView.h"
 #include "net/MyUtils.h"
 #include "net/NetDatas.h"
+#include "net/PlayerKeyStore.h"
 #include "net/RequestCatalog.h"
 #include "net/UserInfo.h"
 #include "screens/CalibrationScene.h"
@@ -302,7 +303,8 @@ void MainMenuScene::querySysdata() {
 }
 
 void MainMenuScene::queryUserId(float) {
-    RequestCatalog::prepareUserId(qexUid, nickname, avatarUrl, qexCoin);
+    RequestCatalog::prepareUserId(qexUid, nickname, avatarUrl, qexCoin, PlayerKeyStore::stored(qexUid),
+                                  MyUtils::shareMyUtils()->j_getHostAssertion());
     sendRequest();
 }
 
@@ -341,6 +343,7 @@ void MainMenuScene::handleStep() {
             queryUserId(1.f);
             break;
         case kUserIdStep:
+            PlayerKeyStore::adopt(qexUid, UserInfo::userInfo);
             refreshStep = kUserInfoStep;
             queryUserInfo(1.f);
             break;

@@ -30,6 +30,7 @@ public:
     int selfUid() override { return profile_.uid; }
     int selfCoins() override { return profile_.coins; }
     std::string selfNickname() override { return profile_.nickname; }
+    std::string hostAssertion() override { return profile_.assertion; }
     std::string avatarUrl(int uid) override { return profile_.avatarOf(uid); }
     std::string connectionFailedText() override { return profile_.connectionFailedText; }
     std::string friendList() override { return profile_.friendText(); }

@@ -10,6 +10,7 @@ public:
     int selfUid() override { return 0; }
     int selfCoins() override { return 0; }
     std::string selfNickname() override { return {}; }
+    std::string hostAssertion() override { return {}; }
     std::string avatarUrl(int) override { return {}; }
     std::string connectionFailedText() override { return {}; }
     std::string friendList() override { return {}; }

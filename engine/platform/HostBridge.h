@@ -26,6 +26,10 @@ public:
     virtual int selfCoins() = 0;
     // Texts are UTF-8.
     virtual std::string selfNickname() = 0;
+    // The platform's signed word that this device holds the player's account now (a host
+    // assertion, "v1.ID.TIME.SIGNATURE", docs/server.md), which lets a new device claim the
+    // account's game id; empty when the host gives none. A credential: never logged.
+    virtual std::string hostAssertion() = 0;
     // The avatar address of the account `uid` (the player's own or a friend's).
     virtual std::string avatarUrl(int uid) = 0;
     // The text of the dialog shown when the host reports no connection.

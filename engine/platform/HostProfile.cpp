@@ -121,6 +121,8 @@ const Key kKeys[] = {
     {"coins", false, [](HostProfile& p, const std::string& v, std::string& e) { return parseInt(v, p.coins, e); }},
     {"avatar", false,
      [](HostProfile& p, const std::string& v, std::string& e) { return parseText(v, p.avatar, true, e); }},
+    {"assertion", false,
+     [](HostProfile& p, const std::string& v, std::string& e) { return parseText(v, p.assertion, true, e); }},
     {"connect_after", false,
      [](HostProfile& p, const std::string& v, std::string& e) { return parseSeconds(v, p.connectAfterSeconds, e); }},
     {"friend_request_status", false,
@@ -249,6 +251,9 @@ std::string HostProfile::toText() const {
         "# Coin balance and avatar picture address (empty: the placeholder avatar).\n"
         "coins = " + std::to_string(coins) + "\n"
         "avatar = " + avatar + "\n"
+        "# The platform's signed word that this is the account's device (vonaro-hostsign sign);\n"
+        "# needed only by a game server started with --host-key.\n"
+        "assertion = " + assertion + "\n"
         "\n"
         "# Seconds of play until the host reports a connection: 0 = at once, never = never.\n"
         "connect_after = " + formatSeconds(connectAfterSeconds) + "\n"

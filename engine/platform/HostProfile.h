@@ -4,7 +4,8 @@
 // requests and invitations answer. Kept in a small text file that people edit by hand
 // ("key = value" lines, "#" comments; docs/host-interface.md gives the format). Parsing is
 // defensive: a file past kMaxFileBytes, an unknown or repeated key, a malformed number or a
-// text that would break the friend text grammar is refused with the line it is on.
+// text that would break the friend text grammar is refused with the line it is on. The
+// assertion is kept as written: the game server checks it.
 
 #include <optional>
 #include <string>
@@ -32,6 +33,8 @@ struct HostProfile {
     std::string nickname;
     int coins = 0;
     std::string avatar;
+    // The host assertion the platform would give (tools/hostsign signs one); empty: none.
+    std::string assertion;
     // Seconds of play until the host reports a connection; none: it never does.
     std::optional<double> connectAfterSeconds = 0.0;
     int friendRequestStatus = 1;

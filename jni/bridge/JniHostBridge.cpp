@@ -63,6 +63,8 @@ int JniHostBridge::selfCoins() { return intCall("getSelfQexCoin"); }
 
 std::string JniHostBridge::selfNickname() { return textCall("getSelfNickname", "()Ljava/lang/String;"); }
 
+std::string JniHostBridge::hostAssertion() { return textCall("getHostAssertion", "()Ljava/lang/String;"); }
+
 std::string JniHostBridge::avatarUrl(int uid) {
     return callHost("getAvatarUrl", "(I)Ljava/lang/String;", std::string(), [uid](const JniMethodInfo& info) {
         return takeText(info.env, info.env->CallStaticObjectMethod(info.classID, info.methodID, static_cast<jint>(uid)));

@@ -20,6 +20,7 @@ public:
     int selfUid() override;
     int selfCoins() override;
     std::string selfNickname() override;
+    std::string hostAssertion() override;
     std::string avatarUrl(int uid) override;
     std::string connectionFailedText() override;
     std::string friendList() override;

@@ -69,6 +69,7 @@ class FriendsServerTest : public GameServerFixture {
 protected:
     // The player registered last becomes the player, with the user row the main menu loads.
     void becomePlayer(const std::string& gameId) {
+        players.actAs(gameId);
         UserInfo::userInfo.clear();
         RequestCatalog::prepareUserInfo(gameId);
         ASSERT_TRUE(send());

@@ -19,6 +19,7 @@
 #include "net/UserInfo.h"
 #include "support/GameTestFixture.h"
 #include "support/TempFolder.h"
+#include "support/TestPlayers.h"
 
 class GameServerFixture : public GameTestFixture {
 protected:
@@ -70,12 +71,13 @@ protected:
     // row is then that player's.
     std::string registerPlayer(long long hostId, const std::string& nickname, const std::string& avatar = "") {
         UserInfo::userInfo.clear();
-        RequestCatalog::prepareUserId(hostId, nickname, avatar, 0);
-        if (!send() || UserInfo::userInfo.empty() || UserInfo::userInfo.front().empty()) return "";
-        return UserInfo::userInfo.front()[0];
+        RequestCatalog::prepareUserId(hostId, nickname, avatar, 0, TestPlayers::keyFor(hostId));
+        if (!send()) return "";
+        return players.registered(hostId);
     }
     // Saves a grade of `score` on song kSongId for player `uid`.
     bool saveGrade(const std::string& uid, long long score) {
+        players.actAs(uid);
         RequestCatalog::Grade grade;
         grade.uid = uid;
         grade.songId = kSongId;
@@ -84,6 +86,7 @@ protected:
         return send();
     }
 
+    TestPlayers players;
     std::unique_ptr<TempFolder> serverData;
     std::unique_ptr<e2e::ServerProcess> server;
 };

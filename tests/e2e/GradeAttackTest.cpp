@@ -18,6 +18,7 @@
 #include "app/GameApp.h"
 #include "app/SceneId.h"
 #include "net/GameTicket.h"
+#include "net/PlayerKeyStore.h"
 #include "play/AutoPlayer.h"
 #include "play/GameScene.h"
 #include "play/Replay.h"
@@ -71,6 +72,7 @@ protected:
 
     std::vector<std::string> packagedRow() {
         MyHttpUtils::songDatas.clear();
+        players.actAs(honest);
         RequestCatalog::prepareUserSongs(honest.empty() ? "1" : honest);
         EXPECT_TRUE(send());
         for (const auto& row : MyHttpUtils::songDatas)
@@ -118,6 +120,7 @@ protected:
 
     GameTicket ticketFor(const std::string& uid) {
         MyHttpUtils::gameTicketDatas.clear();
+        players.actAs(uid);
         RequestCatalog::prepareGameTicket(uid, songId);
         EXPECT_TRUE(send());
         const auto ticket = MyHttpUtils::gameTicketDatas.empty() ? std::nullopt
@@ -126,10 +129,13 @@ protected:
         return ticket.value_or(GameTicket{});
     }
 
+    // The grade form of `uid`, with that player's key.
     Fields gradeFields(const std::string& uid, const ResultRecord& claimed, const std::string& replayBytes,
-                       const std::string& ticketId) const {
+                       const std::string& ticketId) {
+        players.actAs(uid);
         Fields fields{{"api", "HTTP_SAVE_GAME_GRADE"},
                       {"uid", uid},
+                      {"key", PlayerKeyStore::current()},
                       {"song_id", songId},
                       {"max_score", std::to_string(claimed.score)},
                       {"max_combo", std::to_string(claimed.maxCombo)},
@@ -167,6 +173,7 @@ protected:
     std::string rowsOfAttackerAndVictim() {
         std::string all;
         for (const std::string& uid : {attacker, victim}) {
+            players.actAs(uid);
             UserInfo::userInfo.clear();
             RequestCatalog::prepareUserInfo(uid);
             EXPECT_TRUE(send());

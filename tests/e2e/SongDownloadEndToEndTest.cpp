@@ -22,6 +22,7 @@
 #include "net/RequestCatalog.h"
 #include "net/SongDownloader.h"
 #include "net/UserInfo.h"
+#include "support/TestPlayers.h"
 #include "play/AutoPlayer.h"
 #include "play/GameScene.h"
 #include "screens/ChooseSongScene.h"
@@ -62,8 +63,8 @@ protected:
         ask([] { RequestCatalog::prepareProbe(); });
         ask([] { RequestCatalog::prepareSysData(); });
         ask([] { RequestCatalog::prepareUserId(4242, "tester", "http://127.0.0.1/a.png", 5); });
-        ASSERT_FALSE(UserInfo::userInfo.empty());
-        const std::string uid = UserInfo::userInfo.front().front();
+        const std::string uid = TestPlayers().registered(4242);
+        ASSERT_FALSE(uid.empty());
         ask([uid] { RequestCatalog::prepareUserSongs(uid); });
         ASSERT_FALSE(MyHttpUtils::songDatas.empty());
     }

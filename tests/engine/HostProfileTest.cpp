@@ -19,6 +19,7 @@ constexpr const char* kFullProfile =
     "\n"
     "   # indented comment\n"
     "avatar = http://127.0.0.1:9/head?uid=4242\n"
+    "assertion = v1.4242.1767571200.0a1b\n"
     "connect_after = 2.5\n"
     "friend_request_status = 3\n"
     "invitation_status = 0\n"
@@ -41,6 +42,7 @@ TEST(HostProfileTest, EveryKeyOfAHandWrittenFileIsRead) {
     EXPECT_EQ(p.nickname, "\u5c0f\u660e Zo\u00eb");
     EXPECT_EQ(p.coins, -7);
     EXPECT_EQ(p.avatar, "http://127.0.0.1:9/head?uid=4242");
+    EXPECT_EQ(p.assertion, "v1.4242.1767571200.0a1b");
     EXPECT_EQ(p.connectAfterSeconds, 2.5);
     EXPECT_EQ(p.friendRequestStatus, 3);
     EXPECT_EQ(p.invitationStatus, 0);
@@ -106,6 +108,7 @@ TEST(HostProfileTest, MalformedFilesAreRefusedWithTheLineAndTheReason) {
         {"uid = 1\nnickname = a#b\n", "line 2: nickname: names and addresses may not hold"},
         {"uid = 1\nnickname = \xC3\n", "line 2: nickname: the text is not UTF-8"},
         {"uid = 1\nnickname = a\tb\n", "line 2: nickname: the text holds a control character"},
+        {"uid = 1\nassertion = v1.1|2\n", "line 2: assertion: names and addresses may not hold"},
         {"uid = 1\nfriend = 5 | Ada | x\n", "line 2: friend: a friend is"},
         {"uid = 1\nfriend = 5 | Ada | x | 1 | 2\n", "line 2: friend: a friend is"},
         {"uid = 1\nfriend = Ada | 5 | x | 1\n", "line 2: friend: friend id:"},

@@ -167,6 +167,9 @@ TEST_F(JniBridgeTest, EveryAnswerOfTheHostArrivesConverted) {
     EXPECT_EQ(utils.j_getSelfUid(), 4817263);
     EXPECT_EQ(utils.j_getSelfQexCoin(), -1250);
     EXPECT_EQ(utils.j_getSelfNickname(), kNickname);
+    std::string signature;
+    for (int i = 0; i < 64; ++i) signature += "ab";
+    EXPECT_EQ(utils.j_getHostAssertion(), "v1.4817263.1767571200." + signature);
     EXPECT_EQ(utils.j_getAvatarUrl(4817263), "http://avatars.test/head?uid=4817263");
     EXPECT_EQ(utils.j_getStringRes(), "\u65e0\u6cd5\u8fde\u63a5");
 
@@ -227,6 +230,7 @@ TEST_F(JniBridgeTest, AHostLackingMethodsGetsNeutralResultsAndNoPendingException
         {"isConnected missing", [&] { return !utils.isConnected(); }},
         {"getSelfUid of another signature", [&] { return utils.j_getSelfUid() == 0; }},
         {"getSelfNickname missing", [&] { return utils.j_getSelfNickname().empty(); }},
+        {"getHostAssertion missing", [&] { return utils.j_getHostAssertion().empty(); }},
         {"getAvatarUrl answers null", [&] { return utils.j_getAvatarUrl(5).empty(); }},
         {"getStringRes throws", [&] { return utils.j_getStringRes().empty(); }},
         {"getFriendIds missing", [&] { return utils.j_getFriendList().empty(); }},

@@ -103,9 +103,16 @@ TEST_F(AnswerParserTest, AProbeOf14BytesOrLessLeavesNoProbeTextAndCutsNothing) {
     EXPECT_EQ(MyHttpUtils::userSongDatas, (StringTable{{"s", "1", "2"}}));
 }
 
-TEST_F(AnswerParserTest, RegistrationKeepsTheWholeTextAsOneField) {
+// The registration answer is one row: the game id, and the issued key behind it when there is one.
+TEST_F(AnswerParserTest, RegistrationIsOneRowOfTheIdAndAnIssuedKey) {
+    answer(HttpApi::UserId, kPrefix + "42");
+    EXPECT_EQ(UserInfo::userInfo, (StringTable{{"42"}}));
+    UserInfo::userInfo.clear();
+    answer(HttpApi::UserId, kPrefix + "42|0123abcd");
+    EXPECT_EQ(UserInfo::userInfo, (StringTable{{"42", "0123abcd"}}));
+    UserInfo::userInfo.clear();
     answer(HttpApi::UserId, kPrefix + "42|x#y");
-    EXPECT_EQ(UserInfo::userInfo, (StringTable{{"42|x#y"}}));
+    EXPECT_EQ(UserInfo::userInfo, (StringTable{{"42", "x#y"}})) << "never more than one row";
 }
 
 TEST_F(AnswerParserTest, RankRowsGetTheOwnRowFlagAgainstTheUserRow) {

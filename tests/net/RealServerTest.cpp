@@ -14,6 +14,7 @@
 #include "net/RequestCatalog.h"
 #include "net/UserInfo.h"
 #include "server/ServerProcess.h"
+#include "support/TestPlayers.h"
 #include "support/TempFolder.h"
 #include "tests/net/RequestTestFixture.h"
 
@@ -53,24 +54,27 @@ protected:
 
     // Registers a host account and returns its game server id, as the main menu does.
     std::string registerPlayer(long long hostId, const std::string& nickname) {
-        RequestCatalog::prepareUserId(hostId, nickname, "", 10);
+        RequestCatalog::prepareUserId(hostId, nickname, "", 10, TestPlayers::keyFor(hostId));
         UserInfo::userInfo.clear();
         roundTrip();
         EXPECT_EQ(layer->retValueSeen, 0) << server->log();
-        return UserInfo::userInfo.empty() ? std::string() : UserInfo::userInfo[0][0];
+        return players.registered(hostId);
     }
     void requestSongs(const std::string& uid) {
+        players.actAs(uid);
         RequestCatalog::prepareUserSongs(uid);
         MyHttpUtils::songDatas.clear();
         roundTrip();
         ASSERT_EQ(layer->retValueSeen, 0) << server->log();
     }
     void saveGrade(const std::string& uid, const std::string& songId, long long score) {
+        players.actAs(uid);
         RequestCatalog::prepareSaveGrade({uid, songId, score, 10, 2, 1, 2, 1, "", ""});
         roundTrip();
         ASSERT_EQ(layer->retValueSeen, 0) << server->log();
     }
 
+    TestPlayers players;
     bool setUp = false;
     TempFolder serverData;
     std::unique_ptr<servertest::ServerProcess> server;

@@ -1,6 +1,7 @@
 // The request texts: fixed parts as they are, every value percent-encoded, no length limit,
 // and the request the client builds from the shared record.
 
+#include "net/PlayerKeyStore.h"
 #include "net/RequestCatalog.h"
 
 #include <gtest/gtest.h>
@@ -80,6 +81,47 @@ TEST_F(RequestCatalogTest, EveryCallHasItsTextAndItsNumberAsTag) {
         EXPECT_EQ(request->getTag(), c.tag);
         EXPECT_EQ(request->getTarget(), MyHttpUtils::shareMyHttpUtils());
     }
+}
+
+// The key a registration issued is kept for that server and host account only, taken out of
+// the id row, and carried by the player's own calls (and no other) from then on.
+TEST_F(RequestCatalogTest, ThePlayersKeyIsKeptPerServerAndTravelsWithTheOwnCallsOnly) {
+    const std::string key(64, 'c');
+    engine::Settings::instance().setServerBase("http://one.test");
+    StringTable answer{{"7", key}};
+    PlayerKeyStore::adopt(1001, answer);
+    EXPECT_EQ(answer, (StringTable{{"7"}})) << "no table holds the key";
+    EXPECT_EQ(PlayerKeyStore::stored(1001), key);
+    EXPECT_EQ(PlayerKeyStore::stored(1002), "") << "another host account";
+    const struct {
+        std::function<void()> prepare;
+        bool own;
+    } calls[] = {
+        {[] { RequestCatalog::prepareUserInfo("7"); }, true},
+        {[] { RequestCatalog::prepareUserSongs("7"); }, true},
+        {[] { RequestCatalog::prepareSaveGrade({"7", "1", 1, 1, 0, 3, 3, 3, "", ""}); }, true},
+        {[] { RequestCatalog::prepareGameTicket("7", "1"); }, true},
+        {[] { RequestCatalog::prepareFriendInfo("7"); }, false},
+        {[] { RequestCatalog::prepareTotalRank(); }, false},
+        {[] { RequestCatalog::prepareBestReplay("7", "1"); }, false},
+        {[] { RequestCatalog::prepareFriendList("1|2"); }, false},
+    };
+    for (const auto& call : calls) {
+        call.prepare();
+        const auto fields = nettest::formFields(RequestBean::shareBean()->text);
+        EXPECT_EQ(fields.count("key") == 1 && fields.at("key") == key, call.own) << RequestBean::shareBean()->text;
+    }
+    RequestCatalog::prepareUserId(1001, "n", "", 0, key, "v1.1001.5.ab");
+    auto fields = nettest::formFields(RequestBean::shareBean()->text);
+    EXPECT_EQ(fields.at("key"), key);
+    EXPECT_EQ(fields.at("assertion"), "v1.1001.5.ab");
+
+    engine::Settings::instance().setServerBase("http://two.test");
+    EXPECT_EQ(PlayerKeyStore::stored(1001), "") << "a key is never sent to another server";
+    StringTable idOnly{{"8"}};
+    PlayerKeyStore::adopt(1001, idOnly);
+    RequestCatalog::prepareUserInfo("8");
+    EXPECT_EQ(nettest::formFields(RequestBean::shareBean()->text).count("key"), 0u);
 }
 
 TEST_F(RequestCatalogTest, ValuesOfAnyLengthAndContentRoundTrip) {

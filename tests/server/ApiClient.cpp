@@ -3,11 +3,58 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 
+#include <map>
+#include <mutex>
+
 namespace servertest {
+namespace {
+
+struct KeyBook {
+    std::mutex mutex;
+    std::map<std::string, std::string> byUid;
+    std::map<int, std::string> byHostId;
+};
+
+KeyBook& book() {
+    static KeyBook keys;
+    return keys;
+}
+
+bool ownCall(const Fields& fields) {
+    bool own = false;
+    for (const auto& [name, value] : fields) {
+        if (name == "key") return false;
+        if (name == "api") {
+            own = value == "HTTP_GET_USER_INFO" || value == "HTTP_QUERY_USER_SONGS" || value == "HTTP_SAVE_GAME_GRADE";
+        }
+    }
+    return own;
+}
+
+std::string uidOf(const Fields& fields) {
+    for (const auto& [name, value] : fields) {
+        if (name == "uid") return value;
+    }
+    return {};
+}
+
+}  // namespace
 
 const std::string ApiClient::kTail = "\n";
 
-ApiClient::ApiClient(int port) : port_(port) {}
+ApiClient::ApiClient(int port, std::string sourceAddress) : port_(port), sourceAddress_(std::move(sourceAddress)) {}
+
+std::string ApiClient::keyOf(const std::string& uid) {
+    std::lock_guard<std::mutex> lock(book().mutex);
+    const auto found = book().byUid.find(uid);
+    return found == book().byUid.end() ? std::string() : found->second;
+}
+
+std::string ApiClient::keyOfHost(int hostId) {
+    std::lock_guard<std::mutex> lock(book().mutex);
+    const auto found = book().byHostId.find(hostId);
+    return found == book().byHostId.end() ? std::string() : found->second;
+}
 
 std::string ApiClient::percentEncode(const std::string& value) {
     static const char* kHex = "0123456789ABCDEF";
@@ -30,12 +77,18 @@ std::string ApiClient::percentEncode(const std::string& value) {
 Reply ApiClient::postRaw(const std::string& body) const {
     httplib::Client client("127.0.0.1", port_);
     client.set_read_timeout(60, 0);
+    if (!sourceAddress_.empty()) client.set_interface(sourceAddress_);
     const auto result = client.Post("/vonaro/vonaro_api.php", body, "application/x-www-form-urlencoded");
     if (!result) return {};
-    return {result->status, result->body, {}, {}};
+    return {result->status, result->body, {}, {}, result->get_header_value("Retry-After")};
 }
 
-Reply ApiClient::post(const Fields& fields) const {
+Reply ApiClient::post(const Fields& given) const {
+    Fields fields = given;
+    if (ownCall(fields)) {
+        const std::string key = keyOf(uidOf(fields));
+        if (!key.empty()) fields.emplace_back("key", key);
+    }
     std::string body;
     for (const auto& [name, value] : fields) {
         if (!body.empty()) body += '&';
@@ -88,13 +141,21 @@ Reply ApiClient::get(const std::string& target, const std::vector<std::pair<std:
     const auto result = head ? client.Head(target.c_str(), sent) : client.Get(target.c_str(), sent);
     if (!result) return {};
     return {result->status, result->body, result->get_header_value("Content-Length"),
-            result->get_header_value("Content-Range")};
+            result->get_header_value("Content-Range"), {}};
 }
 
 std::string ApiClient::registerPlayer(int hostId, const std::string& nickname, const std::string& avatar) const {
-    const Rows answer = rows({{"api", "HTTP_GET_UID"}, {"qex_uid", std::to_string(hostId)}, {"nickname", nickname},
-                              {"avatar_url", avatar}, {"qex_coin", "10"}});
-    return answer.size() == 1 && answer[0].size() == 1 ? answer[0][0] : std::string();
+    Fields fields{{"api", "HTTP_GET_UID"}, {"qex_uid", std::to_string(hostId)}, {"nickname", nickname},
+                  {"avatar_url", avatar}, {"qex_coin", "10"}};
+    if (const std::string key = keyOfHost(hostId); !key.empty()) fields.emplace_back("key", key);
+    const Rows answer = rows(fields);
+    if (answer.size() != 1 || answer[0].empty() || answer[0].size() > 2) return {};
+    if (answer[0].size() == 2) {
+        std::lock_guard<std::mutex> lock(book().mutex);
+        book().byUid[answer[0][0]] = answer[0][1];
+        book().byHostId[hostId] = answer[0][1];
+    }
+    return answer[0][0];
 }
 
 int ApiClient::saveGrade(const std::string& uid, const std::string& songId, int score, int combo, int misses,

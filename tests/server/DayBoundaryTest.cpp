@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <ctime>
+#include <map>
 
 #include "AnswerWriter.h"
 #include "ApiHandler.h"
@@ -46,9 +47,17 @@ protected:
         const std::string data = answer.body.substr(AnswerWriter::kPrefix.size());
         return data.substr(0, data.size() - AnswerWriter::kTail.size());
     }
+    // Registers the host id and returns its game id, keeping the key the answer issues.
+    std::string registerPlayer(int hostId, const std::string& nickname) {
+        const std::string answer = call("api=HTTP_GET_UID&qex_uid=" + std::to_string(hostId) + "&nickname=" +
+                                        nickname + "&avatar_url=&qex_coin=0");
+        const std::string uid = answer.substr(0, answer.find('|'));
+        keys_[uid] = answer.substr(answer.find('|') + 1);
+        return uid;
+    }
     std::string save(const std::string& uid, int score) {
-        return call("api=HTTP_SAVE_GAME_GRADE&uid=" + uid + "&song_id=1&max_score=" + std::to_string(score) +
-                    "&max_combo=1&min_miss=0&medal_grade=3&medal_combo=3&medal_hit=3");
+        return call("api=HTTP_SAVE_GAME_GRADE&uid=" + uid + "&key=" + keys_[uid] + "&song_id=1&max_score=" +
+                    std::to_string(score) + "&max_combo=1&min_miss=0&medal_grade=3&medal_combo=3&medal_hit=3");
     }
 
     std::unique_ptr<PostgresCluster> cluster_;  // before the storage: it goes after it
@@ -57,13 +66,14 @@ protected:
     std::unique_ptr<Storage> storage_;
     std::unique_ptr<ApiHandler> handler_;
     int64_t day_ = 20000;
+    std::map<std::string, std::string> keys_;  // by game id
 };
 
 INSTANTIATE_TEST_SUITE_P(, DayBoundaryTest, servertest::allBackends(), servertest::backendName);
 
 TEST_P(DayBoundaryTest, TodayStartsAfreshAtTheDayBoundaryAndTheTotalStays) {
-    const std::string a = call("api=HTTP_GET_UID&qex_uid=1&nickname=a&avatar_url=&qex_coin=0");
-    const std::string b = call("api=HTTP_GET_UID&qex_uid=2&nickname=b&avatar_url=&qex_coin=0");
+    const std::string a = registerPlayer(1, "a");
+    const std::string b = registerPlayer(2, "b");
     save(a, 300);
     save(a, 200);
     save(b, 400);
@@ -74,7 +84,7 @@ TEST_P(DayBoundaryTest, TodayStartsAfreshAtTheDayBoundaryAndTheTotalStays) {
     EXPECT_EQ(call("api=HTTP_GET_RANK&colName=total_score"), a + "|a|500|1#" + b + "|b|400|2");
     save(b, 50);
     EXPECT_EQ(call("api=HTTP_GET_RANK&colName=today_score"), b + "|b|50|1");
-    EXPECT_EQ(call("api=HTTP_GET_USER_INFO&uid=" + b), b + "|2|b|0|50|http://127.0.0.1:1/vonaro/avatar?id=" + b + "|2|1|450");
+    EXPECT_EQ(call("api=HTTP_GET_USER_INFO&uid=" + b + "&key=" + keys_[b]), b + "|2|b|0|50|http://127.0.0.1:1/vonaro/avatar?id=" + b + "|2|1|450");
 }
 
 TEST(SongCatalogueTest, NoteCeilingCountsEveryNoteAtItsLargest) {

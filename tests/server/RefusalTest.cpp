@@ -9,17 +9,19 @@ namespace {
 
 struct RefusalCase {
     const char* what;
-    std::string body;  // form body as sent; "UID" stands for a registered player's id
+    std::string body;  // form body as sent; "UID" and "KEY" stand for a registered player's id and key
     int status;
 };
 
-std::string withUid(std::string body, const std::string& uid) {
-    for (size_t at = body.find("UID"); at != std::string::npos; at = body.find("UID")) body.replace(at, 3, uid);
+std::string withPlayer(std::string body, const std::string& uid) {
+    for (const auto& [name, value] : {std::pair{std::string("UID"), uid}, std::pair{std::string("KEY"), ApiClient::keyOf(uid)}}) {
+        for (size_t at = body.find(name); at != std::string::npos; at = body.find(name)) body.replace(at, 3, value);
+    }
     return body;
 }
 
 std::string grade(const std::string& overrides) {
-    return "api=HTTP_SAVE_GAME_GRADE&uid=UID&song_id=1&" + overrides;
+    return "api=HTTP_SAVE_GAME_GRADE&uid=UID&key=KEY&song_id=1&" + overrides;
 }
 
 const std::string kGoodGrade = "max_score=100&max_combo=2&min_miss=0&medal_grade=3&medal_combo=3&medal_hit=3";
@@ -69,7 +71,10 @@ TEST_F(RefusalTest, EveryBadRequestIsRefusedAndChangesNothing) {
         {"avatar address with a separator", "api=HTTP_GET_UID&qex_uid=5001&nickname=x&avatar_url=http://a/b%7Cc&qex_coin=1", 400},
         {"avatar address of another scheme", "api=HTTP_GET_UID&qex_uid=5001&nickname=x&avatar_url=file%3A%2F%2F%2Fetc%2Fpasswd&qex_coin=1", 400},
         {"grade of an unknown player", "api=HTTP_SAVE_GAME_GRADE&uid=999999&song_id=1&" + kGoodGrade, 404},
-        {"grade of an unknown song", "api=HTTP_SAVE_GAME_GRADE&uid=UID&song_id=404&" + kGoodGrade, 404},
+        {"avatar address with a password", "api=HTTP_GET_UID&qex_uid=5001&nickname=x&avatar_url=http://u:p@a/b&qex_coin=1", 400},
+        {"avatar address without a host", "api=HTTP_GET_UID&qex_uid=5001&nickname=x&avatar_url=http:///etc/passwd&qex_coin=1", 400},
+        {"avatar address with a space", "api=HTTP_GET_UID&qex_uid=5001&nickname=x&avatar_url=http://a/b%20c&qex_coin=1", 400},
+        {"grade of an unknown song", "api=HTTP_SAVE_GAME_GRADE&uid=UID&key=KEY&song_id=404&" + kGoodGrade, 404},
         {"negative score", grade("max_score=-5&max_combo=2&min_miss=0&medal_grade=3&medal_combo=3&medal_hit=3"), 400},
         {"absurd score", grade("max_score=99999999999&max_combo=2&min_miss=0&medal_grade=3&medal_combo=3&medal_hit=3"), 400},
         {"negative combo", grade("max_score=1&max_combo=-1&min_miss=0&medal_grade=3&medal_combo=3&medal_hit=3"), 400},
@@ -82,7 +87,7 @@ TEST_F(RefusalTest, EveryBadRequestIsRefusedAndChangesNothing) {
         {"fractional score", grade("max_score=1.5&max_combo=1&min_miss=0&medal_grade=3&medal_combo=3&medal_hit=3"), 400},
     };
     for (const RefusalCase& c : cases) {
-        const Reply reply = api().postRaw(withUid(c.body, uid_));
+        const Reply reply = api().postRaw(withPlayer(c.body, uid_));
         EXPECT_EQ(reply.status, c.status) << c.what << ": " << reply.body;
         ASSERT_FALSE(reply.body.empty()) << c.what;
         EXPECT_EQ(reply.body.find('\n'), reply.body.size() - 1) << c.what << ": the reason is one line";

@@ -48,7 +48,8 @@ protected:
     }
 
     // The server's arguments besides its database: by default a server that saves plain
-    // grades without a replay (the protocol these suites check).
+    // grades without a replay (the protocol these suites check); a suite that overrides it
+    // names all it needs.
     [[nodiscard]] virtual std::vector<std::string> serverArgs() const { return {"--no-require-replay"}; }
 
     void start() {

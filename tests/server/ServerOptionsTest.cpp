@@ -87,6 +87,9 @@ TEST(ServerOptionsTest, BadValuesAreRefusedWithTheirFlag) {
         {{"--replay-checkers", "0"}, "--replay-checkers"}, {{"--replay-queue", "-1"}, "--replay-queue"},
         {{"--game-ticket-lifetime", "0"}, "--game-ticket-lifetime"},
         {{"--game-tickets-per-player", "1001"}, "--game-tickets-per-player"},
+        {{"--host-key", "abc"}, "--host-key"},            {{"--host-key", std::string(63, 'a') + "g"}, "--host-key"},
+        {{"--assertion-max-age", "0"}, "--assertion-max-age"}, {{"--assertion-max-age", "604801"}, "--assertion-max-age"},
+        {{"--address-writes", "-1"}, "--address-writes"}, {{"--player-registrations", "1000001"}, "--player-registrations"},
     };
     for (const auto& [args, expected] : cases) {
         const auto parsed = parse(args);
@@ -128,6 +131,29 @@ TEST(ServerOptionsTest, GradesNeedTheirReplayAndTicketUnlessAPrivateServerSaysOt
     EXPECT_EQ(set.options->replayQueue, 0u);
     EXPECT_EQ(set.options->gameTicketLifetimeSeconds, 60);
     EXPECT_EQ(set.options->gameTicketsPerPlayer, 2u);
+}
+
+TEST(ServerOptionsTest, IdentitiesAreFirstComeWithDefaultLimitsUnlessToldOtherwise) {
+    const auto defaults = parse({});
+    ASSERT_TRUE(defaults.options) << defaults.error;
+    const IdentitySettings& byDefault = defaults.options->identity;
+    EXPECT_TRUE(byDefault.hostKey.empty()) << "first-come mode";
+    EXPECT_EQ(byDefault.assertionMaxAgeSeconds, IdentitySettings::kDefaultAssertionMaxAgeSeconds);
+    EXPECT_EQ(byDefault.addressRegistrationsPerMinute, IdentitySettings::kDefaultAddressRegistrations);
+    EXPECT_EQ(byDefault.playerWritesPerMinute, IdentitySettings::kDefaultPlayerWrites);
+
+    const std::string key = "00" + std::string(62, 'f');
+    const auto chosen = parse({"--host-key", key, "--assertion-max-age", "60", "--address-registrations", "5",
+                               "--player-registrations", "0", "--address-writes", "7"},
+                              {{"VONARO_SERVER_PLAYER_WRITES", "9"}, {"VONARO_SERVER_ADDRESS_WRITES", "1"}});
+    ASSERT_TRUE(chosen.options) << chosen.error;
+    const IdentitySettings& identity = chosen.options->identity;
+    EXPECT_EQ(identity.hostKey, std::string(1, '\0') + std::string(31, '\xff')) << "the raw 32 bytes";
+    EXPECT_EQ(identity.assertionMaxAgeSeconds, 60);
+    EXPECT_EQ(identity.addressRegistrationsPerMinute, 5u);
+    EXPECT_EQ(identity.playerRegistrationsPerMinute, 0u) << "0 turns a limit off";
+    EXPECT_EQ(identity.addressWritesPerMinute, 7u) << "the flag wins";
+    EXPECT_EQ(identity.playerWritesPerMinute, 9u);
 }
 
 TEST(ServerOptionsTest, APostgresqlAddressGoesToTheDatabaseLibraryAsItIs) {

@@ -10,6 +10,7 @@
 #include "app/GlobalData.h"
 #include "net/MyHttpUtils.h"
 #include "net/NetDatas.h"
+#include "net/PlayerKeyStore.h"
 #include "net/RequestBean.h"
 #include "net/UserInfo.h"
 #include "screens/CalibrationScene.h"
@@ -85,6 +86,7 @@ void GameTestFixture::resetGameState() {
     FriendListScene::pageNumber = 1;
     CalibrationScene::parent = CalibrationScene::kFromMainMenu;
     engine::HostSettings::instance().reset();
+    PlayerKeyStore::reset();
     MyHttpUtils::s_pIsThreadEnd = false;
     RequestBean::shareBean()->set(HttpApi::Probe, "");
     DownloadBean* bean = DownloadBean::shareBean();
