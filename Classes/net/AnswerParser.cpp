@@ -18,7 +18,8 @@ constexpr const char* kOtherRow = "0";
 
 // Columns the screens read from each table: message text at 1; the user row to the total
 // score at 8; rank rows to the own-row flag at 4; song rows to the kind at 11; friend rows to
-// the second number at 5; friend song rows to the rank at 2; a best replay row to the replay at 1.
+// the second number at 5; friend song rows to the rank at 2; a best replay row to the replay at 1;
+// a game ticket row to its seed at 1.
 constexpr size_t kMessageColumns = 2;
 constexpr size_t kUserIdColumns = 1;
 constexpr size_t kUserColumns = 9;
@@ -27,6 +28,7 @@ constexpr size_t kSongColumns = 12;
 constexpr size_t kFriendColumns = 6;
 constexpr size_t kFriendSongColumns = 3;
 constexpr size_t kBestReplayColumns = 2;
+constexpr size_t kGameTicketColumns = 2;
 
 bool is(int api, HttpApi call) { return api == static_cast<int>(call); }
 
@@ -59,6 +61,7 @@ size_t AnswerParser::columnCount(int api) {
         case HttpApi::RecommandList: return kFriendColumns;
         case HttpApi::FriendInfo: return kFriendSongColumns;
         case HttpApi::BestReplay: return kBestReplayColumns;
+        case HttpApi::GameTicket: return kGameTicketColumns;
         default: return 0;
     }
 }
@@ -75,6 +78,7 @@ StringTable* AnswerParser::tableFor(int api) {
         case HttpApi::RecommandList: return &MyHttpUtils::friendRecommandDatas;
         case HttpApi::FriendInfo: return &MyHttpUtils::userSongDatas;
         case HttpApi::BestReplay: return &MyHttpUtils::bestReplayDatas;
+        case HttpApi::GameTicket: return &MyHttpUtils::gameTicketDatas;
         default: return nullptr;
     }
 }

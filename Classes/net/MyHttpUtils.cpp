@@ -21,6 +21,7 @@ StringTable MyHttpUtils::friendListDatas;
 StringTable MyHttpUtils::friendRecommandDatas;
 StringTable MyHttpUtils::userSongDatas;
 StringTable MyHttpUtils::bestReplayDatas;
+StringTable MyHttpUtils::gameTicketDatas;
 StringTable MyHttpUtils::friendInfoDatas;
 
 namespace {

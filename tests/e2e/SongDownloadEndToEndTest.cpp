@@ -52,7 +52,7 @@ protected:
     void SetUp() override {
         GameTestFixture::SetUp();
         if (e2e::ServerProcess::binary().empty()) GTEST_SKIP() << "this build has no game server";
-        server = std::make_unique<e2e::ServerProcess>(dataDir() + "server");
+        server = std::make_unique<e2e::ServerProcess>(dataDir() + "server", 60, std::vector<std::string>{"--allow-autoplay"});
         ASSERT_TRUE(server->started()) << server->output();
         engine::Settings::instance().setServerBase(server->base());
         GameScene::clearLastResult();

@@ -182,7 +182,7 @@ TEST_F(RequestClientTest, StartUpChainCutsTheProbeTextFromEveryLaterAnswer) {
     EXPECT_EQ(UserInfo::userInfo[0][1], "a");
     EXPECT_EQ(UserInfo::userInfo[0].size(), 9u);
 
-    RequestCatalog::Grade grade{"42", "3", 100, 10, 0, 1, 1, 1, ""};
+    RequestCatalog::Grade grade{"42", "3", 100, 10, 0, 1, 1, 1, "", ""};
     RequestCatalog::prepareSaveGrade(grade);
     roundTrip();
     EXPECT_EQ(layer->retValueSeen, 0);
