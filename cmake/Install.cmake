@@ -36,7 +36,7 @@ Categories=Game;ArcadeGame;
 ]])
 
 if(TARGET vonaro-server)
-  install(TARGETS vonaro-server vonaro-hostsign RUNTIME DESTINATION bin)
+  install(TARGETS vonaro-server vonaro-replay-checker vonaro-hostsign RUNTIME DESTINATION bin)
   install(DIRECTORY ${CMAKE_BINARY_DIR}/server/content/ DESTINATION ${VONARO_INSTALL_DATA}/vonaro-server/content)
   # The systemd unit names the installed server by its full path, written at install time.
   install(CODE "set(VONARO_UNIT_TEMPLATE \"${CMAKE_SOURCE_DIR}/server/vonaro-server.service.in\")")

@@ -1,5 +1,6 @@
 #include "HttpServer.h"
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <netdb.h>
 #include <netinet/in.h>
@@ -156,7 +157,8 @@ bool HttpServer::run() {
     if (listenFd_ < 0 || wakeFd_ < 0) return false;
     // A stop that came before serving began (a signal right after start) is a clean end.
     if (stopping_) return true;
-    const size_t sets = (settings_.threads + kThreadsPerSet - 1) / kThreadsPerSet;
+    const size_t perSet = std::max<size_t>(settings_.threadsPerSet, 1);
+    const size_t sets = (settings_.threads + perSet - 1) / perSet;
     for (size_t i = 0; i < sets; ++i) {
         const int fd = epoll_create1(EPOLL_CLOEXEC);
         if (fd < 0) return false;

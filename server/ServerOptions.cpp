@@ -1,6 +1,7 @@
 #include "ServerOptions.h"
 
 #include <map>
+#include <tuple>
 
 #include "HostAssertion.h"
 
@@ -10,6 +11,10 @@ namespace {
 constexpr size_t kMaxThreads = 1024;
 constexpr long long kMaxConnections = 1000000;
 constexpr long long kMaxLogSample = 1000000;
+constexpr long long kMaxTicketsPerPlayer = 1000;
+constexpr long long kMaxReplayCheckers = 256;
+constexpr long long kMaxReplayQueue = 1024;
+constexpr long long kMaxTicketLifetimeSeconds = 7 * 24 * 3600;
 constexpr long long kMaxPerMinute = 1000000;
 constexpr long long kMaxAssertionAgeSeconds = 7 * 24 * 3600;
 
@@ -97,7 +102,14 @@ std::string ServerOptions::usage() {
            "  --max-connections N connections open at once; more are answered 503 (default 4096)\n"
            "  --game-resources DIR  the game's resources, which replay checks play with (default:\n"
            "                      PREFIX/share/vonaro for a server installed in PREFIX/bin, else the build's)\n"
-           "  --require-replay    refuse grades that come without their replay (default: accept them)\n"
+           "  --no-require-replay save grades that come without their replay and game ticket (a private\n"
+           "                      server; by default they are refused; --require-replay is accepted)\n"
+           "  --allow-autoplay    rank the built-in player's replays (default: refused)\n"
+           "  --game-ticket-lifetime S  an unused game ticket expires after S seconds (default 3600)\n"
+           "  --game-tickets-per-player N  open game tickets a player holds; a further one drops the\n"
+           "                      oldest (default 8)\n"
+           "  --replay-checkers N replay checker processes (default: the cores this process may use)\n"
+           "  --replay-queue N    grades waiting for a replay checker; more are answered 503 (default 4)\n"
            "  --log-level L       which answers the request log writes: off, errors (status 500 and over),\n"
            "                      refusals (400 and over) or requests (every one; the default)\n"
            "  --log-sample N      at level requests, write one in N of the answers under 400 (default 1)\n"
@@ -115,7 +127,9 @@ std::string ServerOptions::usage() {
            "The same settings can come from VONARO_SERVER_LISTEN, VONARO_SERVER_DATA_DIR,\n"
            "VONARO_SERVER_CONTENT, VONARO_SERVER_DB, VONARO_SERVER_THREADS,\n"
            "VONARO_SERVER_REQUEST_TIMEOUT, VONARO_SERVER_IDLE_TIMEOUT, VONARO_SERVER_MAX_CONNECTIONS,\n"
-           "VONARO_SERVER_GAME_RESOURCES, VONARO_SERVER_LOG_LEVEL, VONARO_SERVER_LOG_SAMPLE,\n"
+           "VONARO_SERVER_GAME_RESOURCES, VONARO_SERVER_GAME_TICKET_LIFETIME,\n"
+           "VONARO_SERVER_GAME_TICKETS_PER_PLAYER, VONARO_SERVER_REPLAY_CHECKERS, VONARO_SERVER_REPLAY_QUEUE,\n"
+           "VONARO_SERVER_LOG_LEVEL, VONARO_SERVER_LOG_SAMPLE,\n"
            "VONARO_SERVER_HOST_KEY, VONARO_SERVER_ASSERTION_MAX_AGE, VONARO_SERVER_ADDRESS_REGISTRATIONS,\n"
            "VONARO_SERVER_PLAYER_REGISTRATIONS, VONARO_SERVER_ADDRESS_WRITES and VONARO_SERVER_PLAYER_WRITES;\n"
            "flags win.\n";
@@ -133,12 +147,20 @@ ParsedOptions ServerOptions::parse(const std::vector<std::string>& args, const E
         {"--game-resources", "VONARO_SERVER_GAME_RESOURCES"},
         {"--log-level", "VONARO_SERVER_LOG_LEVEL"},
         {"--log-sample", "VONARO_SERVER_LOG_SAMPLE"},
+        {"--game-ticket-lifetime", "VONARO_SERVER_GAME_TICKET_LIFETIME"},
+        {"--game-tickets-per-player", "VONARO_SERVER_GAME_TICKETS_PER_PLAYER"},
+        {"--replay-checkers", "VONARO_SERVER_REPLAY_CHECKERS"},
+        {"--replay-queue", "VONARO_SERVER_REPLAY_QUEUE"},
         {"--host-key", "VONARO_SERVER_HOST_KEY"},
         {"--assertion-max-age", "VONARO_SERVER_ASSERTION_MAX_AGE"},
         {"--address-registrations", "VONARO_SERVER_ADDRESS_REGISTRATIONS"},
         {"--player-registrations", "VONARO_SERVER_PLAYER_REGISTRATIONS"},
         {"--address-writes", "VONARO_SERVER_ADDRESS_WRITES"},
         {"--player-writes", "VONARO_SERVER_PLAYER_WRITES"},
+    };
+    static const std::map<std::string, bool ServerOptions::*> kSwitches = {
+        {"--require-replay", &ServerOptions::requireReplay},
+        {"--allow-autoplay", &ServerOptions::allowAutoplay},
     };
     std::map<std::string, std::string> values;
     for (const auto& [flag, variable] : kFlags) {
@@ -154,8 +176,12 @@ ParsedOptions ServerOptions::parse(const std::vector<std::string>& args, const E
             options.version = true;
             return {options, {}};
         }
-        if (args[i] == "--require-replay") {
-            options.requireReplay = true;
+        if (const auto flag = kSwitches.find(args[i]); flag != kSwitches.end()) {
+            options.*(flag->second) = true;
+            continue;
+        }
+        if (args[i] == "--no-require-replay") {
+            options.requireReplay = false;
             continue;
         }
         if (kFlags.count(args[i]) == 0) return {std::nullopt, "unknown argument " + args[i]};
@@ -180,12 +206,26 @@ ParsedOptions ServerOptions::parse(const std::vector<std::string>& args, const E
         if (!value) return {std::nullopt, std::string(flag) + " " + values[flag] + ": expected seconds from 0.01 to 3600"};
         *target = *value;
     }
-    if (values.count("--max-connections") != 0) {
-        const auto connections = wholeNumber(values["--max-connections"]);
-        if (!connections || *connections < 1 || *connections > kMaxConnections) {
-            return {std::nullopt, "--max-connections " + values["--max-connections"] + ": expected 1 to 1000000"};
+    for (const auto& [flag, target, low, high] :
+         {std::tuple{"--max-connections", &options.maxConnections, 1LL, kMaxConnections},
+          std::tuple{"--game-tickets-per-player", &options.gameTicketsPerPlayer, 1LL, kMaxTicketsPerPlayer},
+          std::tuple{"--replay-checkers", &options.replayCheckers, 1LL, kMaxReplayCheckers},
+          std::tuple{"--replay-queue", &options.replayQueue, 0LL, kMaxReplayQueue}}) {
+        if (values.count(flag) == 0) continue;
+        const auto value = wholeNumber(values[flag]);
+        if (!value || *value < low || *value > high) {
+            return {std::nullopt, std::string(flag) + " " + values[flag] + ": expected " + std::to_string(low) +
+                                      " to " + std::to_string(high)};
         }
-        options.maxConnections = static_cast<size_t>(*connections);
+        *target = static_cast<size_t>(*value);
+    }
+    if (values.count("--game-ticket-lifetime") != 0) {
+        const auto seconds = wholeNumber(values["--game-ticket-lifetime"]);
+        if (!seconds || *seconds < 1 || *seconds > kMaxTicketLifetimeSeconds) {
+            return {std::nullopt, "--game-ticket-lifetime " + values["--game-ticket-lifetime"] + ": expected 1 to " +
+                                      std::to_string(kMaxTicketLifetimeSeconds) + " seconds"};
+        }
+        options.gameTicketLifetimeSeconds = static_cast<int>(*seconds);
     }
     if (values.count("--log-level") != 0) {
         const auto level = RequestLog::parseLevel(values["--log-level"]);

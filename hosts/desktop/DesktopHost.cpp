@@ -130,6 +130,7 @@ int DesktopHost::run() {
         const double elapsed = seconds(now - start);
         if (options_.seconds && elapsed >= *options_.seconds) break;
         const float dt = frameClock_.step(seconds(now - last));
+        const Uint64 before = last;
         last = now;
         gameSeconds_ += double(dt);
 
@@ -145,6 +146,7 @@ int DesktopHost::run() {
         if (keyScreenshotDue_) saveKeyScreenshot();
         renderer_->present();
         announceReady();
+        if (options_.logFrames) logFrame(before, now);
 
         const double rest = engine::Director::getInstance()->getAnimationInterval() -
                             seconds(SDL_GetPerformanceCounter() - now);
@@ -306,6 +308,12 @@ void DesktopHost::sendTouch(engine::TouchPhase phase, int id, engine::Vec2 view)
                      double(view.x), double(view.y), double(design.x), double(design.y));
     }
     GameHost::touches(phase, {{id, view}});
+}
+
+void DesktopHost::logFrame(Uint64 previousStart, Uint64 start) {
+    ++framesLogged_;
+    std::fprintf(stderr, "vonaro: frame %lu: %.3f ms of work, %.3f ms since the last\n", framesLogged_,
+                 seconds(SDL_GetPerformanceCounter() - start) * 1000.0, seconds(start - previousStart) * 1000.0);
 }
 
 void DesktopHost::note(const char* what) {

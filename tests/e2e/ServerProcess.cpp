@@ -23,7 +23,8 @@ constexpr const char* kListening = "listening on ";
         ::dup2(devNull, STDIN_FILENO);
         ::dup2(devNull, STDERR_FILENO);
     }
-    std::vector<std::string> args{binary, "--listen", "127.0.0.1:0", "--data-dir", dataDir};
+    // Two replay checkers, since suites run many servers at once. A later flag wins.
+    std::vector<std::string> args{binary, "--listen", "127.0.0.1:0", "--data-dir", dataDir, "--replay-checkers", "2"};
     args.insert(args.end(), extraArgs.begin(), extraArgs.end());
     std::vector<char*> argv;
     for (std::string& arg : args) argv.push_back(arg.data());

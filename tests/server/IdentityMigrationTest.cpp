@@ -76,7 +76,7 @@ protected:
         ASSERT_EQ(status, 0) << publicKey_;
         ServerFixture::SetUp();
     }
-    [[nodiscard]] std::vector<std::string> serverArgs() const override { return {"--host-key", publicKey_}; }
+    [[nodiscard]] std::vector<std::string> serverArgs() const override { return {"--no-require-replay", "--host-key", publicKey_}; }
 
     TempFolder keys_;
     std::string secret_;

@@ -54,7 +54,8 @@ std::string serverBinary() {
 
 ServerProcess::ServerProcess(const std::string& dataDir, const std::vector<std::string>& extraArgs)
     : logPath_(dataDir + "/server.log") {
-    std::vector<std::string> args = {"--listen", "127.0.0.1:0", "--data-dir", dataDir};
+    // Two replay checkers unless a test asks for more: suites run many servers at once.
+    std::vector<std::string> args = {"--listen", "127.0.0.1:0", "--data-dir", dataDir, "--replay-checkers", "2"};
     args.insert(args.end(), extraArgs.begin(), extraArgs.end());
     pid_ = spawn(args, logPath_, outFd_);
     if (pid_ < 0) return;
