@@ -51,20 +51,6 @@ int64_t requiredInteger(const FormFields& fields, std::string_view name, int64_t
     return integer(name, required(fields, name), low, high);
 }
 
-bool validUtf8(std::string_view text) {
-    size_t i = 0;
-    while (i < text.size()) {
-        const auto lead = static_cast<unsigned char>(text[i]);
-        const size_t length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3 : (lead >> 3) == 0x1E ? 4 : 0;
-        if (length == 0 || i + length > text.size()) return false;
-        for (size_t k = 1; k < length; ++k) {
-            if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) return false;
-        }
-        i += length;
-    }
-    return true;
-}
-
 // A "|"-joined list of host ids; an empty text is an empty list.
 std::vector<int64_t> hostIdList(const FormFields& fields) {
     const std::string_view text = required(fields, "friend_ids");
@@ -231,13 +217,13 @@ ApiAnswer ApiHandler::registerPlayer(const FormFields& fields, const std::string
     registration.coin = requiredInteger(fields, "qex_coin", kInt32Min, kInt32Max);
     const std::string_view nickname = required(fields, "nickname");
     const std::string_view avatar = required(fields, "avatar_url");
-    if (nickname.size() > kMaxNicknameBytes || !validUtf8(nickname)) {
+    if (nickname.size() > kMaxNicknameBytes || !AnswerWriter::validUtf8(nickname)) {
         throw Refusal{400, "field nickname is not UTF-8 text of at most " + std::to_string(kMaxNicknameBytes) + " bytes"};
     }
     // Other players' games fetch this address: only a plain http or https address, nothing a
     // transfer library would read from their own disk (file:), with credentials or elsewhere.
     const bool web = avatar.empty() || plainWebAddress(avatar);
-    if (!web || avatar.size() > kMaxAvatarBytes || AnswerWriter::cleanText(avatar) != avatar || !validUtf8(avatar)) {
+    if (!web || avatar.size() > kMaxAvatarBytes || AnswerWriter::cleanText(avatar) != avatar || !AnswerWriter::validUtf8(avatar)) {
         throw Refusal{400, "field avatar_url must be empty or a plain http(s) address of at most " +
                                std::to_string(kMaxAvatarBytes) + " bytes without \"#\", \"|\", spaces or control characters"};
     }

@@ -89,6 +89,8 @@ std::string ServerOptions::usage() {
     return "usage: vonaro-server [--listen HOST:PORT] [--data-dir DIR] [--content DIR] [--db URL] [--threads N]\n"
            "                     [--request-timeout S] [--idle-timeout S] [--max-connections N]\n"
            "       vonaro-server backup FILE | restore FILE [--data-dir DIR | --db sqlite:PATH]\n"
+           "       vonaro-server songs list | remove ID | add --music FILE --data FILE --title TEXT\n"
+           "                     [--subtitle TEXT] [--content DIR]\n"
            "  --listen HOST:PORT  address to listen on (default 127.0.0.1:8080; port 0 picks a free port)\n"
            "  --data-dir DIR      folder of the database (default $XDG_DATA_HOME/vonaro-server)\n"
            "  --content DIR       folder of the songs and their catalogue (default: PREFIX/share/vonaro-server/content\n"

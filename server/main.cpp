@@ -20,6 +20,7 @@
 #include "ResourceHandler.h"
 #include "ServerOptions.h"
 #include "SongCatalogue.h"
+#include "SongCommands.h"
 #include "PostgresStorage.h"
 #include "SqliteStorage.h"
 #include "VonaroVersion.h"
@@ -212,6 +213,7 @@ int main(int argc, char** argv) {
     engine::installTtfText();
     const std::vector<std::string> args(argv + 1, argv + argc);
     if (DatabaseCommands::isCommand(args)) return DatabaseCommands::run(args, environment, builtInContent());
+    if (SongCommands::isCommand(args)) return SongCommands::run(args, environment, builtInContent());
     const auto parsed = ServerOptions::parse(args, environment, builtInContent());
     if (!parsed.options) {
         std::fprintf(stderr, "vonaro-server: %s\n%s", parsed.error.c_str(), ServerOptions::usage().c_str());
