@@ -185,7 +185,7 @@ ApiAnswer ApiHandler::handle(std::string_view formBody, const std::string& serve
     } catch (const StorageError& error) {
         // The database's own words may name tables, hosts or users: they go to the log only.
         std::fprintf(stderr, "vonaro-server: storage failure: %s\n", AnswerWriter::cleanText(error.what()).c_str());
-        return ApiAnswer{500, "storage failure: the request could not be completed; try again\n", apiName, 0};
+        return ApiAnswer{500, "storage failure: the request could not be completed; try again\n", apiName, 0, true};
     }
 }
 

@@ -38,6 +38,7 @@ struct ApiAnswer {
     std::string body;  // an answer in the grammar, or a refusal's reason with a line break
     std::string api;   // the call's name as sent (empty when none), for the request log
     int retryAfterSeconds = 0;  // with 429 or 503: sent as Retry-After; 0: none
+    bool storageFailed = false;  // answered 500 because the database failed
 };
 
 class ApiHandler {

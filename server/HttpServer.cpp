@@ -478,4 +478,9 @@ void HttpServer::closeAll() {
     connections_.clear();
 }
 
+size_t HttpServer::openConnections() {
+    const std::lock_guard<std::mutex> lock(connectionsMutex_);
+    return connections_.size();
+}
+
 }  // namespace vonaro::server

@@ -63,6 +63,8 @@ public:
     bool run();
     // Makes run() return; safe from any thread, also before run().
     void stop();
+    // Client connections open now; safe from any thread (takes the connections' lock).
+    size_t openConnections();
 
 private:
     struct Connection;

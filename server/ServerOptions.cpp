@@ -42,13 +42,13 @@ std::optional<int> milliseconds(const std::string& text) {
     return static_cast<int>(total);
 }
 
-bool setListen(ServerOptions& options, const std::string& value) {
+bool setListen(std::string& host, int& port, const std::string& value) {
     const size_t colon = value.rfind(':');
     if (colon == std::string::npos || colon == 0) return false;
-    const auto port = wholeNumber(value.substr(colon + 1));
-    if (!port || *port > 65535) return false;
-    options.host = value.substr(0, colon);
-    options.port = static_cast<int>(*port);
+    const auto number = wholeNumber(value.substr(colon + 1));
+    if (!number || *number > 65535) return false;
+    host = value.substr(0, colon);
+    port = static_cast<int>(*number);
     return true;
 }
 
@@ -124,6 +124,8 @@ std::string ServerOptions::usage() {
            "  --address-writes N  grade saves per minute from one address (default 600)\n"
            "  --player-writes N   grade saves per minute of one player (default 120)\n"
            "                      (a rate limit of 0 turns it off)\n"
+           "  --metrics-listen HOST:PORT  serve GET /metrics (Prometheus text) on this address only\n"
+           "                      (default: off; never on the --listen port)\n"
            "  --help              this text\n"
            "  --version           print the program's name and version\n"
            "The same settings can come from VONARO_SERVER_LISTEN, VONARO_SERVER_DATA_DIR,\n"
@@ -133,7 +135,8 @@ std::string ServerOptions::usage() {
            "VONARO_SERVER_GAME_TICKETS_PER_PLAYER, VONARO_SERVER_REPLAY_CHECKERS, VONARO_SERVER_REPLAY_QUEUE,\n"
            "VONARO_SERVER_LOG_LEVEL, VONARO_SERVER_LOG_SAMPLE,\n"
            "VONARO_SERVER_HOST_KEY, VONARO_SERVER_ASSERTION_MAX_AGE, VONARO_SERVER_ADDRESS_REGISTRATIONS,\n"
-           "VONARO_SERVER_PLAYER_REGISTRATIONS, VONARO_SERVER_ADDRESS_WRITES and VONARO_SERVER_PLAYER_WRITES;\n"
+           "VONARO_SERVER_PLAYER_REGISTRATIONS, VONARO_SERVER_ADDRESS_WRITES, VONARO_SERVER_PLAYER_WRITES and\n"
+           "VONARO_SERVER_METRICS_LISTEN;\n"
            "flags win.\n";
 }
 
@@ -159,6 +162,7 @@ ParsedOptions ServerOptions::parse(const std::vector<std::string>& args, const E
         {"--player-registrations", "VONARO_SERVER_PLAYER_REGISTRATIONS"},
         {"--address-writes", "VONARO_SERVER_ADDRESS_WRITES"},
         {"--player-writes", "VONARO_SERVER_PLAYER_WRITES"},
+        {"--metrics-listen", "VONARO_SERVER_METRICS_LISTEN"},
     };
     static const std::map<std::string, bool ServerOptions::*> kSwitches = {
         {"--require-replay", &ServerOptions::requireReplay},
@@ -191,8 +195,11 @@ ParsedOptions ServerOptions::parse(const std::vector<std::string>& args, const E
         values[args[i]] = args[i + 1];
         ++i;
     }
-    if (values.count("--listen") != 0 && !setListen(options, values["--listen"])) {
-        return {std::nullopt, "--listen " + values["--listen"] + ": expected HOST:PORT with PORT 0 to 65535"};
+    for (const auto& [flag, host, port] : {std::tuple{"--listen", &options.host, &options.port},
+                                            std::tuple{"--metrics-listen", &options.metricsHost, &options.metricsPort}}) {
+        if (values.count(flag) != 0 && !setListen(*host, *port, values[flag])) {
+            return {std::nullopt, std::string(flag) + " " + values[flag] + ": expected HOST:PORT with PORT 0 to 65535"};
+        }
     }
     if (values.count("--threads") != 0) {
         const auto threads = wholeNumber(values["--threads"]);

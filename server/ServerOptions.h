@@ -38,6 +38,7 @@
 //   --address-registrations N, --player-registrations N, --address-writes N, --player-writes N
 //                        (VONARO_SERVER_ADDRESS_REGISTRATIONS, ...) rate limits per minute
 //                        (0: none); defaults in IdentitySettings and docs/limits.md
+//   --metrics-listen HOST:PORT  VONARO_SERVER_METRICS_LISTEN  default off: GET /metrics there
 //   --help, --version    print the usage or the version and exit
 
 #include <functional>
@@ -73,6 +74,8 @@ struct ServerOptions {
     LogLevel logLevel = LogLevel::Requests;
     unsigned logSample = 1;
     IdentitySettings identity;
+    std::string metricsHost;  // empty: no metrics address
+    int metricsPort = 0;
     bool help = false;
     bool version = false;
 

@@ -180,12 +180,23 @@ int serve(const ServerOptions& options) {
                  options.requireReplay ? "only grades with their replay and game ticket are saved"
                                        : "grades without a replay are saved too (--no-require-replay)",
                  options.allowAutoplay ? "; the built-in player's replays are ranked (--allow-autoplay)" : "");
+    Metrics metrics;
+    // The replay checks report queued, running, refused and their time to `metrics` once the
+    // check pool takes it.
     GameServer server(api, *resources, *storage, transportSettings(options, checks.pool.checkers + checks.pool.maxWaiting),
-                      {options.logLevel, options.logSample});
+                      {options.logLevel, options.logSample}, metrics);
     const int port = server.bind(options.host, options.port);
     if (port < 0) {
         return fail("cannot listen on " + options.host + ":" + std::to_string(options.port) +
                     " (address in use or not available)");
+    }
+    if (!options.metricsHost.empty()) {
+        const int metricsPort = server.bindMetrics(options.metricsHost, options.metricsPort);
+        if (metricsPort < 0) {
+            return fail("cannot listen on " + options.metricsHost + ":" + std::to_string(options.metricsPort) +
+                        " for metrics (address in use or not available)");
+        }
+        std::printf("vonaro-server: metrics on %s:%d\n", options.metricsHost.c_str(), metricsPort);
     }
     if (databaseLock) databaseLock->describe("listening on " + options.host + ":" + std::to_string(port));
     std::thread signalThread = stopOnSignal(server);
