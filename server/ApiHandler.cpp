@@ -8,6 +8,7 @@
 #include <unordered_set>
 
 #include "AnswerWriter.h"
+#include "RankOrder.h"
 #include "ReplayVerifier.h"
 #include "SongCatalogue.h"
 #include "Storage.h"
@@ -257,15 +258,11 @@ ApiAnswer ApiHandler::rank(const FormFields& fields) const {
     }
     const Board board = column == "today_score" ? Board::Today : Board::Total;
     AnswerWriter writer;
-    int64_t shownRank = 0;
-    int64_t previousScore = 0;
-    size_t position = 0;
-    for (const RankEntry& entry : storage_.top(board, today_(), kRankRows)) {
-        ++position;
-        // Equal scores share the rank of the first of them: 1, 2, 2, 4.
-        if (position == 1 || entry.score != previousScore) shownRank = static_cast<int64_t>(position);
-        previousScore = entry.score;
-        writer.record().field(entry.playerId).field(entry.nickname).field(entry.score).field(shownRank);
+    const std::vector<RankEntry> entries = storage_.top(board, today_(), kRankRows);
+    const std::vector<int64_t> ranks = RankOrder::ranks(entries);
+    for (size_t i = 0; i < entries.size(); ++i) {
+        const RankEntry& entry = entries[i];
+        writer.record().field(entry.playerId).field(entry.nickname).field(entry.score).field(ranks[i]);
     }
     return answer(std::move(writer).finish());
 }

@@ -31,11 +31,13 @@ HttpServer::Settings withBodyLimit(HttpServer::Settings settings) {
 }  // namespace
 
 GameServer::GameServer(ApiHandler& api, const ResourceHandler& resources, Storage& storage,
-                       HttpServer::Settings transport, RequestLog::Settings log, Metrics& metrics)
+                       HttpServer::Settings transport, RequestLog::Settings log, Metrics& metrics,
+                       const WebPages& pages)
     : api_(api),
       resources_(resources),
       storage_(storage),
       metrics_(metrics),
+      pages_(pages),
       log_(log),
       http_(withBodyLimit(transport), [this](const HttpRequest& request) { return handle(request); },
             [this](const HttpRequest& request, const HttpResponse& response) {
@@ -86,6 +88,13 @@ HttpResponse GameServer::route(const HttpRequest& request, std::string& api, siz
     if (get && request.path == "/vonaro/avatar") {
         metricsApi = Metrics::apiIndex("avatar");
         return avatar(request);
+    }
+    if (get && WebPages::handles(request.path)) {
+        metricsApi = Metrics::apiIndex("page");
+        bool storageFailed = false;
+        HttpResponse page = pages_.serve(request, storageFailed);
+        if (storageFailed) metrics_.countStorageFailure();
+        return page;
     }
     if (get && request.path == "/healthz") {
         metricsApi = Metrics::apiIndex("healthz");

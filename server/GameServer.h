@@ -6,6 +6,7 @@
 //   GET|HEAD /vonaro/resources/NAME   song files with byte ranges (ResourceHandler)
 //   GET /vonaro/avatar?id=ID          a player's picture (AvatarPainter)
 //   GET /healthz                      "ok"
+//   GET /board, /players/ID, /songs/ID the web leaderboard (WebPages)
 // and, only on the metrics address when one is bound (never on the public port):
 //   GET /metrics                      the Metrics registry in the Prometheus text format
 
@@ -18,6 +19,7 @@
 #include "Metrics.h"
 #include "RequestLog.h"
 #include "ResourceHandler.h"
+#include "WebPages.h"
 
 namespace vonaro::server {
 
@@ -30,9 +32,10 @@ public:
 
     // `transport` gives threads, deadlines and the connection limit; the body limit is
     // kMaxBodyBytes whatever it says. `log` chooses which answers the request log writes.
-    // Every answer is counted in `metrics`, which must outlive the server.
+    // Every answer is counted in `metrics`; `pages` makes the web leaderboard. Both must
+    // outlive the server.
     GameServer(ApiHandler& api, const ResourceHandler& resources, Storage& storage, HttpServer::Settings transport,
-               RequestLog::Settings log, Metrics& metrics);
+               RequestLog::Settings log, Metrics& metrics, const WebPages& pages);
     ~GameServer();
     GameServer(const GameServer&) = delete;
     GameServer& operator=(const GameServer&) = delete;
@@ -59,6 +62,7 @@ private:
     const ResourceHandler& resources_;
     Storage& storage_;
     Metrics& metrics_;
+    const WebPages& pages_;
     mutable RequestLog log_;  // thread safe; before http_, whose threads write to it until they stop
     HttpServer http_;
     std::string boundAddress_;  // "HOST:PORT" after bind

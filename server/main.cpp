@@ -183,8 +183,9 @@ int serve(const ServerOptions& options) {
     Metrics metrics;
     // The replay checks report queued, running, refused and their time to `metrics` once the
     // check pool takes it.
+    const WebPages pages(*storage, *catalogue, &ApiHandler::localDay);
     GameServer server(api, *resources, *storage, transportSettings(options, checks.pool.checkers + checks.pool.maxWaiting),
-                      {options.logLevel, options.logSample}, metrics);
+                      {options.logLevel, options.logSample}, metrics, pages);
     const int port = server.bind(options.host, options.port);
     if (port < 0) {
         return fail("cannot listen on " + options.host + ":" + std::to_string(options.port) +
