@@ -9,6 +9,7 @@ constexpr const char* kStyle =
     "color:#1d1d2b;background:#f6f4ee}"
     "nav a{margin-right:1em}h1{font-size:1.4em}table{border-collapse:collapse;width:100%}"
     "th,td{text-align:left;padding:0.3em 0.4em;border-bottom:1px solid #d8d4c8}"
+    "td{overflow-wrap:anywhere}th{font-size:0.85em;white-space:nowrap}td.n,td.medals{white-space:nowrap}"
     "td.n,th.n{text-align:right}img.avatar{width:96px;height:auto;border-radius:8px}"
     ".medal{display:inline-block;min-width:1.6em;text-align:center;border-radius:0.8em;margin-right:0.2em}"
     ".m0{background:#f2c94c}.m1{background:#c9ccd1}.m2{background:#d9a06b}.m3{color:#999}"

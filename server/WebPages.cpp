@@ -157,7 +157,7 @@ HttpResponse WebPages::player(int64_t id) const {
             const SongBest& b = *best->second;
             body += "<tr><td>" + songLink(song) + "</td><td class=\"n\">" + std::to_string(b.score) +
                     "</td><td class=\"n\">" + std::to_string(b.combo) + "</td><td class=\"n\">" +
-                    std::to_string(b.misses) + "</td><td>" + medal(b.medalGrade, kBestScore) +
+                    std::to_string(b.misses) + "</td><td class=\"medals\">" + medal(b.medalGrade, kBestScore) +
                     medal(b.medalCombo, kBestCombo) + medal(b.medalHit, kFewestMisses) + "</td></tr>\n";
         }
         body += "</tbody>\n</table>\n";
