@@ -60,6 +60,11 @@ TEST(ServerOptionsTest, FlagsWinOverTheEnvironment) {
     EXPECT_EQ(fromEnv.options->port, 9000);
     EXPECT_EQ(fromEnv.options->threads, 8u);
     EXPECT_EQ(fromEnv.options->databasePath, "/env/db.sqlite3");
+    EXPECT_TRUE(fromEnv.options->metricsHost.empty()) << "no metrics address unless asked";
+    const auto metrics = parse({"--metrics-listen", "127.0.0.1:9464"}, {{"VONARO_SERVER_METRICS_LISTEN", "0.0.0.0:1"}});
+    ASSERT_TRUE(metrics.options) << metrics.error;
+    EXPECT_EQ(metrics.options->metricsHost, "127.0.0.1");
+    EXPECT_EQ(metrics.options->metricsPort, 9464);
 
     const auto fromFlags = parse({"--listen", "127.0.0.1:0", "--data-dir", "/flag/data", "--db", "/flag/x.db",
                                   "--content", "/flag/content", "--threads", "2"},
@@ -90,6 +95,7 @@ TEST(ServerOptionsTest, BadValuesAreRefusedWithTheirFlag) {
         {{"--host-key", "abc"}, "--host-key"},            {{"--host-key", std::string(63, 'a') + "g"}, "--host-key"},
         {{"--assertion-max-age", "0"}, "--assertion-max-age"}, {{"--assertion-max-age", "604801"}, "--assertion-max-age"},
         {{"--address-writes", "-1"}, "--address-writes"}, {{"--player-registrations", "1000001"}, "--player-registrations"},
+        {{"--metrics-listen", "9464"}, "--metrics-listen"}, {{"--metrics-listen", "127.0.0.1:65536"}, "--metrics-listen"},
     };
     for (const auto& [args, expected] : cases) {
         const auto parsed = parse(args);
