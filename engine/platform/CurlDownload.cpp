@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "engine/base/Log.h"
+#include "engine/platform/Settings.h"
 #include "engine/platform/StallWatch.h"
 
 namespace engine {
@@ -35,6 +36,7 @@ void setCommonOptions(CURL* easy, const std::string& url, double connectTimeout,
     curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
     curl_easy_setopt(easy, CURLOPT_MAXREDIRS, kMaxRedirects);
     curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, wholeMilliseconds(connectTimeout));
+    if (!Settings::instance().caFile().empty()) curl_easy_setopt(easy, CURLOPT_CAINFO, Settings::instance().caFile().c_str());
     curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, 1L);
     curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, readSeconds(readTimeout));
 }

@@ -121,6 +121,7 @@ void Settings::reset() {
     httpDeadline_ = secondsFromEnvironment("VONARO_HTTP_DEADLINE", kDefaultHttpDeadlineSeconds);
     downloadCeiling_ = bytesFromEnvironment("VONARO_DOWNLOAD_CEILING", kDefaultDownloadCeilingBytes);
     profilePath_ = environment("VONARO_PROFILE").value_or("");
+    caFile_ = environment("VONARO_CA_FILE").value_or("");
     useSdk_ = 0;
     if (auto variant = environment("VONARO_USE_SDK")) {
         if (auto value = parseUseSdk(*variant)) useSdk_ = *value;
@@ -129,7 +130,7 @@ void Settings::reset() {
 
 namespace {
 constexpr const char* kHostFlags[] = {"--server", "--resources", "--cache-dir", "--data-dir",
-                                     "--font",   "--audio",     "--profile",   "--use-sdk"};
+                                     "--font",   "--audio",     "--profile",   "--use-sdk", "--ca-file"};
 }  // namespace
 
 bool Settings::isHostFlag(const std::string& arg) {
@@ -189,6 +190,8 @@ bool Settings::applyFlag(const std::string& flag, const std::string& value) {
         audioBackend_ = *kind;
     } else if (flag == "--profile") {
         profilePath_ = value;
+    } else if (flag == "--ca-file") {
+        caFile_ = value;
     } else if (flag == "--use-sdk") {
         const auto variant = parseUseSdk(value);
         if (!variant) return false;

@@ -30,7 +30,8 @@ public:
     void reset();
 
     // Consumes the host flags this class knows (--server URL, --resources DIR, --cache-dir DIR,
-    // --data-dir DIR, --font NAME=PATH, --audio sdl|null, --profile FILE, --use-sdk 0|1; also
+    // --data-dir DIR, --font NAME=PATH, --audio sdl|null, --profile FILE, --use-sdk 0|1,
+    // --ca-file FILE; also
     // written --flag=value) and returns
     // the remaining arguments in their order, the program name (argv[0]) first.
     // A flag without its value is logged and left among the remaining arguments.
@@ -61,6 +62,11 @@ public:
     // The panel variant the launch sets (env VONARO_USE_SDK): 0 the game's own pause and result
     // panels, 1 the host-driven ones.
     [[nodiscard]] int useSdk() const { return useSdk_; }
+    // A file of certificate authorities (PEM) that https transfers trust instead of the
+    // system's (env VONARO_CA_FILE, flag --ca-file): a private authority's, for a server whose
+    // certificate it signed. Empty: the system's. Set at launch, before any transfer starts;
+    // transfer threads read it.
+    [[nodiscard]] const std::string& caFile() const { return caFile_; }
 
     void setServerBase(const std::string& url);
     void setResourcesDir(const std::string& dir);
@@ -75,6 +81,7 @@ public:
     // Bytes; values <= 0 are refused with a log line.
     void setDownloadCeiling(long long bytes);
     void setProfilePath(const std::string& path) { profilePath_ = path; }
+    void setCaFile(const std::string& path) { caFile_ = path; }
     // 0 or 1; other values are refused with a log line.
     void setUseSdk(int value);
 
@@ -100,6 +107,7 @@ private:
     double httpDeadline_ = kDefaultHttpDeadlineSeconds;
     long long downloadCeiling_ = kDefaultDownloadCeilingBytes;
     std::string profilePath_;
+    std::string caFile_;
     int useSdk_ = 0;
 };
 

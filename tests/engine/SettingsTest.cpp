@@ -132,8 +132,10 @@ TEST_F(SettingsTest, ArgumentsAreConsumedAndTheRestKeptInOrder) {
                           "--cache-dir",     "/c",        "--data-dir=/d",
                           "--font",          "a=/fa.ttf", "--font=b=/fb.ttf",
                           "--audio",         "null",      "--autoplay",
-                          "--profile",       "/p.txt",    "--use-sdk=1"};
+                          "--profile",       "/p.txt",    "--use-sdk=1",
+                          "--ca-file",       "/ca.pem"};
     Settings& s = reread();
+    EXPECT_EQ(s.caFile(), "") << "the system's authorities unless told";
     const auto rest = s.applyArguments(static_cast<int>(std::size(argv)), argv);
     const std::vector<std::string> expected{"vonaro-headless", "--seconds", "5", "--play",
                                             "song.txt", "--autoplay"};
@@ -147,6 +149,7 @@ TEST_F(SettingsTest, ArgumentsAreConsumedAndTheRestKeptInOrder) {
     EXPECT_EQ(s.audioBackend(), AudioBackendKind::Null);
     EXPECT_EQ(s.profilePath(), "/p.txt");
     EXPECT_EQ(s.useSdk(), 1);
+    EXPECT_EQ(s.caFile(), "/ca.pem");
 }
 
 TEST_F(SettingsTest, PanelVariantIsZeroUnlessZeroOrOneIsGiven) {
