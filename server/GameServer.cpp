@@ -52,8 +52,12 @@ GameServer::~GameServer() {
     if (metricsThread_.joinable()) metricsThread_.join();
 }
 
-std::string GameServer::serverBase(const std::string& hostHeader) const {
-    return "http://" + (plainHost(hostHeader) ? hostHeader : boundAddress_);
+std::string GameServer::serverBase(const HttpRequest& request) const {
+    // Behind a proxy that ends TLS the game asked for https; the header only shapes the
+    // addresses in the asker's own answer, so trusting it gives nobody anything.
+    const std::string scheme = request.header("x-forwarded-proto") == "https" ? "https://" : "http://";
+    const std::string& host = request.header("host");
+    return scheme + (plainHost(host) ? host : boundAddress_);
 }
 
 HttpResponse GameServer::handle(const HttpRequest& request) const {
@@ -71,7 +75,7 @@ HttpResponse GameServer::handle(const HttpRequest& request) const {
 HttpResponse GameServer::route(const HttpRequest& request, std::string& api, size_t& metricsApi) const {
     const bool get = request.method == "GET" || request.method == "HEAD";
     if (request.method == "POST" && request.path == "/vonaro/vonaro_api.php") {
-        ApiAnswer answer = api_.handle(request.body, serverBase(request.header("host")), request.peer);
+        ApiAnswer answer = api_.handle(request.body, serverBase(request), request.peer);
         api = answer.api;
         metricsApi = Metrics::apiIndex(api);
         if (answer.storageFailed) metrics_.countStorageFailure();

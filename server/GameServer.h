@@ -56,7 +56,9 @@ private:
     HttpResponse route(const HttpRequest& request, std::string& api, size_t& metricsApi) const;
     HttpResponse metricsPage(const HttpRequest& request) const;
     HttpResponse avatar(const HttpRequest& request) const;
-    std::string serverBase(const std::string& hostHeader) const;
+    // "http://HOST" (or "https://" when a TLS proxy says so: X-Forwarded-Proto: https), HOST
+    // the request's Host header when it is a plain host and port, else the bound address.
+    std::string serverBase(const HttpRequest& request) const;
 
     ApiHandler& api_;
     const ResourceHandler& resources_;
