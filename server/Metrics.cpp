@@ -47,6 +47,11 @@ void Metrics::replayStarted() {
     replayRunning_.fetch_add(1, kRelaxed);
 }
 
+void Metrics::replayRefused() {
+    replayQueued_.fetch_sub(1, kRelaxed);
+    replayRefused_.fetch_add(1, kRelaxed);
+}
+
 void Metrics::replayFinished(int64_t micros) {
     replayRunning_.fetch_sub(1, kRelaxed);
     replayTimes_.add(micros);

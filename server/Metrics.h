@@ -38,12 +38,13 @@ public:
     void countAnswer(size_t api, int status, int64_t micros);
     void countStorageFailure() { storageFailures_.fetch_add(1, std::memory_order_relaxed); }
 
-    // Replay checks, as the check queue reports them: a check waits (queued), starts
-    // (running), ends with its time; or it is refused at the door because the queue is full.
+    // Replay checks, as the checker pool reports them: a check arrives and waits for a
+    // checker (queued), then starts (running) and ends with its time, or is refused without
+    // a checker (the waiting room full).
     void replayQueued() { replayQueued_.fetch_add(1, std::memory_order_relaxed); }
     void replayStarted();
     void replayFinished(int64_t micros);
-    void replayRefused() { replayRefused_.fetch_add(1, std::memory_order_relaxed); }
+    void replayRefused();
 
     // The source of the open-connection gauge, read at each scrape (set before serving).
     void setOpenConnections(std::function<size_t()> source) { openConnections_ = std::move(source); }

@@ -118,13 +118,23 @@ ReplayCheckerPool::Answer ReplayCheckerPool::answerOf(const std::optional<std::s
 }
 
 ReplayCheckerPool::Answer ReplayCheckerPool::check(const std::vector<std::string>& request) {
+    if (metrics_ != nullptr) metrics_->replayQueued();
     auto checker = takeIdle();
-    if (!checker) return Answer{Answer::Kind::Busy, {}, 503, {}};
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(kAnswerSeconds);
+    if (!checker) {
+        if (metrics_ != nullptr) metrics_->replayRefused();
+        return Answer{Answer::Kind::Busy, {}, 503, {}};
+    }
+    if (metrics_ != nullptr) metrics_->replayStarted();
+    const auto started = std::chrono::steady_clock::now();
+    const auto deadline = started + std::chrono::seconds(kAnswerSeconds);
     std::optional<std::string> line;
     if (ReplayCheckChannel::writeRequest(checker->channel, request, deadline))
         line = ReplayCheckChannel::readLine(checker->channel, deadline);
     const Answer answer = answerOf(line);
+    if (metrics_ != nullptr) {
+        metrics_->replayFinished(
+            std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - started).count());
+    }
     if (answer.kind == Answer::Kind::Failed) {
         // Gone, stuck or confused: a new one takes its place.
         const Checker old = *checker;

@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "Metrics.h"
 #include "play/PlayResult.h"
 
 namespace vonaro::server {
@@ -52,6 +53,9 @@ public:
     Answer check(const std::vector<std::string>& request);
 
     [[nodiscard]] size_t checkers() const { return settings_.checkers; }
+    // From now on every check is reported to `metrics` (queued, running, refused, time);
+    // call before serving. `metrics` outlives the pool.
+    void reportTo(Metrics& metrics) { metrics_ = &metrics; }
 
 private:
     struct Checker {
@@ -71,6 +75,7 @@ private:
     std::vector<Checker> idle_;
     std::vector<Checker> all_;  // for the destructor: every checker started and not replaced
     size_t waiting_ = 0;
+    Metrics* metrics_ = nullptr;
 };
 
 }  // namespace vonaro::server

@@ -38,6 +38,8 @@ public:
                          const std::optional<GameSeed>& seed) override;
 
     [[nodiscard]] size_t checkers() const { return pool_.checkers(); }
+    // Reports every check to `metrics` (ReplayCheckerPool::reportTo).
+    void reportTo(Metrics& metrics) { pool_.reportTo(metrics); }
 
 private:
     const SongCatalogue& catalogue_;

@@ -181,8 +181,7 @@ int serve(const ServerOptions& options) {
                                        : "grades without a replay are saved too (--no-require-replay)",
                  options.allowAutoplay ? "; the built-in player's replays are ranked (--allow-autoplay)" : "");
     Metrics metrics;
-    // The replay checks report queued, running, refused and their time to `metrics` once the
-    // check pool takes it.
+    replays->reportTo(metrics);
     const WebPages pages(*storage, *catalogue, &ApiHandler::localDay);
     GameServer server(api, *resources, *storage, transportSettings(options, checks.pool.checkers + checks.pool.maxWaiting),
                       {options.logLevel, options.logSample}, metrics, pages);

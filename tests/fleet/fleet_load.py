@@ -8,7 +8,8 @@ its replay, reads both rank lists (api 4, 5), its friends (api 7) and recommenda
 and reads its own row back (api 3). The grade and replay are those of a real game (GRADE_FILE:
 song id, score, combo, misses, the three medals and the replay text, a line each, as the
 fleet test takes them from the game's tour), so every save costs a server a replay check. Workers run tours back to back over keep-alive
-connections that check the front's certificate against the test's authority.
+connections that check the front's certificate against the test's authority, each worker
+from a loopback address of its own (127.1.x.y), as players come from many addresses.
 
 At the end every player's total score and game count are read back: a save answered 200 that
 is not in the total is lost. Prints one line per api (answers, p50, p99) and the totals, and
@@ -26,21 +27,32 @@ import time
 import urllib.parse
 
 API = "/vonaro/vonaro_api.php"
+kRetries = 5
 BOM = b"\xef\xbb\xbf"
 
 
 class Client:
-    def __init__(self, host, port, ca_file):
+    def __init__(self, host, port, ca_file, source="127.0.0.1"):
         context = ssl.create_default_context(cafile=ca_file)
-        self.connection = http.client.HTTPSConnection(host, port, context=context, timeout=30)
+        self.connection = http.client.HTTPSConnection(host, port, context=context, timeout=30,
+                                                      source_address=(source, 0))
         self.times = {}
         self.failures = []
+        self.retries = 0
 
     def timed(self, name, method, target, body=None, headers=None):
+        # A 503 with Retry-After (the replay checkers all busy) is sent again after the wait,
+        # as the game does, up to kRetries times; the time is the whole of it.
         started = time.perf_counter()
-        self.connection.request(method, target, body=body, headers=headers or {})
-        reply = self.connection.getresponse()
-        data = reply.read()
+        for attempt in range(kRetries + 1):
+            self.connection.request(method, target, body=body, headers=headers or {})
+            reply = self.connection.getresponse()
+            data = reply.read()
+            wait = reply.getheader("Retry-After")
+            if reply.status != 503 or wait is None or attempt == kRetries:
+                break
+            self.retries += 1
+            time.sleep(float(wait))
         self.times.setdefault(name, []).append(time.perf_counter() - started)
         if reply.status not in (200, 206):
             self.failures.append(f"{name}: {reply.status} {data[:120]!r}")
@@ -79,7 +91,8 @@ def tour(client, host_id, friends, grade):
 
 
 def worker(host, port, ca_file, grade, deadline, first_id, step, results):
-    client = Client(host, port, ca_file)
+    # Each worker is a device of its own address: the front keeps one address on one server.
+    client = Client(host, port, ca_file, f"127.1.{first_id // 256 % 256}.{first_id % 256}")
     players = []
     host_id = first_id
     while time.time() < deadline:
@@ -87,7 +100,7 @@ def worker(host, port, ca_file, grade, deadline, first_id, step, results):
         if done:
             players.append(done)
         host_id += step
-    results.append((client.times, client.failures, players))
+    results.append((client.times, client.failures, players, client.retries))
 
 
 def process(host, port, ca_file, grade, deadline, index, threads, queue):
@@ -122,8 +135,9 @@ def main():
     for child in children:
         child.join()
     elapsed = time.time() - started
-    times, failures, players = {}, [], []
-    for t, f, p in results:
+    times, failures, players, retries = {}, [], [], 0
+    for t, f, p, r in results:
+        retries += r
         for name, values in t.items():
             times.setdefault(name, []).extend(values)
         failures.extend(f)
@@ -145,7 +159,8 @@ def main():
         values = times[name]
         print(f"  {name:24} {len(values):7} answers  p50 {percentile(values, 0.5) * 1000:7.2f} ms  "
               f"p99 {percentile(values, 0.99) * 1000:7.2f} ms")
-    print(f"  refused or failed: {len(failures)}; saves answered but lost: {lost}")
+    print(f"  sent again after 503 Retry-After: {retries}; refused or failed: {len(failures)}; "
+          f"saves answered but lost: {lost}")
     for failure in failures[:10]:
         print("   ", failure)
     return 1 if failures or lost or not players else 0

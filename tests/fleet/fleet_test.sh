@@ -5,9 +5,12 @@
 #  1. the game (vonaro-headless) pointed at the https:// address registers and loads its
 #     user row with --ca-file naming the authority, and gets nowhere without it (the
 #     certificate is checked);
-#  2. fleet_load.py: simulated players doing the whole tour through the front for
-#     FLEET_SECONDS (default 20): players per second, p50/p99 per api, nothing lost;
-#  3. both servers answered part of the load, and their metrics agree with it.
+#  2. the game's whole tour through the front: a song downloaded, played by the built-in
+#     player with its game ticket, the grade saved with its replay checked;
+#  3. fleet_load.py: simulated players (each from a loopback address of its own) doing the
+#     whole tour through the front for FLEET_SECONDS (default 20), their grade the tour's
+#     game with its replay: players per second, p50/p99 per api, nothing lost;
+#  4. both servers answered part of the load, and their metrics agree with it.
 # Bound: the whole run stays under about 3 minutes (each wait has its own deadline). Exits
 # 0 when every check passed, 1 on a failure, 0 with "skipped: ..." when a program is missing.
 # Usage: tests/fleet/fleet_test.sh [BUILD_DIR]        (default: build)
@@ -64,12 +67,14 @@ as_pg "$pg_bin/pg_ctl" start -w -t 60 -D "$pg_data" -l "$pg_data/server.log" \
 db="postgresql://vonaro@127.0.0.1:$pg_port/postgres"
 
 # ---- two servers on it. Every request reaches them from nginx's address, so the limits
-# per address would count the whole fleet's players as one: they are off here.
+# per address would count the whole fleet's players as one: they are off here. The game's
+# tour is played by the built-in player (--allow-autoplay); the load's players send that
+# game's replay without a ticket of their own, which --no-require-replay checks alone.
 ports=(); metrics_ports=()
 for n in 0 1; do
   out="$work/server$n.out"
   "$server_bin" --listen 127.0.0.1:0 --metrics-listen 127.0.0.1:0 --data-dir "$work/data$n" --db "$db" \
-    --address-registrations 0 --address-writes 0 --log-level refusals > "$out" 2> "$work/server$n.err" &
+    --address-registrations 0 --address-writes 0 --allow-autoplay --no-require-replay --log-level refusals > "$out" 2> "$work/server$n.err" &
   server_pids+=($!)
   await grep -q 'listening on' "$out" || fail "server $n did not start: $(cat "$work/server$n.err")"
   ports+=("$(sed -n 's/.*listening on 127\.0\.0\.1:\([0-9]*\)$/\1/p' "$out")")
@@ -93,6 +98,7 @@ http {
   uwsgi_temp_path $work/nginx-temp/uwsgi;
   scgi_temp_path $work/nginx-temp/scgi;
   upstream vonaro {
+    hash \$remote_addr consistent;  # a game ticket is redeemed at the server that issued it
     server 127.0.0.1:${ports[0]} max_fails=3 fail_timeout=5s;
     server 127.0.0.1:${ports[1]} max_fails=3 fail_timeout=5s;
     keepalive 64;
@@ -170,19 +176,21 @@ PY
 echo "fleet: the game's tour through the front saved its grade with a checked replay ($result)"
 
 # ---- 2. the load, and the CPU time each part of the fleet spent on it (what limits it)
-cpu_seconds() {  # user + system CPU seconds of the given processes so far
+cpu_seconds() {  # user + system CPU seconds of the given processes and their reaped children so far
   local ticks=0 pid
-  for pid in "$@"; do [ -r "/proc/$pid/stat" ] && ticks=$((ticks + $(awk '{print $14 + $15}' "/proc/$pid/stat"))); done
+  for pid in "$@"; do [ -r "/proc/$pid/stat" ] && ticks=$((ticks + $(awk '{print $14 + $15 + $16 + $17}' "/proc/$pid/stat"))); done
   awk -v t=$ticks -v hz="$(getconf CLK_TCK)" 'BEGIN { printf "%.1f", t / hz }'
 }
 postgres_pids=$(pgrep -P "$(head -1 "$pg_data/postmaster.pid")" | tr '\n' ' ')
 nginx_workers=$(pgrep -P "$nginx_pid" | tr '\n' ' ')
-before=("$(cpu_seconds "${server_pids[@]}")" "$(cpu_seconds $nginx_workers)" "$(cpu_seconds $postgres_pids)")
+checkers=$(for pid in "${server_pids[@]}"; do pgrep -P "$pid"; done | tr '\n' ' ')  # replay checker processes
+before=("$(cpu_seconds "${server_pids[@]}")" "$(cpu_seconds $nginx_workers)" "$(cpu_seconds $postgres_pids)" "$(cpu_seconds $checkers)")
 python3 "$here/fleet_load.py" 127.0.0.1 "$front" "$tls/ca.pem" "$work/grade.txt" "$seconds" "${FLEET_PROCESSES:-4}" "${FLEET_THREADS:-8}" \
   | tee "$work/load.txt" || fail "the load test found refusals or lost saves"
 postgres_pids=$(pgrep -P "$(head -1 "$pg_data/postmaster.pid")" | tr '\n' ' ')  # its backends come and go
-after=("$(cpu_seconds "${server_pids[@]}")" "$(cpu_seconds $nginx_workers)" "$(cpu_seconds $postgres_pids)")
+after=("$(cpu_seconds "${server_pids[@]}")" "$(cpu_seconds $nginx_workers)" "$(cpu_seconds $postgres_pids)" "$(cpu_seconds $checkers)")
 echo "fleet: CPU seconds during the load: servers $(awk -v a="${after[0]}" -v b="${before[0]}" 'BEGIN{print a-b}')," \
+  "their $(echo $checkers | wc -w) replay checkers $(awk -v a="${after[3]}" -v b="${before[3]}" 'BEGIN{print a-b}')," \
   "nginx $(awk -v a="${after[1]}" -v b="${before[1]}" 'BEGIN{print a-b}')," \
   "PostgreSQL backends alive at the end $(awk -v a="${after[2]}" -v b="${before[2]}" 'BEGIN{print a-b}')," \
   "players $(sed -n 's/.*load generator CPU \([0-9.]*\) s.*/\1/p' "$work/load.txt") (of ${seconds} s)"
@@ -192,7 +200,9 @@ for n in 0 1; do
   metrics=$(curl -sf "http://127.0.0.1:${metrics_ports[$n]}/metrics") || fail "no metrics from server $n"
   saves=$(echo "$metrics" | sed -n 's/^vonaro_answers_total{api="HTTP_SAVE_GAME_GRADE",status="200"} //p')
   [ "${saves:-0}" -gt 0 ] || fail "server $n saved no grade: the front did not spread the load"
-  echo "fleet: server $n answered $saves grade saves"
+  checks=$(echo "$metrics" | sed -n 's/^vonaro_replay_check_seconds_count //p')
+  [ "${checks:-0}" -ge "$saves" ] || fail "server $n counted $checks replay checks for $saves saves"
+  echo "fleet: server $n answered $saves grade saves after $checks replay checks"
 done
 total=$(sed -n 's/.*: \([0-9]*\) tours.*/\1/p' "$work/load.txt")
 echo "fleet: passed ($total players, nothing lost; machine: $(nproc) cores, load average $(cut -d' ' -f1-3 /proc/loadavg))"

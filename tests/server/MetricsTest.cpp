@@ -34,8 +34,7 @@ TEST(MetricsRegistryTest, CountsFoldUnknownNamesAndHistogramsAreCumulative) {
     metrics.countAnswer(Metrics::apiIndex("HTTP_GET_RANK"), 200, 2000);
     metrics.countAnswer(Metrics::apiIndex("HTTP_GET_RANK"), 599, 10000000);
     metrics.countAnswer(Metrics::apiIndex("<script>"), 400, 1);
-    metrics.replayQueued();
-    metrics.replayQueued();
+    for (int i = 0; i < 3; ++i) metrics.replayQueued();
     metrics.replayStarted();
     metrics.replayFinished(30000);
     metrics.replayRefused();
