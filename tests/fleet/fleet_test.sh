@@ -25,7 +25,8 @@ for program in "$server_bin" "$headless_bin"; do
   [ -x "$program" ] || { echo "fleet: no $program: build first" >&2; exit 1; }
 done
 nginx_bin=$(command -v nginx || echo /usr/sbin/nginx)
-pg_bin=$(ls -d /usr/lib/postgresql/*/bin 2>/dev/null | sort -V | tail -1 || true)
+# shellcheck source=../../scripts/lib/loopback.sh
+. "$here/../../scripts/lib/loopback.sh"
 for needed in "$nginx_bin" "$(command -v openssl || true)" "$(command -v python3 || true)" "${pg_bin:+$pg_bin/initdb}"; do
   [ -n "$needed" ] && [ -x "$needed" ] || { echo "fleet: skipped: nginx, openssl, python3 or PostgreSQL missing (scripts/setup installs them)"; exit 0; }
 done
@@ -33,16 +34,14 @@ done
 work=$(mktemp -d)
 chmod a+rx "$work"  # nginx workers and PostgreSQL run as other users
 server_pids=(); nginx_pid=""; pg_data=""
-as_pg() { if [ "$(id -u)" -eq 0 ]; then /usr/sbin/runuser -u postgres -- "$@"; else "$@"; fi; }
 cleanup() {
   for pid in "${server_pids[@]}"; do kill "$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true; done
   [ -n "$nginx_pid" ] && { kill "$nginx_pid" 2>/dev/null || true; wait "$nginx_pid" 2>/dev/null || true; }
-  [ -n "$pg_data" ] && as_pg "$pg_bin/pg_ctl" stop -m immediate -D "$pg_data" >/dev/null 2>&1 || true
+  [ -n "$pg_data" ] && stop_postgres "$pg_data"
   rm -rf "$work"
 }
 trap cleanup EXIT
 fail() { echo "fleet: FAILED: $*" >&2; exit 1; }
-free_port() { python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'; }
 # Waits up to 30 s for the command "$@" to succeed.
 await() { for _ in $(seq 300); do "$@" >/dev/null 2>&1 && return 0; sleep 0.1; done; return 1; }
 
@@ -58,13 +57,8 @@ openssl x509 -req -in "$tls/front.csr" -CA "$tls/ca.pem" -CAkey "$tls/ca.key" -C
 chmod a+rx "$tls"; chmod a+r "$tls"/*
 
 # ---- one PostgreSQL database
-pg_data="$work/pg"; mkdir -p "$pg_data"
-[ "$(id -u)" -eq 0 ] && chown postgres "$pg_data"
-as_pg "$pg_bin/initdb" -D "$pg_data" -A trust -U vonaro -E UTF8 --locale=C > /dev/null
-pg_port=$(free_port)
-as_pg "$pg_bin/pg_ctl" start -w -t 60 -D "$pg_data" -l "$pg_data/server.log" \
-  -o "-c listen_addresses=127.0.0.1 -c port=$pg_port -c unix_socket_directories=$pg_data -c max_connections=100" > /dev/null
-db="postgresql://vonaro@127.0.0.1:$pg_port/postgres"
+pg_data="$work/pg"
+start_postgres "$pg_data" 100
 
 # ---- two servers on it. Every request reaches them from nginx's address, so the limits
 # per address would count the whole fleet's players as one: they are off here. The game's

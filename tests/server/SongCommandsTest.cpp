@@ -92,7 +92,7 @@ TEST_F(SongCommandsTest, AnAddedSongIsListedAndServedByTheNextServer) {
     EXPECT_NE(listing.find("1\tpackaged\t"), std::string::npos) << listing;
 
     TempFolder data;
-    ServerProcess server(data.path(), {"--content", content_.path()});
+    ServerProcess server(data.path(), {"--content", content_.path(), "--no-require-replay"});
     ASSERT_TRUE(server.ready()) << server.log();
     const ApiClient api(server.port());
     const std::string uid = api.registerPlayer(7001, "listener");
