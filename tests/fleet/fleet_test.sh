@@ -138,7 +138,7 @@ untrusted=$(game_row untrusted)
 [ -z "$untrusted" ] || fail "the game without --ca-file trusted the private certificate: $untrusted"
 echo "fleet: without --ca-file the game refuses the certificate (no user row)"
 
-# The game's whole tour through the front (tools/tour/tour.touches, the built-in player):
+# ---- 2. the game's whole tour through the front (tools/tour/tour.touches, the built-in player):
 # it registers, downloads the server's song, plays it and saves the grade with its replay,
 # which a server checks by playing it again. That grade and replay are the load's.
 printf 'uid = 7100\nnickname = Fleet tour\n' > "$work/tour.profile"
@@ -169,7 +169,7 @@ open(out, "w").write("\n".join([song, *found, replay]) + "\n")
 PY
 echo "fleet: the game's tour through the front saved its grade with a checked replay ($result)"
 
-# ---- 2. the load, and the CPU time each part of the fleet spent on it (what limits it)
+# ---- 3. the load, and the CPU time each part of the fleet spent on it (what limits it)
 cpu_seconds() {  # user + system CPU seconds of the given processes and their reaped children so far
   local ticks=0 pid
   for pid in "$@"; do [ -r "/proc/$pid/stat" ] && ticks=$((ticks + $(awk '{print $14 + $15 + $16 + $17}' "/proc/$pid/stat"))); done
@@ -189,7 +189,7 @@ echo "fleet: CPU seconds during the load: servers $(awk -v a="${after[0]}" -v b=
   "PostgreSQL backends alive at the end $(awk -v a="${after[2]}" -v b="${before[2]}" 'BEGIN{print a-b}')," \
   "players $(sed -n 's/.*load generator CPU \([0-9.]*\) s.*/\1/p' "$work/load.txt") (of ${seconds} s)"
 
-# ---- 3. both servers took part; their metrics count what they answered
+# ---- 4. both servers took part; their metrics count what they answered
 for n in 0 1; do
   metrics=$(curl -sf "http://127.0.0.1:${metrics_ports[$n]}/metrics") || fail "no metrics from server $n"
   saves=$(echo "$metrics" | sed -n 's/^vonaro_answers_total{api="HTTP_SAVE_GAME_GRADE",status="200"} //p')
