@@ -35,6 +35,7 @@
 #include "play/ReplayStore.h"
 #include "play/ReplayText.h"
 #include "support/HostileServer.h"
+#include "support/EmulatedCommand.h"
 #include "support/TempFolder.h"
 #include "engine/graphics/Image.h"
 
@@ -91,12 +92,19 @@ constexpr const char* kStartWindowManager =
     "hosts=\"$hosts $!\"\n"
     "wait_for 'window manager ready' \"$wm_log\"\n";
 
+// Tests that time the window host by the wall clock (a screenshot one second before the window
+// closes, frames at the display's pace) skip under a cross build's emulator, whose window
+// frames can each take longer than that second.
+constexpr const char* kPacedByTheWallClock =
+    "the window host is timed by the wall clock here, and under the emulator one of its frames can take "
+    "longer than the test's margins";
+
 // A host's line saying its window shows the game and takes input.
 constexpr const char* kReady = "vonaro: ready:";
 
 // The desktop host in a 1000 × 480 window with its folders in `folder`.
 std::string windowCommand(const TempFolder& folder) {
-    return quoted(kDesktopBinary) + " --audio null --cache-dir " + quoted(folder / "cache") + " --data-dir " +
+    return testsupport::shellCommandFor(kDesktopBinary) + " --audio null --cache-dir " + quoted(folder / "cache") + " --data-dir " +
            quoted(folder / "data") + " --size " + std::to_string(kWindowWidth) + "x" + std::to_string(kWindowHeight);
 }
 
@@ -147,6 +155,7 @@ private:
 // as the headless host's frames do, so a busy machine delays the picture but cannot change it.
 TEST(DesktopWindowTest, WindowShowsTheLaunchScreenLikeTheHeadlessHost) {
     if (!installed("xvfb-run")) GTEST_SKIP() << "xvfb-run is not installed";
+    if (testsupport::underEmulator()) GTEST_SKIP() << kPacedByTheWallClock;
     TempFolder folder;
     const RefusingPort server;
     ASSERT_NE(server.port(), 0);
@@ -383,6 +392,7 @@ namespace {
 // refused with its reason before any frame.
 TEST(DesktopWindowTest, AReplayPlaysInTheWindowAndABrokenOneIsRefused) {
     if (!installed("xvfb-run")) GTEST_SKIP() << "xvfb-run is not installed";
+    if (testsupport::underEmulator()) GTEST_SKIP() << kPacedByTheWallClock;
     TempFolder folder;
     const e2e::HostRun played = e2e::runHeadless({"--audio", "null", "--cache-dir", folder / "cache", "--data-dir",
                                                   folder / "recorded/", "--play", "night_train.dat", "--autoplay",
@@ -423,6 +433,7 @@ std::string firstResultLine(const std::string& text) {
 // ticks, runs again in the headless host's fixed loop to the same result line the window printed.
 TEST(DesktopWindowTest, AGamePlayedInTheWindowReplaysToTheSameResult) {
     if (!installed("xvfb-run") || !installed("xdotool")) GTEST_SKIP() << "xvfb-run or xdotool is not installed";
+    if (testsupport::underEmulator()) GTEST_SKIP() << kPacedByTheWallClock;
     TempFolder folder;
     const std::string log = folder / "play.log", hostLog = folder / "host.log", resultLog = folder / "result.log";
     const std::string script = folder / "play.sh";
