@@ -92,12 +92,11 @@ constexpr const char* kStartWindowManager =
     "hosts=\"$hosts $!\"\n"
     "wait_for 'window manager ready' \"$wm_log\"\n";
 
-// Tests that time the window host by the wall clock (a screenshot one second before the window
-// closes, frames at the display's pace) skip under a cross build's emulator, whose window
-// frames can each take longer than that second.
+// A test of the window's frame steps as the display paces them skips under a cross build's
+// emulator, whose window frames take several display frames each.
 constexpr const char* kPacedByTheWallClock =
-    "the window host is timed by the wall clock here, and under the emulator one of its frames can take "
-    "longer than the test's margins";
+    "the window's frame steps follow the wall clock, and under the emulator each frame takes several "
+    "display frames";
 
 // A host's line saying its window shows the game and takes input.
 constexpr const char* kReady = "vonaro: ready:";
@@ -155,7 +154,6 @@ private:
 // as the headless host's frames do, so a busy machine delays the picture but cannot change it.
 TEST(DesktopWindowTest, WindowShowsTheLaunchScreenLikeTheHeadlessHost) {
     if (!installed("xvfb-run")) GTEST_SKIP() << "xvfb-run is not installed";
-    if (testsupport::underEmulator()) GTEST_SKIP() << kPacedByTheWallClock;
     TempFolder folder;
     const RefusingPort server;
     ASSERT_NE(server.port(), 0);
@@ -392,7 +390,6 @@ namespace {
 // refused with its reason before any frame.
 TEST(DesktopWindowTest, AReplayPlaysInTheWindowAndABrokenOneIsRefused) {
     if (!installed("xvfb-run")) GTEST_SKIP() << "xvfb-run is not installed";
-    if (testsupport::underEmulator()) GTEST_SKIP() << kPacedByTheWallClock;
     TempFolder folder;
     const e2e::HostRun played = e2e::runHeadless({"--audio", "null", "--cache-dir", folder / "cache", "--data-dir",
                                                   folder / "recorded/", "--play", "night_train.dat", "--autoplay",
