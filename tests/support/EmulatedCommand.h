@@ -3,7 +3,7 @@
 // starts with exec would be refused by the kernel (or run as a shell script by /bin/sh), so it
 // starts through the same emulator command. The machine's own programs (/bin/sh, cmake,
 // PostgreSQL's tools) are started as they are. In a native build nothing is added.
-// Thread-safe (reads only); callable between fork and exec only on a command built before.
+// Thread-safe. commandFor reads the program's first bytes, so build commands before a fork.
 #pragma once
 
 #include <string>
