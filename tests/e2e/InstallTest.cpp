@@ -89,7 +89,7 @@ TEST_F(InstallTest, TheServiceUnitRunsTheInstalledServerHardened) {
 }
 
 TEST_F(InstallTest, IconsComeAtEverySizeTheBuildMakes) {
-    for (const int side : std::vector<int>{VONARO_ICON_SIDES, 256}) {
+    for (const int side : std::vector<int>{VONARO_ICON_SIDES 256}) {
         const std::string size = std::to_string(side) + "x" + std::to_string(side);
         const std::string icon = installed("share/icons/hicolor/" + size + "/apps/vonaro.png");
         const auto data = engine::Image::readFile(icon);
