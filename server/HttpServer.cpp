@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <limits>
@@ -113,6 +114,10 @@ HttpServer::HttpServer(const Settings& settings, Handler handler, Refusals refus
       refusals_(std::move(refusals)),
       wakeFd_(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)) {
     if (settings_.threads == 0) settings_.threads = 1;
+    // sendfile takes no MSG_NOSIGNAL: a file part written to a connection that its peer, or
+    // the deadline check, has just shut down would raise SIGPIPE and end the process. The
+    // write fails with EPIPE instead and the connection is closed like any failed one.
+    std::signal(SIGPIPE, SIG_IGN);
 }
 
 HttpServer::~HttpServer() {

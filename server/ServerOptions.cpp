@@ -111,6 +111,7 @@ std::string ServerOptions::usage() {
            "  --game-tickets-per-player N  open game tickets a player holds; a further one drops the\n"
            "                      oldest (default 8)\n"
            "  --replay-checkers N replay checker processes (default: the cores this process may use)\n"
+           "  --replay-checker P  the replay checker program (default: vonaro-replay-checker beside the server)\n"
            "  --replay-queue N    grades waiting for a replay checker; more are answered 503 (default 4)\n"
            "  --log-level L       which answers the request log writes: off, errors (status 500 and over),\n"
            "                      refusals (400 and over) or requests (every one; the default)\n"
@@ -155,6 +156,7 @@ ParsedOptions ServerOptions::parse(const std::vector<std::string>& args, const E
         {"--game-ticket-lifetime", "VONARO_SERVER_GAME_TICKET_LIFETIME"},
         {"--game-tickets-per-player", "VONARO_SERVER_GAME_TICKETS_PER_PLAYER"},
         {"--replay-checkers", "VONARO_SERVER_REPLAY_CHECKERS"},
+        {"--replay-checker", "VONARO_SERVER_REPLAY_CHECKER"},
         {"--replay-queue", "VONARO_SERVER_REPLAY_QUEUE"},
         {"--host-key", "VONARO_SERVER_HOST_KEY"},
         {"--assertion-max-age", "VONARO_SERVER_ASSERTION_MAX_AGE"},
@@ -275,6 +277,7 @@ ParsedOptions ServerOptions::parse(const std::vector<std::string>& args, const E
     options.dataDir = values.count("--data-dir") != 0 ? values["--data-dir"] : defaultDataDir(environment);
     options.contentDir = values.count("--content") != 0 ? values["--content"] : builtInContent;
     if (values.count("--game-resources") != 0) options.gameResources = values["--game-resources"];
+    if (values.count("--replay-checker") != 0) options.replayChecker = values["--replay-checker"];
     std::string error;
     const std::string url =
         values.count("--db") != 0 ? values["--db"] : "sqlite:" + options.dataDir + "/vonaro.sqlite3";

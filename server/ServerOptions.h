@@ -65,6 +65,7 @@ struct ServerOptions {
     int idleTimeoutMs = 5000;
     size_t maxConnections = 4096;
     std::string gameResources;  // empty: the build's
+    std::string replayChecker;  // the checker program; empty: vonaro-replay-checker beside the server
     bool requireReplay = true;
     bool allowAutoplay = false;
     int gameTicketLifetimeSeconds = 3600;

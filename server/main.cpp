@@ -117,7 +117,7 @@ size_t usableCores() {
 ReplaySimulator::Settings replaySettings(const ServerOptions& options) {
     ReplaySimulator::Settings settings;
     settings.allowAutoplay = options.allowAutoplay;
-    settings.pool.executable = checkerExecutable();
+    settings.pool.executable = options.replayChecker.empty() ? checkerExecutable() : options.replayChecker;
     settings.pool.args = {"--songs", options.contentDir, "--game-resources",
                           options.gameResources.empty() ? builtInGameResources() : options.gameResources,
                           "--work-dir", options.dataDir + "/replay-check"};

@@ -35,6 +35,7 @@
 #include "play/ReplayStore.h"
 #include "play/ReplayText.h"
 #include "support/HostileServer.h"
+#include "support/EmulatedCommand.h"
 #include "support/TempFolder.h"
 #include "engine/graphics/Image.h"
 
@@ -91,12 +92,18 @@ constexpr const char* kStartWindowManager =
     "hosts=\"$hosts $!\"\n"
     "wait_for 'window manager ready' \"$wm_log\"\n";
 
+// A test of the window's frame steps as the display paces them skips under a cross build's
+// emulator, whose window frames take several display frames each.
+constexpr const char* kPacedByTheWallClock =
+    "the window's frame steps follow the wall clock, and under the emulator each frame takes several "
+    "display frames";
+
 // A host's line saying its window shows the game and takes input.
 constexpr const char* kReady = "vonaro: ready:";
 
 // The desktop host in a 1000 × 480 window with its folders in `folder`.
 std::string windowCommand(const TempFolder& folder) {
-    return quoted(kDesktopBinary) + " --audio null --cache-dir " + quoted(folder / "cache") + " --data-dir " +
+    return testsupport::shellCommandFor(kDesktopBinary) + " --audio null --cache-dir " + quoted(folder / "cache") + " --data-dir " +
            quoted(folder / "data") + " --size " + std::to_string(kWindowWidth) + "x" + std::to_string(kWindowHeight);
 }
 
@@ -423,6 +430,7 @@ std::string firstResultLine(const std::string& text) {
 // ticks, runs again in the headless host's fixed loop to the same result line the window printed.
 TEST(DesktopWindowTest, AGamePlayedInTheWindowReplaysToTheSameResult) {
     if (!installed("xvfb-run") || !installed("xdotool")) GTEST_SKIP() << "xvfb-run or xdotool is not installed";
+    if (testsupport::underEmulator()) GTEST_SKIP() << kPacedByTheWallClock;
     TempFolder folder;
     const std::string log = folder / "play.log", hostLog = folder / "host.log", resultLog = folder / "result.log";
     const std::string script = folder / "play.sh";

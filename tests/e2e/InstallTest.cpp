@@ -20,6 +20,7 @@
 #include "SongFiles.h"
 #include "VonaroVersion.h"
 #include "engine/graphics/Image.h"
+#include "support/EmulatedCommand.h"
 #include "support/TempFolder.h"
 
 namespace e2e {
@@ -88,7 +89,7 @@ TEST_F(InstallTest, TheServiceUnitRunsTheInstalledServerHardened) {
 }
 
 TEST_F(InstallTest, IconsComeAtEverySizeTheBuildMakes) {
-    for (const int side : std::vector<int>{VONARO_ICON_SIDES, 256}) {
+    for (const int side : std::vector<int>{VONARO_ICON_SIDES 256}) {
         const std::string size = std::to_string(side) + "x" + std::to_string(side);
         const std::string icon = installed("share/icons/hicolor/" + size + "/apps/vonaro.png");
         const auto data = engine::Image::readFile(icon);
@@ -121,6 +122,9 @@ TEST_F(InstallTest, ManualPagesDescribeEachInstalledProgram) {
 #endif
 
 TEST_F(InstallTest, InstalledGameRunsFromItsPrefixAgainstTheInstalledServer) {
+    if (testsupport::underEmulator())
+        GTEST_SKIP() << "the installed programs are started by /bin/sh with the machine's own loader (LD_DEBUG names "
+                        "what it loads); a cross build's programs need the emulator, which hides that loader";
     // Both hosts name the installed resources as their default, from any working folder.
     for (const char* host : {"bin/vonaro", "bin/vonaro-headless"}) {
         const HostRun help = runIn(work_.path(), installed(host), {"--help"});

@@ -130,9 +130,12 @@ TEST(ServerOptionsTest, GradesNeedTheirReplayAndTicketUnlessAPrivateServerSaysOt
     EXPECT_TRUE(parse({"--require-replay"}).options->requireReplay) << "the old flag is accepted";
     EXPECT_FALSE(parse({"--no-require-replay"}).options->requireReplay);
     EXPECT_TRUE(parse({"--allow-autoplay"}).options->allowAutoplay);
+    EXPECT_EQ(defaults.options->replayChecker, "") << "the checker beside the server";
     const auto set = parse({"--replay-checkers", "3", "--replay-queue", "0", "--game-ticket-lifetime", "60"},
-                           {{"VONARO_SERVER_GAME_TICKETS_PER_PLAYER", "2"}, {"VONARO_SERVER_REPLAY_CHECKERS", "9"}});
+                           {{"VONARO_SERVER_GAME_TICKETS_PER_PLAYER", "2"}, {"VONARO_SERVER_REPLAY_CHECKERS", "9"},
+                            {"VONARO_SERVER_REPLAY_CHECKER", "/opt/checker"}});
     ASSERT_TRUE(set.options) << set.error;
+    EXPECT_EQ(set.options->replayChecker, "/opt/checker");
     EXPECT_EQ(set.options->replayCheckers, 3u);
     EXPECT_EQ(set.options->replayQueue, 0u);
     EXPECT_EQ(set.options->gameTicketLifetimeSeconds, 60);
