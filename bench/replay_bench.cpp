@@ -179,7 +179,12 @@ void BM_ServerVerify(benchmark::State& state) {
         return;
     }
     const std::filesystem::path work = std::filesystem::temp_directory_path() / "vonaro-replay-bench-server";
-    vonaro::server::ReplaySimulator checker(*catalogue, VONARO_BENCH_RESOURCES, work.string());
+    vonaro::server::ReplaySimulator::Settings settings;
+    settings.allowAutoplay = true;  // the bench's game is the built-in player's
+    settings.pool.executable = VONARO_BENCH_REPLAY_CHECKER;
+    settings.pool.args = {"--songs", VONARO_SERVER_CONTENT_DIR, "--game-resources", VONARO_BENCH_RESOURCES,
+                          "--work-dir", work.string()};
+    vonaro::server::ReplaySimulator checker(*catalogue, settings);
     vonaro::server::Grade grade;
     grade.songId = song->id;
     grade.score = record.score;
@@ -190,7 +195,7 @@ void BM_ServerVerify(benchmark::State& state) {
     grade.medalHit = record.hitMedal;
     const std::string text = ReplayText::encode(replay.encode());
     for (auto _ : state) {
-        const vonaro::server::ReplayVerdict verdict = checker.verify(text, *song, grade);
+        const vonaro::server::ReplayVerdict verdict = checker.verify(text, *song, grade, std::nullopt);
         if (!verdict.accepted()) {
             state.SkipWithError(("the server refused the grade: " + verdict.reason).c_str());
             return;

@@ -26,12 +26,12 @@ if [ ${#missing[@]} -gt 0 ]; then
   $SUDO env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
 nginx_bin=$(command -v nginx || echo /usr/sbin/nginx)
-pg_bin=$(ls -d /usr/lib/postgresql/*/bin 2>/dev/null | sort -V | tail -1 || true)
+# shellcheck source=../scripts/lib/loopback.sh
+. "$(dirname "$0")/../scripts/lib/loopback.sh"
 
 work=$(mktemp -d)
 chmod a+rx "$work"  # nginx workers and PostgreSQL run as other users
 server_pids=(); nginx_pid=""; pg_data=""
-as_pg() { if [ "$(id -u)" -eq 0 ]; then /usr/sbin/runuser -u postgres -- "$@"; else "$@"; fi; }
 stop_servers() {
   for pid in "${server_pids[@]}"; do kill "$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true; done
   server_pids=()
@@ -39,13 +39,12 @@ stop_servers() {
 cleanup() {
   stop_servers
   [ -n "$nginx_pid" ] && kill "$nginx_pid" 2>/dev/null || true
-  [ -n "$pg_data" ] && as_pg "$pg_bin/pg_ctl" stop -m immediate -D "$pg_data" >/dev/null 2>&1 || true
+  [ -n "$pg_data" ] && stop_postgres "$pg_data"
   wait 2>/dev/null || true
   rm -rf "$work"
 }
 trap cleanup EXIT
 
-free_port() { python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'; }
 
 # The load comes from one address and one player: the write limits would measure themselves.
 rate_flags=(--address-writes 0 --player-writes 0)
@@ -204,17 +203,11 @@ echo "kill -9 during saves: $acked answered 200, $kept kept after restart, lost 
 
 # ---- 2. PostgreSQL, one server and two on one database
 if [ -z "$pg_bin" ]; then
-  echo "PostgreSQL: skipped (no initdb under /usr/lib/postgresql; scripts/setup installs it)"
+  echo "PostgreSQL: skipped (no initdb under /usr/lib/postgresql; scripts/setup --test installs it)"
   exit 0
 fi
 pg_data="$work/pg"
-mkdir -p "$pg_data"
-[ "$(id -u)" -eq 0 ] && chown postgres "$pg_data"
-as_pg "$pg_bin/initdb" -D "$pg_data" -A trust -U vonaro -E UTF8 --locale=C > /dev/null
-pg_port=$(free_port)
-as_pg "$pg_bin/pg_ctl" start -w -D "$pg_data" -l "$pg_data/server.log" \
-  -o "-c listen_addresses=127.0.0.1 -c port=$pg_port -c unix_socket_directories=$pg_data -c max_connections=200" > /dev/null
-db="postgresql://vonaro@127.0.0.1:$pg_port/postgres"
+start_postgres "$pg_data" 200
 
 start_server --db "$db"
 api_a=$api

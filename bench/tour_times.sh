@@ -25,7 +25,7 @@ server_pid=""
 trap '[ -z "$server_pid" ] || kill "$server_pid"; rm -rf "$work"' EXIT
 
 : > "$work/server.log"
-"$build/server/vonaro-server" --listen 127.0.0.1:0 --data-dir "$work/server" > "$work/server.log" 2>&1 &
+"$build/server/vonaro-server" --listen 127.0.0.1:0 --data-dir "$work/server" --allow-autoplay > "$work/server.log" 2>&1 &
 server_pid=$!
 { tail --pid="$server_pid" -n +1 -f "$work/server.log" || true; } | grep -q -m1 "listening on"
 server=http://$(grep -o -m1 '127\.0\.0\.1:[0-9]*' "$work/server.log")

@@ -1,7 +1,9 @@
 # `cmake --install BUILD --prefix PREFIX`: both hosts and the server in PREFIX/bin, the SDL
 # audio module in PREFIX/lib/vonaro, the game's resources in PREFIX/share/vonaro and the server's content in PREFIX/share/vonaro-server/content
 # (each program finds its folder relative to its own executable, so the paths are fixed here),
-# the desktop entry and the icon where desktops look for them.
+# the desktop entry and the icons where desktops look for them, the manual pages in
+# PREFIX/share/man/man1. `cmake --install BUILD --strip` leaves out the programs' debugging
+# information.
 set(VONARO_INSTALL_DATA share)
 
 install(TARGETS vonaro vonaro-headless RUNTIME DESTINATION bin)
@@ -9,6 +11,13 @@ install(TARGETS vonaro_sdl_audio LIBRARY DESTINATION lib/vonaro)
 install(DIRECTORY ${VONARO_RESOURCES_DIR}/ DESTINATION ${VONARO_INSTALL_DATA}/vonaro)
 install(FILES ${VONARO_RESOURCES_DIR}/icon.png DESTINATION ${VONARO_INSTALL_DATA}/icons/hicolor/256x256/apps
         RENAME vonaro.png)
+# The smaller icons and the manual pages the build made (cmake/Packaging.cmake).
+if(TARGET vonaro_icons)
+  install(DIRECTORY ${VONARO_ICON_DIR}/ DESTINATION ${VONARO_INSTALL_DATA}/icons/hicolor)
+endif()
+if(TARGET vonaro_man_pages)
+  install(DIRECTORY ${VONARO_MAN_DIR}/ DESTINATION ${VONARO_INSTALL_DATA}/man/man1)
+endif()
 # The desktop entry names the installed window host by its full path, written at install time
 # so that it holds the prefix given to `cmake --install`.
 install(CODE [[
@@ -27,7 +36,7 @@ Categories=Game;ArcadeGame;
 ]])
 
 if(TARGET vonaro-server)
-  install(TARGETS vonaro-server vonaro-hostsign RUNTIME DESTINATION bin)
+  install(TARGETS vonaro-server vonaro-replay-checker vonaro-hostsign RUNTIME DESTINATION bin)
   install(DIRECTORY ${CMAKE_BINARY_DIR}/server/content/ DESTINATION ${VONARO_INSTALL_DATA}/vonaro-server/content)
   # The systemd unit names the installed server by its full path, written at install time.
   install(CODE "set(VONARO_UNIT_TEMPLATE \"${CMAKE_SOURCE_DIR}/server/vonaro-server.service.in\")")

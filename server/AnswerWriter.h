@@ -33,6 +33,8 @@ public:
     static std::string cleanText(std::string_view text);
     // The same, appended to `out`.
     static void appendClean(std::string& out, std::string_view text);
+    // True when `text` is well-formed UTF-8 (each sequence a lead byte and its continuations).
+    static bool validUtf8(std::string_view text);
 
 private:
     std::string body_;

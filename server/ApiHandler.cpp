@@ -1,5 +1,6 @@
 #include "ApiHandler.h"
 
+#include <atomic>
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
@@ -7,10 +8,12 @@
 #include <unordered_set>
 
 #include "AnswerWriter.h"
+#include "RankOrder.h"
 #include "ReplayVerifier.h"
 #include "SongCatalogue.h"
 #include "Storage.h"
 #include "SystemTexts.h"
+#include "TicketBook.h"
 
 namespace vonaro::server {
 
@@ -49,20 +52,6 @@ int64_t requiredInteger(const FormFields& fields, std::string_view name, int64_t
     return integer(name, required(fields, name), low, high);
 }
 
-bool validUtf8(std::string_view text) {
-    size_t i = 0;
-    while (i < text.size()) {
-        const auto lead = static_cast<unsigned char>(text[i]);
-        const size_t length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3 : (lead >> 3) == 0x1E ? 4 : 0;
-        if (length == 0 || i + length > text.size()) return false;
-        for (size_t k = 1; k < length; ++k) {
-            if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) return false;
-        }
-        i += length;
-    }
-    return true;
-}
-
 // A "|"-joined list of host ids; an empty text is an empty list.
 std::vector<int64_t> hostIdList(const FormFields& fields) {
     const std::string_view text = required(fields, "friend_ids");
@@ -81,13 +70,27 @@ std::vector<int64_t> hostIdList(const FormFields& fields) {
     return ids;
 }
 
+// A grade refused at a limit (413 bounds, 429 one check a player, 503 no checker free) is
+// logged with its player, at most once a second for each of the three: they come in floods,
+// and a request thread must not wait on the output.
+void logLimit(int64_t playerId, int status, const std::string& reason) {
+    static std::atomic<int64_t> lastLine[3] = {};
+    const int slot = status == 413 ? 0 : status == 429 ? 1 : status == 503 ? 2 : -1;
+    if (slot < 0) return;
+    const int64_t now = std::time(nullptr);
+    int64_t last = lastLine[slot].load();
+    if (last == now || !lastLine[slot].compare_exchange_strong(last, now)) return;
+    std::fprintf(stderr, "vonaro-server: grade of uid %lld refused (%d): %s\n", static_cast<long long>(playerId), status,
+                 reason.c_str());
+}
+
 ApiAnswer answer(std::string body) {
     return ApiAnswer{200, std::move(body), {}, 0};
 }
 
 // The calls that write, each taking a token of its address's write limit.
 bool writes(std::string_view api) {
-    return api == "HTTP_SAVE_GAME_GRADE";
+    return api == "HTTP_SAVE_GAME_GRADE" || api == "HTTP_GET_GAME_TICKET";
 }
 
 // An address other players' games fetch: http or https, a host name or address (no user
@@ -140,8 +143,9 @@ int64_t ApiHandler::requirePlayer(const FormFields& fields, PlayerGate::Access a
     return gate_->requirePlayer(uid, fields.find("key"), access);
 }
 
-void ApiHandler::checkReplays(ReplayVerifier& verifier, bool requireReplay) {
+void ApiHandler::checkReplays(ReplayVerifier& verifier, TicketBook& tickets, bool requireReplay) {
     verifier_ = &verifier;
+    tickets_ = &tickets;
     requireReplay_ = requireReplay;
 }
 
@@ -182,7 +186,7 @@ ApiAnswer ApiHandler::handle(std::string_view formBody, const std::string& serve
     } catch (const StorageError& error) {
         // The database's own words may name tables, hosts or users: they go to the log only.
         std::fprintf(stderr, "vonaro-server: storage failure: %s\n", AnswerWriter::cleanText(error.what()).c_str());
-        return ApiAnswer{500, "storage failure: the request could not be completed; try again\n", apiName, 0};
+        return ApiAnswer{500, "storage failure: the request could not be completed; try again\n", apiName, 0, true};
     }
 }
 
@@ -204,6 +208,7 @@ ApiAnswer ApiHandler::dispatch(const std::string& api, const FormFields& fields,
     if (api == "HTTP_GET_FRIEND_INFO") return friendSongs(fields);
     if (api == "HTTP_SAVE_GAME_GRADE") return saveGrade(fields);
     if (api == "HTTP_GET_BEST_REPLAY") return bestReplay(fields);
+    if (api == "HTTP_GET_GAME_TICKET") return gameTicket(fields);
     throw Refusal{400, "unknown api " + AnswerWriter::cleanText(api.substr(0, 40))};
 }
 
@@ -213,13 +218,13 @@ ApiAnswer ApiHandler::registerPlayer(const FormFields& fields, const std::string
     registration.coin = requiredInteger(fields, "qex_coin", kInt32Min, kInt32Max);
     const std::string_view nickname = required(fields, "nickname");
     const std::string_view avatar = required(fields, "avatar_url");
-    if (nickname.size() > kMaxNicknameBytes || !validUtf8(nickname)) {
+    if (nickname.size() > kMaxNicknameBytes || !AnswerWriter::validUtf8(nickname)) {
         throw Refusal{400, "field nickname is not UTF-8 text of at most " + std::to_string(kMaxNicknameBytes) + " bytes"};
     }
     // Other players' games fetch this address: only a plain http or https address, nothing a
     // transfer library would read from their own disk (file:), with credentials or elsewhere.
     const bool web = avatar.empty() || plainWebAddress(avatar);
-    if (!web || avatar.size() > kMaxAvatarBytes || AnswerWriter::cleanText(avatar) != avatar || !validUtf8(avatar)) {
+    if (!web || avatar.size() > kMaxAvatarBytes || AnswerWriter::cleanText(avatar) != avatar || !AnswerWriter::validUtf8(avatar)) {
         throw Refusal{400, "field avatar_url must be empty or a plain http(s) address of at most " +
                                std::to_string(kMaxAvatarBytes) + " bytes without \"#\", \"|\", spaces or control characters"};
     }
@@ -253,15 +258,11 @@ ApiAnswer ApiHandler::rank(const FormFields& fields) const {
     }
     const Board board = column == "today_score" ? Board::Today : Board::Total;
     AnswerWriter writer;
-    int64_t shownRank = 0;
-    int64_t previousScore = 0;
-    size_t position = 0;
-    for (const RankEntry& entry : storage_.top(board, today_(), kRankRows)) {
-        ++position;
-        // Equal scores share the rank of the first of them: 1, 2, 2, 4.
-        if (position == 1 || entry.score != previousScore) shownRank = static_cast<int64_t>(position);
-        previousScore = entry.score;
-        writer.record().field(entry.playerId).field(entry.nickname).field(entry.score).field(shownRank);
+    const std::vector<RankEntry> entries = storage_.top(board, today_(), kRankRows);
+    const std::vector<int64_t> ranks = RankOrder::ranks(entries);
+    for (size_t i = 0; i < entries.size(); ++i) {
+        const RankEntry& entry = entries[i];
+        writer.record().field(entry.playerId).field(entry.nickname).field(entry.score).field(ranks[i]);
     }
     return answer(std::move(writer).finish());
 }
@@ -325,8 +326,36 @@ ApiAnswer ApiHandler::friendSongs(const FormFields& fields) const {
     return answer(std::move(writer).finish());
 }
 
+// The catalogue's song of field song_id, or a refusal.
+const Song& ApiHandler::songOf(const FormFields& fields) const {
+    const std::string_view songId = required(fields, "song_id");
+    const Song* song = catalogue_.find(std::string(songId));
+    if (song == nullptr) throw Refusal{404, "no song with song_id " + AnswerWriter::cleanText(songId.substr(0, 40))};
+    return *song;
+}
+
+ApiAnswer ApiHandler::gameTicket(const FormFields& fields) const {
+    const int64_t id = requirePlayer(fields, PlayerGate::Access::Write);
+    const Song& song = songOf(fields);
+    if (tickets_ == nullptr) throw Refusal{404, "this server checks no replays and issues no game tickets"};
+    if (!storage_.player(id, today_())) throw Refusal{404, "no player with uid " + std::to_string(id)};
+    const GameTicket ticket = tickets_->issue(id, song.id);
+    char seed[13];
+    std::snprintf(seed, sizeof seed, "%04x%04x%04x", ticket.seed[0], ticket.seed[1], ticket.seed[2]);
+    return answer(std::move(AnswerWriter().field(ticket.id).field(seed)).finish());
+}
+
 ApiAnswer ApiHandler::saveGrade(const FormFields& fields) const {
     const int64_t id = requirePlayer(fields, PlayerGate::Access::Write);
+    try {
+        return saveGradeOf(id, fields);
+    } catch (const Refusal& refusal) {
+        logLimit(id, refusal.status, refusal.reason);
+        throw;
+    }
+}
+
+ApiAnswer ApiHandler::saveGradeOf(int64_t id, const FormFields& fields) const {
     const std::string songId(required(fields, "song_id"));
     const Song* song = catalogue_.find(songId);
     Grade grade;
@@ -339,21 +368,56 @@ ApiAnswer ApiHandler::saveGrade(const FormFields& fields) const {
     grade.medalCombo = requiredInteger(fields, "medal_combo", 0, 3);
     grade.medalHit = requiredInteger(fields, "medal_hit", 0, 3);
     if (song == nullptr) throw Refusal{404, "no song with song_id " + AnswerWriter::cleanText(songId.substr(0, 40))};
-    // Played again before the storage call, so no database lock is held meanwhile.
-    grade.replay = checkedReplay(fields, *song, grade);
-    if (!storage_.saveGrade(id, grade, today_())) throw Refusal{404, "no player with uid " + std::to_string(id)};
+    const auto ticket = fields.find("ticket");
+    if (ticket && tickets_ != nullptr) {
+        saveTicketGrade(id, *ticket, fields, *song, grade);
+    } else {
+        if (requireReplay_ && !ticket)
+            throw Refusal{400, "missing field ticket: this server ranks only games played with its game ticket "
+                               "(HTTP_GET_GAME_TICKET) and sent with their replay"};
+        // Played again before the storage call, so no database lock is held meanwhile.
+        grade.replay = checkedReplay(fields, *song, grade, std::nullopt);
+        if (!storage_.saveGrade(id, grade, today_())) throw Refusal{404, "no player with uid " + std::to_string(id)};
+    }
     return answer(std::move(AnswerWriter().field("1")).finish());
 }
 
-std::string ApiHandler::checkedReplay(const FormFields& fields, const Song& song, const Grade& grade) const {
+void ApiHandler::saveTicketGrade(int64_t playerId, std::string_view ticketId, const FormFields& fields,
+                                 const Song& song, Grade& grade) const {
+    const std::string id(ticketId);
+    GameTicket ticket;
+    const TicketBook::State state = tickets_->claim(id, playerId, song.id, ticket);
+    if (state != TicketBook::State::Open) {
+        auto [status, reason] = TicketBook::refusal(state);
+        const bool busy = state == TicketBook::State::PlayerBusy;
+        throw Refusal{status, std::move(reason), busy ? TicketBook::kBusyRetryAfterSeconds : 0};
+    }
+    bool saved = false;
+    try {
+        if (!fields.find("replay")) throw Refusal{400, "missing field replay: a grade with a game ticket comes with its replay"};
+        grade.replay = checkedReplay(fields, song, grade, ticket.seed);
+        saved = storage_.saveGrade(playerId, grade, today_());
+    } catch (...) {
+        tickets_->release(id);
+        throw;
+    }
+    if (!saved) {
+        tickets_->release(id);
+        throw Refusal{404, "no player with uid " + std::to_string(playerId)};
+    }
+    tickets_->spend(id);
+}
+
+std::string ApiHandler::checkedReplay(const FormFields& fields, const Song& song, const Grade& grade,
+                                      const std::optional<std::array<uint16_t, 3>>& seed) const {
     const auto replay = fields.find("replay");
     if (!replay) {
         if (requireReplay_) throw Refusal{400, "missing field replay: this server saves only grades with their replay"};
         return {};
     }
     if (verifier_ == nullptr) return {};
-    const ReplayVerdict verdict = verifier_->verify(*replay, song, grade);
-    if (!verdict.accepted()) throw Refusal{verdict.status, verdict.reason};
+    const ReplayVerdict verdict = verifier_->verify(*replay, song, grade, seed);
+    if (!verdict.accepted()) throw Refusal{verdict.status, verdict.reason, verdict.retryAfterSeconds};
     return std::string(*replay);
 }
 

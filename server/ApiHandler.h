@@ -11,7 +11,9 @@
 // Storage and catalogue are borrowed (they outlive the handler); the handler is called from
 // many request threads at once.
 
+#include <array>
 #include <cstdint>
+#include <optional>
 #include <functional>
 #include <memory>
 #include <string>
@@ -29,12 +31,14 @@ struct Song;
 class ReplayVerifier;
 class SongCatalogue;
 class Storage;
+class TicketBook;
 
 struct ApiAnswer {
     int status = 200;
     std::string body;  // an answer in the grammar, or a refusal's reason with a line break
     std::string api;   // the call's name as sent (empty when none), for the request log
-    int retryAfterSeconds = 0;  // a 429's wait, sent as Retry-After; 0: none
+    int retryAfterSeconds = 0;  // with 429 or 503: sent as Retry-After; 0: none
+    bool storageFailed = false;  // answered 500 because the database failed
 };
 
 class ApiHandler {
@@ -45,10 +49,12 @@ public:
     ApiHandler(Storage& storage, const SongCatalogue& catalogue, DayClock today);
 
     // From now on a grade that carries a replay (field "replay") is saved only when
-    // `verifier` accepts it, and its replay is kept when it is the player's best on the song;
-    // with `requireReplay` a grade without one is refused. Without a verifier the field is
-    // ignored. Call before serving; `verifier` outlives the handler.
-    void checkReplays(ReplayVerifier& verifier, bool requireReplay);
+    // `verifier` accepts it, and its replay is kept when it is the player's best on the song.
+    // `tickets` issues game tickets (HTTP_GET_GAME_TICKET); a grade naming one (field
+    // "ticket") is checked against its seed and spends it. With `requireReplay` a grade without
+    // a replay and a ticket is refused. Without a verifier the replay field is ignored and no
+    // ticket is issued. Call before serving; both outlive the handler.
+    void checkReplays(ReplayVerifier& verifier, TicketBook& tickets, bool requireReplay);
     // Replaces the default identity settings (first-come mode, the default rate limits) and
     // the gate's clocks. Call before serving.
     void guardIdentities(const IdentitySettings& settings, PlayerGate::WallClock wallClock = PlayerGate::unixSeconds,
@@ -86,15 +92,25 @@ private:
     ApiAnswer friendList(const FormFields& fields, const std::string& serverBase) const;
     ApiAnswer recommendations(const FormFields& fields, const std::string& serverBase) const;
     ApiAnswer friendSongs(const FormFields& fields) const;
+    const Song& songOf(const FormFields& fields) const;
+    ApiAnswer gameTicket(const FormFields& fields) const;
     ApiAnswer saveGrade(const FormFields& fields) const;
-    // The replay kept for the grade, when it has one and it is accepted.
-    std::string checkedReplay(const FormFields& fields, const Song& song, const Grade& grade) const;
+    ApiAnswer saveGradeOf(int64_t playerId, const FormFields& fields) const;
+    // Saves a grade that names a game ticket: claimed, checked against its seed, spent by
+    // the save; released when refused.
+    void saveTicketGrade(int64_t playerId, std::string_view ticketId, const FormFields& fields, const Song& song,
+                         Grade& grade) const;
+    // The replay kept for the grade, when it has one and `verifier_` accepts it (against
+    // `seed` when the grade names a ticket).
+    std::string checkedReplay(const FormFields& fields, const Song& song, const Grade& grade,
+                              const std::optional<std::array<uint16_t, 3>>& seed) const;
     ApiAnswer bestReplay(const FormFields& fields) const;
 
     Storage& storage_;
     const SongCatalogue& catalogue_;
     DayClock today_;
     ReplayVerifier* verifier_ = nullptr;
+    TicketBook* tickets_ = nullptr;
     bool requireReplay_ = false;
     // Mutable state of its own (the rate limiters lock themselves).
     std::unique_ptr<PlayerGate> gate_;

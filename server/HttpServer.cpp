@@ -1,5 +1,6 @@
 #include "HttpServer.h"
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <netdb.h>
 #include <netinet/in.h>
@@ -12,6 +13,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <limits>
@@ -112,6 +114,10 @@ HttpServer::HttpServer(const Settings& settings, Handler handler, Refusals refus
       refusals_(std::move(refusals)),
       wakeFd_(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)) {
     if (settings_.threads == 0) settings_.threads = 1;
+    // sendfile takes no MSG_NOSIGNAL: a file part written to a connection that its peer, or
+    // the deadline check, has just shut down would raise SIGPIPE and end the process. The
+    // write fails with EPIPE instead and the connection is closed like any failed one.
+    std::signal(SIGPIPE, SIG_IGN);
 }
 
 HttpServer::~HttpServer() {
@@ -156,7 +162,8 @@ bool HttpServer::run() {
     if (listenFd_ < 0 || wakeFd_ < 0) return false;
     // A stop that came before serving began (a signal right after start) is a clean end.
     if (stopping_) return true;
-    const size_t sets = (settings_.threads + kThreadsPerSet - 1) / kThreadsPerSet;
+    const size_t perSet = std::max<size_t>(settings_.threadsPerSet, 1);
+    const size_t sets = (settings_.threads + perSet - 1) / perSet;
     for (size_t i = 0; i < sets; ++i) {
         const int fd = epoll_create1(EPOLL_CLOEXEC);
         if (fd < 0) return false;
@@ -474,6 +481,11 @@ void HttpServer::closeAll() {
     std::lock_guard<std::mutex> lock(connectionsMutex_);
     for (auto& entry : connections_) ::close(entry.first);
     connections_.clear();
+}
+
+size_t HttpServer::openConnections() {
+    const std::lock_guard<std::mutex> lock(connectionsMutex_);
+    return connections_.size();
 }
 
 }  // namespace vonaro::server

@@ -1,6 +1,6 @@
 #pragma once
 // The server's HTTP/1.1 transport: one listening socket and a pool of request threads in
-// groups of up to kThreadsPerSet, each group waiting on an epoll set of its own (one set for
+// groups of up to `threadsPerSet` (default kThreadsPerSet), each group waiting on an epoll set of its own (one set for
 // all threads makes them queue on the set's lock). Accepted connections go to the sets in
 // turn. A connection holds a thread only while one of its requests is being answered; idle
 // keep-alive connections and clients still sending cost a socket and a few bytes, nothing
@@ -38,6 +38,7 @@ public:
 
     struct Settings {
         size_t threads = 16;
+        size_t threadsPerSet = kThreadsPerSet;
         size_t maxConnections = 4096;
         std::chrono::milliseconds requestTimeout{10000};
         std::chrono::milliseconds idleTimeout{5000};
@@ -62,6 +63,8 @@ public:
     bool run();
     // Makes run() return; safe from any thread, also before run().
     void stop();
+    // Client connections open now; safe from any thread (takes the connections' lock).
+    size_t openConnections();
 
 private:
     struct Connection;

@@ -46,6 +46,9 @@ constexpr const char* kTopTotal =
     "ORDER BY total_score DESC, id ASC LIMIT $1::bigint";
 constexpr const char* kCountAbove =
     "SELECT COUNT(*) FROM grades WHERE song_id = $1::text AND best_score > $2::bigint";
+constexpr const char* kSongTop =
+    "SELECT players.id, players.nickname, grades.best_score FROM grades JOIN players ON players.id = grades.player_id "
+    "WHERE grades.song_id = $1::text ORDER BY grades.best_score DESC, players.id ASC LIMIT $2::bigint";
 // The game counts for the player (whose row stays locked to the end of the statement) and the
 // song's best row is created or improved, in one statement. No row is written when there is
 // no such player.
@@ -275,16 +278,27 @@ std::optional<std::vector<SongBest>> PostgresStorage::bests(int64_t playerId) {
     return found;
 }
 
-std::vector<RankEntry> PostgresStorage::top(Board board, int64_t day, size_t limit) {
-    Lease connection(*this);
-    const PostgresRows rows =
-        board == Board::Today ? connection->run(kTopToday, {std::to_string(day), std::to_string(limit)})
-                              : connection->run(kTopTotal, {std::to_string(limit)});
+namespace {
+
+std::vector<RankEntry> rankEntries(const PostgresRows& rows) {
     std::vector<RankEntry> found;
     for (int row = 0; row < rows.count(); ++row) {
         found.push_back({rows.integer(row, 0), rows.text(row, 1), rows.integer(row, 2)});
     }
     return found;
+}
+
+}  // namespace
+
+std::vector<RankEntry> PostgresStorage::top(Board board, int64_t day, size_t limit) {
+    Lease connection(*this);
+    return rankEntries(board == Board::Today ? connection->run(kTopToday, {std::to_string(day), std::to_string(limit)})
+                                             : connection->run(kTopTotal, {std::to_string(limit)}));
+}
+
+std::vector<RankEntry> PostgresStorage::songTop(const std::string& songId, size_t limit) {
+    Lease connection(*this);
+    return rankEntries(connection->run(kSongTop, {songId, std::to_string(limit)}));
 }
 
 int64_t PostgresStorage::songRank(const std::string& songId, int64_t score) {

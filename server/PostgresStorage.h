@@ -37,6 +37,7 @@ public:
     std::optional<std::vector<SongBest>> bests(int64_t playerId) override;
     std::vector<RankEntry> top(Board board, int64_t day, size_t limit) override;
     int64_t songRank(const std::string& songId, int64_t score) override;
+    std::vector<RankEntry> songTop(const std::string& songId, size_t limit) override;
     bool saveGrade(int64_t playerId, const Grade& grade, int64_t day) override;
     std::optional<BestReplay> bestReplay(int64_t playerId, const std::string& songId) override;
 

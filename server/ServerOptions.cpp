@@ -1,6 +1,7 @@
 #include "ServerOptions.h"
 
 #include <map>
+#include <tuple>
 
 #include "HostAssertion.h"
 
@@ -10,6 +11,10 @@ namespace {
 constexpr size_t kMaxThreads = 1024;
 constexpr long long kMaxConnections = 1000000;
 constexpr long long kMaxLogSample = 1000000;
+constexpr long long kMaxTicketsPerPlayer = 1000;
+constexpr long long kMaxReplayCheckers = 256;
+constexpr long long kMaxReplayQueue = 1024;
+constexpr long long kMaxTicketLifetimeSeconds = 7 * 24 * 3600;
 constexpr long long kMaxPerMinute = 1000000;
 constexpr long long kMaxAssertionAgeSeconds = 7 * 24 * 3600;
 
@@ -37,13 +42,13 @@ std::optional<int> milliseconds(const std::string& text) {
     return static_cast<int>(total);
 }
 
-bool setListen(ServerOptions& options, const std::string& value) {
+bool setListen(std::string& host, int& port, const std::string& value) {
     const size_t colon = value.rfind(':');
     if (colon == std::string::npos || colon == 0) return false;
-    const auto port = wholeNumber(value.substr(colon + 1));
-    if (!port || *port > 65535) return false;
-    options.host = value.substr(0, colon);
-    options.port = static_cast<int>(*port);
+    const auto number = wholeNumber(value.substr(colon + 1));
+    if (!number || *number > 65535) return false;
+    host = value.substr(0, colon);
+    port = static_cast<int>(*number);
     return true;
 }
 
@@ -84,6 +89,8 @@ std::string ServerOptions::usage() {
     return "usage: vonaro-server [--listen HOST:PORT] [--data-dir DIR] [--content DIR] [--db URL] [--threads N]\n"
            "                     [--request-timeout S] [--idle-timeout S] [--max-connections N]\n"
            "       vonaro-server backup FILE | restore FILE [--data-dir DIR | --db sqlite:PATH]\n"
+           "       vonaro-server songs list | remove ID | add --music FILE --data FILE --title TEXT\n"
+           "                     [--subtitle TEXT] [--content DIR]\n"
            "  --listen HOST:PORT  address to listen on (default 127.0.0.1:8080; port 0 picks a free port)\n"
            "  --data-dir DIR      folder of the database (default $XDG_DATA_HOME/vonaro-server)\n"
            "  --content DIR       folder of the songs and their catalogue (default: PREFIX/share/vonaro-server/content\n"
@@ -97,7 +104,15 @@ std::string ServerOptions::usage() {
            "  --max-connections N connections open at once; more are answered 503 (default 4096)\n"
            "  --game-resources DIR  the game's resources, which replay checks play with (default:\n"
            "                      PREFIX/share/vonaro for a server installed in PREFIX/bin, else the build's)\n"
-           "  --require-replay    refuse grades that come without their replay (default: accept them)\n"
+           "  --no-require-replay save grades that come without their replay and game ticket (a private\n"
+           "                      server; by default they are refused; --require-replay is accepted)\n"
+           "  --allow-autoplay    rank the built-in player's replays (default: refused)\n"
+           "  --game-ticket-lifetime S  an unused game ticket expires after S seconds (default 3600)\n"
+           "  --game-tickets-per-player N  open game tickets a player holds; a further one drops the\n"
+           "                      oldest (default 8)\n"
+           "  --replay-checkers N replay checker processes (default: the cores this process may use)\n"
+           "  --replay-checker P  the replay checker program (default: vonaro-replay-checker beside the server)\n"
+           "  --replay-queue N    grades waiting for a replay checker; more are answered 503 (default 4)\n"
            "  --log-level L       which answers the request log writes: off, errors (status 500 and over),\n"
            "                      refusals (400 and over) or requests (every one; the default)\n"
            "  --log-sample N      at level requests, write one in N of the answers under 400 (default 1)\n"
@@ -110,13 +125,19 @@ std::string ServerOptions::usage() {
            "  --address-writes N  grade saves per minute from one address (default 600)\n"
            "  --player-writes N   grade saves per minute of one player (default 120)\n"
            "                      (a rate limit of 0 turns it off)\n"
+           "  --metrics-listen HOST:PORT  serve GET /metrics (Prometheus text) on this address only\n"
+           "                      (default: off; never on the --listen port)\n"
            "  --help              this text\n"
+           "  --version           print the program's name and version\n"
            "The same settings can come from VONARO_SERVER_LISTEN, VONARO_SERVER_DATA_DIR,\n"
            "VONARO_SERVER_CONTENT, VONARO_SERVER_DB, VONARO_SERVER_THREADS,\n"
            "VONARO_SERVER_REQUEST_TIMEOUT, VONARO_SERVER_IDLE_TIMEOUT, VONARO_SERVER_MAX_CONNECTIONS,\n"
-           "VONARO_SERVER_GAME_RESOURCES, VONARO_SERVER_LOG_LEVEL, VONARO_SERVER_LOG_SAMPLE,\n"
+           "VONARO_SERVER_GAME_RESOURCES, VONARO_SERVER_GAME_TICKET_LIFETIME,\n"
+           "VONARO_SERVER_GAME_TICKETS_PER_PLAYER, VONARO_SERVER_REPLAY_CHECKERS, VONARO_SERVER_REPLAY_QUEUE,\n"
+           "VONARO_SERVER_LOG_LEVEL, VONARO_SERVER_LOG_SAMPLE,\n"
            "VONARO_SERVER_HOST_KEY, VONARO_SERVER_ASSERTION_MAX_AGE, VONARO_SERVER_ADDRESS_REGISTRATIONS,\n"
-           "VONARO_SERVER_PLAYER_REGISTRATIONS, VONARO_SERVER_ADDRESS_WRITES and VONARO_SERVER_PLAYER_WRITES;\n"
+           "VONARO_SERVER_PLAYER_REGISTRATIONS, VONARO_SERVER_ADDRESS_WRITES, VONARO_SERVER_PLAYER_WRITES and\n"
+           "VONARO_SERVER_METRICS_LISTEN;\n"
            "flags win.\n";
 }
 
@@ -132,12 +153,22 @@ ParsedOptions ServerOptions::parse(const std::vector<std::string>& args, const E
         {"--game-resources", "VONARO_SERVER_GAME_RESOURCES"},
         {"--log-level", "VONARO_SERVER_LOG_LEVEL"},
         {"--log-sample", "VONARO_SERVER_LOG_SAMPLE"},
+        {"--game-ticket-lifetime", "VONARO_SERVER_GAME_TICKET_LIFETIME"},
+        {"--game-tickets-per-player", "VONARO_SERVER_GAME_TICKETS_PER_PLAYER"},
+        {"--replay-checkers", "VONARO_SERVER_REPLAY_CHECKERS"},
+        {"--replay-checker", "VONARO_SERVER_REPLAY_CHECKER"},
+        {"--replay-queue", "VONARO_SERVER_REPLAY_QUEUE"},
         {"--host-key", "VONARO_SERVER_HOST_KEY"},
         {"--assertion-max-age", "VONARO_SERVER_ASSERTION_MAX_AGE"},
         {"--address-registrations", "VONARO_SERVER_ADDRESS_REGISTRATIONS"},
         {"--player-registrations", "VONARO_SERVER_PLAYER_REGISTRATIONS"},
         {"--address-writes", "VONARO_SERVER_ADDRESS_WRITES"},
         {"--player-writes", "VONARO_SERVER_PLAYER_WRITES"},
+        {"--metrics-listen", "VONARO_SERVER_METRICS_LISTEN"},
+    };
+    static const std::map<std::string, bool ServerOptions::*> kSwitches = {
+        {"--require-replay", &ServerOptions::requireReplay},
+        {"--allow-autoplay", &ServerOptions::allowAutoplay},
     };
     std::map<std::string, std::string> values;
     for (const auto& [flag, variable] : kFlags) {
@@ -149,8 +180,16 @@ ParsedOptions ServerOptions::parse(const std::vector<std::string>& args, const E
             options.help = true;
             return {options, {}};
         }
-        if (args[i] == "--require-replay") {
-            options.requireReplay = true;
+        if (args[i] == "--version") {
+            options.version = true;
+            return {options, {}};
+        }
+        if (const auto flag = kSwitches.find(args[i]); flag != kSwitches.end()) {
+            options.*(flag->second) = true;
+            continue;
+        }
+        if (args[i] == "--no-require-replay") {
+            options.requireReplay = false;
             continue;
         }
         if (kFlags.count(args[i]) == 0) return {std::nullopt, "unknown argument " + args[i]};
@@ -158,8 +197,11 @@ ParsedOptions ServerOptions::parse(const std::vector<std::string>& args, const E
         values[args[i]] = args[i + 1];
         ++i;
     }
-    if (values.count("--listen") != 0 && !setListen(options, values["--listen"])) {
-        return {std::nullopt, "--listen " + values["--listen"] + ": expected HOST:PORT with PORT 0 to 65535"};
+    for (const auto& [flag, host, port] : {std::tuple{"--listen", &options.host, &options.port},
+                                            std::tuple{"--metrics-listen", &options.metricsHost, &options.metricsPort}}) {
+        if (values.count(flag) != 0 && !setListen(*host, *port, values[flag])) {
+            return {std::nullopt, std::string(flag) + " " + values[flag] + ": expected HOST:PORT with PORT 0 to 65535"};
+        }
     }
     if (values.count("--threads") != 0) {
         const auto threads = wholeNumber(values["--threads"]);
@@ -175,12 +217,26 @@ ParsedOptions ServerOptions::parse(const std::vector<std::string>& args, const E
         if (!value) return {std::nullopt, std::string(flag) + " " + values[flag] + ": expected seconds from 0.01 to 3600"};
         *target = *value;
     }
-    if (values.count("--max-connections") != 0) {
-        const auto connections = wholeNumber(values["--max-connections"]);
-        if (!connections || *connections < 1 || *connections > kMaxConnections) {
-            return {std::nullopt, "--max-connections " + values["--max-connections"] + ": expected 1 to 1000000"};
+    for (const auto& [flag, target, low, high] :
+         {std::tuple{"--max-connections", &options.maxConnections, 1LL, kMaxConnections},
+          std::tuple{"--game-tickets-per-player", &options.gameTicketsPerPlayer, 1LL, kMaxTicketsPerPlayer},
+          std::tuple{"--replay-checkers", &options.replayCheckers, 1LL, kMaxReplayCheckers},
+          std::tuple{"--replay-queue", &options.replayQueue, 0LL, kMaxReplayQueue}}) {
+        if (values.count(flag) == 0) continue;
+        const auto value = wholeNumber(values[flag]);
+        if (!value || *value < low || *value > high) {
+            return {std::nullopt, std::string(flag) + " " + values[flag] + ": expected " + std::to_string(low) +
+                                      " to " + std::to_string(high)};
         }
-        options.maxConnections = static_cast<size_t>(*connections);
+        *target = static_cast<size_t>(*value);
+    }
+    if (values.count("--game-ticket-lifetime") != 0) {
+        const auto seconds = wholeNumber(values["--game-ticket-lifetime"]);
+        if (!seconds || *seconds < 1 || *seconds > kMaxTicketLifetimeSeconds) {
+            return {std::nullopt, "--game-ticket-lifetime " + values["--game-ticket-lifetime"] + ": expected 1 to " +
+                                      std::to_string(kMaxTicketLifetimeSeconds) + " seconds"};
+        }
+        options.gameTicketLifetimeSeconds = static_cast<int>(*seconds);
     }
     if (values.count("--log-level") != 0) {
         const auto level = RequestLog::parseLevel(values["--log-level"]);
@@ -221,6 +277,7 @@ ParsedOptions ServerOptions::parse(const std::vector<std::string>& args, const E
     options.dataDir = values.count("--data-dir") != 0 ? values["--data-dir"] : defaultDataDir(environment);
     options.contentDir = values.count("--content") != 0 ? values["--content"] : builtInContent;
     if (values.count("--game-resources") != 0) options.gameResources = values["--game-resources"];
+    if (values.count("--replay-checker") != 0) options.replayChecker = values["--replay-checker"];
     std::string error;
     const std::string url =
         values.count("--db") != 0 ? values["--db"] : "sqlite:" + options.dataDir + "/vonaro.sqlite3";

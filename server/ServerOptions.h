@@ -17,11 +17,20 @@
 //                                                are answered 503 and closed
 //   --game-resources DIR VONARO_SERVER_GAME_RESOURCES  default the game's Resources of the build
 //                                                (the play screen's pictures, for replay checks)
-//   --require-replay     grades without a replay are refused (default: accepted)
 //   --log-level L        VONARO_SERVER_LOG_LEVEL  default requests: off, errors (status 500 and
 //                                                over), refusals (400 and over) or requests (all)
 //   --log-sample N       VONARO_SERVER_LOG_SAMPLE default 1: at level requests, one in N of the
 //                                                answers under 400 is written
+//   --game-ticket-lifetime S  VONARO_SERVER_GAME_TICKET_LIFETIME  default 3600: an unused game
+//                                                ticket expires S seconds after it was issued
+//   --game-tickets-per-player N  VONARO_SERVER_GAME_TICKETS_PER_PLAYER  default 8 open tickets
+//   --replay-checkers N  VONARO_SERVER_REPLAY_CHECKERS  default the cores this process may use:
+//                                                replay checker processes
+//   --replay-queue N     VONARO_SERVER_REPLAY_QUEUE     default 4: grades waiting for a checker;
+//                                                more are answered 503 with Retry-After
+//   --no-require-replay  grades without a replay and a game ticket are saved (a private server);
+//                        by default they are refused (--require-replay, the default, is accepted)
+//   --allow-autoplay     the built-in player's replays are ranked (default: refused)
 //   --host-key HEX       VONARO_SERVER_HOST_KEY  the host platform's Ed25519 public key (64 hex
 //                                                digits); none: first-come mode
 //   --assertion-max-age S  VONARO_SERVER_ASSERTION_MAX_AGE  default 300: older host assertions
@@ -29,6 +38,8 @@
 //   --address-registrations N, --player-registrations N, --address-writes N, --player-writes N
 //                        (VONARO_SERVER_ADDRESS_REGISTRATIONS, ...) rate limits per minute
 //                        (0: none); defaults in IdentitySettings and docs/limits.md
+//   --metrics-listen HOST:PORT  VONARO_SERVER_METRICS_LISTEN  default off: GET /metrics there
+//   --help, --version    print the usage or the version and exit
 
 #include <functional>
 #include <optional>
@@ -54,11 +65,20 @@ struct ServerOptions {
     int idleTimeoutMs = 5000;
     size_t maxConnections = 4096;
     std::string gameResources;  // empty: the build's
-    bool requireReplay = false;
+    std::string replayChecker;  // the checker program; empty: vonaro-replay-checker beside the server
+    bool requireReplay = true;
+    bool allowAutoplay = false;
+    int gameTicketLifetimeSeconds = 3600;
+    size_t gameTicketsPerPlayer = 8;
+    size_t replayCheckers = 0;  // 0: the cores this process may use
+    size_t replayQueue = 4;
     LogLevel logLevel = LogLevel::Requests;
     unsigned logSample = 1;
     IdentitySettings identity;
+    std::string metricsHost;  // empty: no metrics address
+    int metricsPort = 0;
     bool help = false;
+    bool version = false;
 
     using Environment = std::function<std::optional<std::string>(const char* name)>;
 

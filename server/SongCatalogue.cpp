@@ -12,8 +12,6 @@
 namespace vonaro::server {
 namespace {
 
-constexpr const char* kCatalogueFiles[] = {"songs.txt", "server_songs.txt"};
-constexpr size_t kSongFields = 12;
 
 std::vector<std::string> split(const std::string& text, char separator) {
     std::vector<std::string> parts;
@@ -81,19 +79,30 @@ int64_t SongCatalogue::noteCeiling(const std::string& dataText) {
     return ceiling;
 }
 
+std::optional<std::vector<SongCatalogue::Row>> SongCatalogue::readRows(const std::string& path,
+                                                                      std::string& error) {
+    std::vector<Row> rows;
+    const auto text = readFile(path);
+    if (!text || trimmed(*text).empty()) return rows;
+    for (const std::string& record : split(trimmed(*text), '#')) {
+        Row fields = split(record, '|');
+        if (fields.size() != kSongFields) {
+            error = path + ": a song row has " + std::to_string(fields.size()) + " fields, not 12";
+            return std::nullopt;
+        }
+        rows.push_back(std::move(fields));
+    }
+    return rows;
+}
+
 std::optional<SongCatalogue> SongCatalogue::load(const std::string& folder, std::string& error) {
     SongCatalogue catalogue;
     catalogue.folder_ = folder;
-    for (const char* name : kCatalogueFiles) {
+    for (const char* name : {kPackagedFile, kServerFile}) {
         const std::string path = folder + "/" + name;
-        const auto text = readFile(path);
-        if (!text) continue;
-        for (const std::string& record : split(trimmed(*text), '#')) {
-            std::vector<std::string> fields = split(record, '|');
-            if (fields.size() != kSongFields) {
-                error = path + ": a song row has " + std::to_string(fields.size()) + " fields, not 12";
-                return std::nullopt;
-            }
+        const auto rows = readRows(path, error);
+        if (!rows) return std::nullopt;
+        for (const Row& fields : *rows) {
             Song song{fields[0], fields[1], fields[2], fields[3], fields[4], fields[11], 0};
             if (song.id.empty() || catalogue.find(song.id) != nullptr) {
                 error = path + ": song id \"" + song.id + "\" is empty or given twice";

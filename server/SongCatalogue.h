@@ -23,6 +23,18 @@ struct Song {
 
 class SongCatalogue {
 public:
+    // The catalogue files of a content folder, in the order they are read: the packaged
+    // songs' rows, then the server's own (the ones `vonaro-server songs` edits).
+    static constexpr const char* kPackagedFile = "songs.txt";
+    static constexpr const char* kServerFile = "server_songs.txt";
+    // A row: id|title|music file|data file|subtitle|best score|best combo|fewest misses|
+    // grade medal|combo medal|hit medal|kind, rows joined by "#".
+    static constexpr size_t kSongFields = 12;
+    using Row = std::vector<std::string>;
+
+    // The rows of the catalogue file at `path` (none when it does not exist); nullopt with
+    // `error` set when a row does not have kSongFields fields.
+    static std::optional<std::vector<Row>> readRows(const std::string& path, std::string& error);
     // Reads the catalogue files of `folder`; nullopt with `error` set when a row or a file
     // is missing or malformed.
     static std::optional<SongCatalogue> load(const std::string& folder, std::string& error);

@@ -40,6 +40,9 @@ constexpr const char* kTopTotal =
     "SELECT id, nickname, total_score FROM players WHERE games > 0 "
     "ORDER BY total_score DESC, id ASC LIMIT ?1";
 constexpr const char* kCountAbove = "SELECT COUNT(*) FROM grades WHERE song_id = ?1 AND best_score > ?2";
+constexpr const char* kSongTop =
+    "SELECT players.id, players.nickname, grades.best_score FROM grades JOIN players ON players.id = grades.player_id "
+    "WHERE grades.song_id = ?1 ORDER BY grades.best_score DESC, players.id ASC LIMIT ?2";
 constexpr const char* kAddGame =
     "UPDATE players SET total_score = total_score + ?2, "
     "today_score = CASE WHEN today_day = ?3 THEN today_score + ?2 ELSE ?2 END, "
@@ -281,6 +284,15 @@ int64_t SqliteStorage::songRank(const std::string& songId, int64_t score) {
     select.bind(1, songId).bind(2, score);
     if (!select.step()) (*connection).fail(kCountAbove);
     return select.integer(0) + 1;
+}
+
+std::vector<RankEntry> SqliteStorage::songTop(const std::string& songId, size_t limit) {
+    ReaderLease connection(*this);
+    auto select = (*connection).query(kSongTop);
+    select.bind(1, songId).bind(2, static_cast<int64_t>(limit));
+    std::vector<RankEntry> found;
+    while (select.step()) found.push_back({select.integer(0), select.text(1), select.integer(2)});
+    return found;
 }
 
 bool SqliteStorage::saveGrade(int64_t playerId, const Grade& grade, int64_t day) {

@@ -130,6 +130,9 @@ public:
     virtual std::vector<RankEntry> top(Board board, int64_t day, size_t limit) = 0;
     // 1 + the number of players whose best score on the song is above `score`.
     virtual int64_t songRank(const std::string& songId, int64_t score) = 0;
+    // The best `limit` players of a song by their best score on it, equal scores in order of
+    // game id (the song's board on the web pages).
+    virtual std::vector<RankEntry> songTop(const std::string& songId, size_t limit) = 0;
     // Keeps the best of each field for (player, song) and adds the score to the player's
     // total and today score, in one transaction. False when the player does not exist. A
     // grade with a replay replaces the kept replay of (player, song) when its score is

@@ -2,6 +2,7 @@
 // output once it accepts connections, one line per request on standard error, and stops
 // cleanly on SIGINT or SIGTERM.
 
+#include <sched.h>
 #include <signal.h>
 #include <sys/resource.h>
 
@@ -19,8 +20,11 @@
 #include "ResourceHandler.h"
 #include "ServerOptions.h"
 #include "SongCatalogue.h"
+#include "SongCommands.h"
 #include "PostgresStorage.h"
 #include "SqliteStorage.h"
+#include "VonaroVersion.h"
+#include "TicketBook.h"
 #include "engine/backends/ImageCodecs.h"
 #include "engine/backends/TtfTextRasteriser.h"
 
@@ -63,9 +67,14 @@ size_t connectionsThatFit(const ServerOptions& options) {
     return available;
 }
 
-HttpServer::Settings transportSettings(const ServerOptions& options) {
+// Grades being checked or waiting for a checker hold a request thread each, and a
+// connection is served by the threads of its own set: every set has that many threads more
+// than kThreadsPerSet, so reads find a thread even when every check is in their set.
+HttpServer::Settings transportSettings(const ServerOptions& options, size_t checksInFlight) {
     HttpServer::Settings settings;
-    settings.threads = options.threads;
+    const size_t sets = (options.threads + HttpServer::kThreadsPerSet - 1) / HttpServer::kThreadsPerSet;
+    settings.threadsPerSet = HttpServer::kThreadsPerSet + checksInFlight;
+    settings.threads = sets * settings.threadsPerSet;
     settings.maxConnections = connectionsThatFit(options);
     settings.requestTimeout = std::chrono::milliseconds(options.requestTimeoutMs);
     settings.writeTimeout = settings.requestTimeout;
@@ -90,6 +99,32 @@ std::string builtInContent() { return besideOrBuilt("share/vonaro-server/content
 
 // The game's resources, which the replay checks play with.
 std::string builtInGameResources() { return besideOrBuilt("share/vonaro", VONARO_GAME_RESOURCES_DIR); }
+
+// The replay checker that comes with this server: beside its executable.
+std::string checkerExecutable() {
+    std::error_code failed;
+    const std::filesystem::path executable = std::filesystem::read_symlink("/proc/self/exe", failed);
+    return (executable.parent_path() / "vonaro-replay-checker").string();
+}
+
+size_t usableCores() {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) != 0) return std::max(1u, std::thread::hardware_concurrency());
+    return static_cast<size_t>(std::max(1, CPU_COUNT(&set)));
+}
+
+ReplaySimulator::Settings replaySettings(const ServerOptions& options) {
+    ReplaySimulator::Settings settings;
+    settings.allowAutoplay = options.allowAutoplay;
+    settings.pool.executable = options.replayChecker.empty() ? checkerExecutable() : options.replayChecker;
+    settings.pool.args = {"--songs", options.contentDir, "--game-resources",
+                          options.gameResources.empty() ? builtInGameResources() : options.gameResources,
+                          "--work-dir", options.dataDir + "/replay-check"};
+    settings.pool.checkers = options.replayCheckers > 0 ? options.replayCheckers : usableCores();
+    settings.pool.maxWaiting = options.replayQueue;
+    return settings;
+}
 
 // Blocks SIGINT and SIGTERM in every thread and stops the server from one waiting thread.
 std::thread stopOnSignal(GameServer& server) {
@@ -132,15 +167,36 @@ int serve(const ServerOptions& options) {
     }
     ApiHandler api(*storage, *catalogue, &ApiHandler::localDay);
     api.guardIdentities(options.identity);
-    ReplaySimulator replays(*catalogue,
-                            options.gameResources.empty() ? builtInGameResources() : options.gameResources,
-                            options.dataDir + "/replay-check");
-    api.checkReplays(replays, options.requireReplay);
-    GameServer server(api, *resources, *storage, transportSettings(options), {options.logLevel, options.logSample});
+    const ReplaySimulator::Settings checks = replaySettings(options);
+    std::unique_ptr<ReplaySimulator> replays;
+    try {
+        replays = std::make_unique<ReplaySimulator>(*catalogue, checks);
+    } catch (const std::runtime_error& e) {
+        return fail(e.what());
+    }
+    TicketBook tickets({std::chrono::seconds(options.gameTicketLifetimeSeconds), options.gameTicketsPerPlayer});
+    api.checkReplays(*replays, tickets, options.requireReplay);
+    std::fprintf(stderr, "vonaro-server: %zu replay checkers; %s%s\n", checks.pool.checkers,
+                 options.requireReplay ? "only grades with their replay and game ticket are saved"
+                                       : "grades without a replay are saved too (--no-require-replay)",
+                 options.allowAutoplay ? "; the built-in player's replays are ranked (--allow-autoplay)" : "");
+    Metrics metrics;
+    replays->reportTo(metrics);
+    const WebPages pages(*storage, *catalogue, &ApiHandler::localDay);
+    GameServer server(api, *resources, *storage, transportSettings(options, checks.pool.checkers + checks.pool.maxWaiting),
+                      {options.logLevel, options.logSample}, metrics, pages);
     const int port = server.bind(options.host, options.port);
     if (port < 0) {
         return fail("cannot listen on " + options.host + ":" + std::to_string(options.port) +
                     " (address in use or not available)");
+    }
+    if (!options.metricsHost.empty()) {
+        const int metricsPort = server.bindMetrics(options.metricsHost, options.metricsPort);
+        if (metricsPort < 0) {
+            return fail("cannot listen on " + options.metricsHost + ":" + std::to_string(options.metricsPort) +
+                        " for metrics (address in use or not available)");
+        }
+        std::printf("vonaro-server: metrics on %s:%d\n", options.metricsHost.c_str(), metricsPort);
     }
     if (databaseLock) databaseLock->describe("listening on " + options.host + ":" + std::to_string(port));
     std::thread signalThread = stopOnSignal(server);
@@ -168,6 +224,7 @@ int main(int argc, char** argv) {
     engine::installTtfText();
     const std::vector<std::string> args(argv + 1, argv + argc);
     if (DatabaseCommands::isCommand(args)) return DatabaseCommands::run(args, environment, builtInContent());
+    if (SongCommands::isCommand(args)) return SongCommands::run(args, environment, builtInContent());
     const auto parsed = ServerOptions::parse(args, environment, builtInContent());
     if (!parsed.options) {
         std::fprintf(stderr, "vonaro-server: %s\n%s", parsed.error.c_str(), ServerOptions::usage().c_str());
@@ -175,6 +232,10 @@ int main(int argc, char** argv) {
     }
     if (parsed.options->help) {
         std::fputs(ServerOptions::usage().c_str(), stdout);
+        return 0;
+    }
+    if (parsed.options->version) {
+        std::printf("vonaro-server %s\n", vonaro::kVersion);
         return 0;
     }
     return serve(*parsed.options);

@@ -4,6 +4,7 @@
 
 #include "app/GlobalData.h"
 #include "engine/base/Log.h"
+#include "net/AnswerRanges.h"
 #include "net/HttpApi.h"
 #include "net/MyHttpUtils.h"
 #include "net/UserInfo.h"
@@ -17,7 +18,8 @@ constexpr const char* kOtherRow = "0";
 
 // Columns the screens read from each table: message text at 1; the user row to the total
 // score at 8; rank rows to the own-row flag at 4; song rows to the kind at 11; friend rows to
-// the second number at 5; friend song rows to the rank at 2; a best replay row to the replay at 1.
+// the second number at 5; friend song rows to the rank at 2; a best replay row to the replay at 1;
+// a game ticket row to its seed at 1.
 constexpr size_t kMessageColumns = 2;
 constexpr size_t kUserIdColumns = 1;
 constexpr size_t kUserColumns = 9;
@@ -26,6 +28,7 @@ constexpr size_t kSongColumns = 12;
 constexpr size_t kFriendColumns = 6;
 constexpr size_t kFriendSongColumns = 3;
 constexpr size_t kBestReplayColumns = 2;
+constexpr size_t kGameTicketColumns = 2;
 
 bool is(int api, HttpApi call) { return api == static_cast<int>(call); }
 
@@ -58,6 +61,7 @@ size_t AnswerParser::columnCount(int api) {
         case HttpApi::RecommandList: return kFriendColumns;
         case HttpApi::FriendInfo: return kFriendSongColumns;
         case HttpApi::BestReplay: return kBestReplayColumns;
+        case HttpApi::GameTicket: return kGameTicketColumns;
         default: return 0;
     }
 }
@@ -74,6 +78,7 @@ StringTable* AnswerParser::tableFor(int api) {
         case HttpApi::RecommandList: return &MyHttpUtils::friendRecommandDatas;
         case HttpApi::FriendInfo: return &MyHttpUtils::userSongDatas;
         case HttpApi::BestReplay: return &MyHttpUtils::bestReplayDatas;
+        case HttpApi::GameTicket: return &MyHttpUtils::gameTicketDatas;
         default: return nullptr;
     }
 }
@@ -102,15 +107,28 @@ bool AnswerParser::parse(int api, const std::vector<char>& body) {
 
     StringTable* table = tableFor(api);
     if (!table) return true;
+    StringTable incoming;
     if (is(api, HttpApi::UserId)) {
         // The game id, and behind it the player's key when this registration issued one.
-        table->push_back(MyHttpUtils::split(text, kFieldSeparator));
+        incoming.push_back(MyHttpUtils::split(text, kFieldSeparator));
     } else if (is(api, HttpApi::TodayRank) || is(api, HttpApi::TotalRank)) {
-        appendRankRows(*table, text);
+        incoming = rankRows(text);
     } else if (is(api, HttpApi::FriendList) && text.empty()) {
         // No friend plays: the list keeps what it has.
     } else {
-        for (auto& row : rows(text, columnCount(api))) table->push_back(std::move(row));
+        incoming = rows(text, columnCount(api));
+    }
+    if (!numbersInRange(api, incoming)) return false;
+    for (auto& row : incoming) table->push_back(std::move(row));
+    return true;
+}
+
+bool AnswerParser::numbersInRange(int api, const StringTable& incoming) {
+    for (size_t i = 0; i < incoming.size(); ++i) {
+        if (const auto violation = AnswerRanges::violation(api, incoming[i])) {
+            engine::log("answer to api %d refused: record %zu: %s", api, i, violation->c_str());
+            return false;
+        }
     }
     return true;
 }
@@ -126,7 +144,8 @@ void AnswerParser::cutProbeText(std::string& text) {
     if (at != std::string::npos) text.erase(at, probe.size());
 }
 
-void AnswerParser::appendRankRows(StringTable& table, const std::string& text) {
+StringTable AnswerParser::rankRows(const std::string& text) {
+    StringTable table;
     const StringTable& user = UserInfo::userInfo;
     const bool haveUser = !user.empty() && !user.front().empty();
     for (auto& row : rows(text, kRankDataColumns)) {
@@ -134,4 +153,5 @@ void AnswerParser::appendRankRows(StringTable& table, const std::string& text) {
         row.emplace_back(own ? kOwnRow : kOtherRow);
         table.push_back(std::move(row));
     }
+    return table;
 }

@@ -9,7 +9,8 @@
 // columns screens read from that table (columnCount), so no screen ever indexes past a row.
 // Limits: an answer over kMaxAnswerBytes, or with more than kMaxAnswerRows records, is
 // refused whole (logged, no table changed), so an answer costs memory in proportion to what
-// a real one needs.
+// a real one needs. Numbers: a field that screens show or compute with and that is outside
+// its range (AnswerRanges) makes the whole answer a failure too (logged, no table changed).
 
 #include <cstddef>
 #include <string>
@@ -32,7 +33,7 @@ public:
 
     // Parses the answer `body` to call `api` into its table (see the class comment). An api
     // without a parse step changes nothing. False (logged, nothing changed) for an answer
-    // over a limit.
+    // over a limit or with a number out of its range.
     static bool parse(int api, const std::vector<char>& body);
 
     // The body less its first three bytes ("" when it has no more).
@@ -46,6 +47,8 @@ private:
     static bool withinLimits(int api, const std::string& text, size_t bodyBytes);
     static void learnProbeText(const std::string& text);
     static void cutProbeText(std::string& text);
-    static void appendRankRows(StringTable& table, const std::string& text);
+    static StringTable rankRows(const std::string& text);
+    // False (logged) when a row holds a number outside its range (AnswerRanges).
+    static bool numbersInRange(int api, const StringTable& incoming);
     static StringTable* tableFor(int api);
 };

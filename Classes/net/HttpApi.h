@@ -16,4 +16,5 @@ enum class HttpApi : int {
     FriendInfo = 18,    // one friend's song results
     SaveGrade = 20,     // save a game's grade; nothing is parsed
     BestReplay = 21,    // the replay of a player's best game on a song
+    GameTicket = 22,    // a ranked game's ticket: its id and note placement seed
 };

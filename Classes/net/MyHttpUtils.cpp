@@ -21,6 +21,7 @@ StringTable MyHttpUtils::friendListDatas;
 StringTable MyHttpUtils::friendRecommandDatas;
 StringTable MyHttpUtils::userSongDatas;
 StringTable MyHttpUtils::bestReplayDatas;
+StringTable MyHttpUtils::gameTicketDatas;
 StringTable MyHttpUtils::friendInfoDatas;
 
 namespace {
@@ -58,6 +59,8 @@ engine::RefPtr<engine::HttpRequest> MyHttpUtils::makeRequest() {
     });
     request->setRequestData(bean->text.data(), bean->text.size());
     request->setTag(std::to_string(static_cast<int>(bean->api)));
+    // The answer limit applies while the body arrives: a longer answer stops at the bound.
+    request->setMaxAnswerBytes(AnswerParser::kMaxAnswerBytes);
     return request;
 }
 

@@ -54,6 +54,7 @@ public:
     static StringTable friendRecommandDatas;  // api 8: recommended players
     static StringTable userSongDatas;         // api 18: one friend's song results
     static StringTable bestReplayDatas;       // api 21: score and replay (ReplayText) of a best game
+    static StringTable gameTicketDatas;       // api 22: a game ticket's id and seed (GameTicket)
     static StringTable friendInfoDatas;       // assembled by the friend list screen, never parsed
 
 

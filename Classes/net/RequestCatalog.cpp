@@ -67,6 +67,10 @@ void RequestCatalog::prepareBestReplay(const std::string& uid, const std::string
     prepare(HttpApi::BestReplay, FormText("HTTP_GET_BEST_REPLAY").field("uid", uid).field("song_id", songId));
 }
 
+void RequestCatalog::prepareGameTicket(const std::string& uid, const std::string& songId) {
+    prepareOwn(HttpApi::GameTicket, FormText("HTTP_GET_GAME_TICKET").field("uid", uid).field("song_id", songId));
+}
+
 void RequestCatalog::prepareSaveGrade(const Grade& grade) {
     FormText form("HTTP_SAVE_GAME_GRADE");
     form.field("uid", grade.uid)
@@ -78,5 +82,6 @@ void RequestCatalog::prepareSaveGrade(const Grade& grade) {
         .field("medal_combo", grade.medalCombo)
         .field("medal_hit", grade.medalHit);
     if (!grade.replay.empty()) form.field("replay", grade.replay);
+    if (!grade.ticket.empty()) form.field("ticket", grade.ticket);
     prepareOwn(HttpApi::SaveGrade, form);
 }

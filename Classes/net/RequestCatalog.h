@@ -46,8 +46,11 @@ public:
         long long medalCombo = 0;
         long long medalHit = 0;
         std::string replay;  // the game's replay as ReplayText; sent only when not empty
+        std::string ticket;  // the id of the game's ticket (api 22); sent only when not empty
     };
     static void prepareSaveGrade(const Grade& grade);
     // api 21, the replay of the best game of player `uid` on song `songId`.
     static void prepareBestReplay(const std::string& uid, const std::string& songId);
+    // api 22, a ticket for a ranked game of player `uid` on song `songId`.
+    static void prepareGameTicket(const std::string& uid, const std::string& songId);
 };

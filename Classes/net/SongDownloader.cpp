@@ -1,6 +1,7 @@
 #include "net/SongDownloader.h"
 
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 
 #include <algorithm>
 #include <atomic>
@@ -28,6 +29,8 @@ struct SongDownloader::Download {
     std::string cacheDir;
     double connectTimeout = 0.0;
     double readTimeout = 0.0;
+    double deadline = 0.0;
+    std::int64_t ceiling = 0;
     std::uint64_t ticket = 0;
     // False while a stop request set before this download started is still standing.
     bool followsCancel = true;
@@ -67,6 +70,7 @@ struct RunningThreads {
     std::condition_variable changed;
     int count = 0;
     int awaitingScreen = 0;  // of them, waiting for the screen to take a stop report
+    int sizeChecks = 0;      // of them, size checks
 };
 
 // Never destroyed: a detached thread that has just ended may still be leaving threadEnded()
@@ -105,6 +109,20 @@ bool makeFolder(const std::string& folder) {
     return false;
 }
 
+// Bytes free for this process on the disk of `folder`; -1 when it cannot be had.
+std::int64_t freeBytes(const std::string& folder) {
+    struct statvfs info {};
+    if (::statvfs(folder.c_str(), &info) != 0) return -1;
+    return static_cast<std::int64_t>(info.f_bavail) * static_cast<std::int64_t>(info.f_frsize);
+}
+
+// A length from the header-only request as bytes; -1 for none (or one past int64).
+std::int64_t announcedBytes(double remote) {
+    constexpr double kLargest = 9.0e18;
+    if (remote < 0 || remote > kLargest) return -1;
+    return static_cast<std::int64_t>(remote);
+}
+
 void endWithoutTransfer(int result) {
     NetDatas::retValue = result;
     NetDatas::currState = NetDatas::kDownloadEnded;
@@ -129,7 +147,48 @@ double SongDownloader::remoteSize(const std::string& name) {
     if (!engine::FileUtils::isSafeFileName(name)) return -1.0;
     const engine::Settings& settings = engine::Settings::instance();
     return engine::CurlDownload::contentLength(resourceUrl(name), settings.httpConnectTimeout(),
-                                               settings.httpReadTimeout());
+                                               settings.httpReadTimeout(), settings.httpDeadline());
+}
+
+std::shared_ptr<const SongDownloader::SizeCheck> SongDownloader::checkSizes(const std::vector<std::string>& names) {
+    auto check = std::make_shared<SizeCheck>();
+    check->names = names;
+    std::vector<std::string> paths;
+    std::vector<std::string> urls;
+    for (const std::string& name : names) {
+        const bool safe = engine::FileUtils::isSafeFileName(name);
+        paths.push_back(safe ? localPath(name) : std::string());
+        urls.push_back(safe ? resourceUrl(name) : std::string());
+    }
+    const engine::Settings& settings = engine::Settings::instance();
+    const double connect = settings.httpConnectTimeout();
+    const double read = settings.httpReadTimeout();
+    const double deadline = settings.httpDeadline();
+    {
+        std::lock_guard<std::mutex> lock(runningThreads().mutex);
+        ++runningThreads().count;
+        ++runningThreads().sizeChecks;
+    }
+    const auto measure = [check, paths, urls, connect, read, deadline] {
+        for (std::size_t i = 0; i < paths.size(); ++i) {
+            const bool safe = !paths[i].empty();
+            check->local.push_back(safe ? sizeOnDisk(paths[i]) : 0);
+            check->remote.push_back(safe ? engine::CurlDownload::contentLength(urls[i], connect, read, deadline) : -1.0);
+        }
+        check->done = true;
+        {
+            std::lock_guard<std::mutex> lock(runningThreads().mutex);
+            --runningThreads().sizeChecks;
+        }
+        threadEnded();
+    };
+    try {
+        std::thread(measure).detach();
+    } catch (const std::system_error& error) {
+        engine::log("SongDownloader: no thread for the size check: %s", error.what());
+        measure();
+    }
+    return check;
 }
 
 void SongDownloader::startDownload(const std::string& name) {
@@ -147,6 +206,8 @@ void SongDownloader::startDownload(const std::string& name) {
     download.cacheDir = settings.cacheDir();
     download.connectTimeout = settings.httpConnectTimeout();
     download.readTimeout = settings.httpReadTimeout();
+    download.deadline = settings.httpDeadline();
+    download.ceiling = settings.downloadCeiling();
     {
         std::lock_guard<std::mutex> report(endReport());
         download.ticket = ++latestTicket;
@@ -201,17 +262,20 @@ int SongDownloader::transfer(Download& download) {
     makeFolder(download.cacheDir);
     const std::int64_t local = sizeOnDisk(download.path);
     download.remote = engine::CurlDownload::contentLength(download.url, download.connectTimeout,
-                                                          download.readTimeout);
+                                                          download.readTimeout, download.deadline);
     if (download.remote > 0 && static_cast<double>(local) == download.remote) {
         engine::log("SongDownloader: %s is complete (%lld bytes)", download.name.c_str(),
                     static_cast<long long>(local));
         return engine::CurlDownload::kOk;
     }
     download.localAtStart = local;
+    const std::int64_t allowed = allowedBytes(download);
+    if (!enoughSpace(download, allowed)) return kNoSpace;
 
     engine::CurlDownload::Options options;
     options.url = download.url;
     options.resumeFrom = local;
+    options.maxBytes = allowed;
     options.connectTimeoutSeconds = download.connectTimeout;
     options.readTimeoutSeconds = download.readTimeout;
     options.write = &SongDownloader::writeCallback;
@@ -223,6 +287,12 @@ int SongDownloader::transfer(Download& download) {
 
     const bool written = closeFile(download);
     if (download.openFailed) return kNoFile;
+    if (result.code == engine::CurlDownload::kTooLarge) {
+        engine::log("SongDownloader: %s passed its %lld allowed bytes; %s removed", download.name.c_str(),
+                    static_cast<long long>(allowed), download.path.c_str());
+        std::remove(download.path.c_str());
+        return result.code;
+    }
     if (!written && result.code == engine::CurlDownload::kOk) {
         engine::log("SongDownloader: %s could not be written out", download.path.c_str());
         return kNoFile;
@@ -232,6 +302,23 @@ int SongDownloader::transfer(Download& download) {
                     result.error.c_str());
     }
     return result.code;
+}
+
+std::int64_t SongDownloader::allowedBytes(const Download& download) {
+    const std::int64_t announced = announcedBytes(download.remote);
+    const std::int64_t whole = announced >= 0 ? announced : download.ceiling;
+    return std::max<std::int64_t>(0, whole - download.localAtStart);
+}
+
+bool SongDownloader::enoughSpace(const Download& download, std::int64_t allowed) {
+    const std::int64_t free = freeBytes(download.cacheDir);
+    if (free < 0) return true;  // unknown: the write itself reports a full disk
+    const std::int64_t announced = announcedBytes(download.remote) >= 0 ? allowed : 0;
+    if (announced <= free - kFreeSpaceMarginBytes) return true;
+    engine::log("SongDownloader: %s needs %lld bytes and a margin of %lld, the cache's disk has %lld free",
+                download.name.c_str(), static_cast<long long>(announced),
+                static_cast<long long>(kFreeSpaceMarginBytes), static_cast<long long>(free));
+    return false;
 }
 
 std::size_t SongDownloader::writeCallback(void* data, std::size_t size, std::size_t count, void* target) {
@@ -277,6 +364,12 @@ int SongDownloader::progressCallback(void* target, double downloadTotal, double 
     const double ratio = (static_cast<double>(download->localAtStart) + downloadNow) / download->remote;
     bean->percent = static_cast<int>(std::clamp(ratio * kFullPercent, 0.0, static_cast<double>(kFullPercent)));
     return 0;
+}
+
+bool SongDownloader::waitForSizeChecks(std::chrono::milliseconds limit) {
+    RunningThreads& running = runningThreads();
+    std::unique_lock<std::mutex> lock(running.mutex);
+    return running.changed.wait_for(lock, limit, [&] { return running.sizeChecks == 0; });
 }
 
 bool SongDownloader::waitUntilIdle(std::chrono::milliseconds limit) {

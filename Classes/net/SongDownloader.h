@@ -12,11 +12,20 @@
 // stopped transfer's end report and cleared the request (a few seconds at most), so neither
 // its bytes nor its result overwrite what the stopped one left. Only the latest started
 // download writes percent and currState.
+//
+// Bounds: a transfer never writes more than the length the server announced (or, without
+// one, the settings' download ceiling); the byte past it fails the transfer (libcurl's
+// kTooLarge) and the cache file, whose content cannot be trusted, is removed. Before the
+// transfer the free space of the cache's disk is checked against the announced length
+// (kNoSpace when it lacks).
 
+#include <atomic>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <vector>
 
 class SongDownloader {
 public:
@@ -28,6 +37,11 @@ public:
     static constexpr int kRefusedName = 3;
     // retValue of a download whose cache file cannot be opened for appending.
     static constexpr int kNoFile = 23;
+    // retValue of a download refused before its transfer because the cache's disk has less
+    // free space than the announced length plus kFreeSpaceMarginBytes. Beyond libcurl's codes.
+    static constexpr int kNoSpace = 1000;
+    // Free space the disk keeps beside a download, for the rest of the system.
+    static constexpr std::int64_t kFreeSpaceMarginBytes = std::int64_t{16} << 20;
 
     // Cache folder (from the settings) + name.
     static std::string localPath(const std::string& name);
@@ -37,9 +51,22 @@ public:
     // Size in bytes of the cached file, 0 when it is absent or the name is refused.
     static std::int64_t localSize(const std::string& name);
     // The length the resource server reports for the file (a synchronous header-only request,
-    // bounded by the HTTP time-outs of the settings); -1 when it gives none or the request
+    // bounded by the HTTP time-outs and deadline of the settings); -1 when it gives none or the request
     // fails. Render thread (it reads the settings).
     static double remoteSize(const std::string& name);
+
+    // The sizes of files in the cache and on the server, found by a thread of its own: its
+    // header-only requests never hold the render thread (a server that does not answer holds
+    // it up to the HTTP deadline). `done` turns true once every size is in; the thread
+    // counts among the download threads (waitUntilIdle and waitUntilSettled wait for it).
+    struct SizeCheck {
+        std::vector<std::string> names;
+        std::vector<std::int64_t> local;  // as localSize
+        std::vector<double> remote;       // as remoteSize
+        std::atomic<bool> done{false};
+    };
+    // Starts the check of `names`; returns at once. Render thread (it reads the settings).
+    static std::shared_ptr<const SizeCheck> checkSizes(const std::vector<std::string>& names);
 
     // Copies the name into DownloadBean and starts the background download; returns at once.
     // The caller has set NetDatas::currState to -1; it is set again, with percent 0, at the
@@ -58,6 +85,9 @@ public:
     static int progressCallback(void* target, double downloadTotal, double downloadNow, double uploadTotal,
                                 double uploadNow);
 
+    // Waits until every size check has its sizes, at most `limit`; true when they all do. For
+    // hosts that run fixed frames: each check ends before the next frame, as an answer does.
+    static bool waitForSizeChecks(std::chrono::milliseconds limit);
     // Waits until no download thread runs, at most `limit`; true when none does.
     static bool waitUntilIdle(std::chrono::milliseconds limit);
     // Waits until no download thread can go on without a frame, at most `limit`: every one
@@ -73,6 +103,10 @@ private:
     // For a download started while a stop request stood: waits until the screen has taken
     // the stopped transfer's end report (it clears the request then), at most a few seconds.
     static void awaitStopReport(Download& download);
+    // Bytes the transfer may bring: the announced length less what is on disk, or the
+    // settings' download ceiling less it when the server announces none.
+    static std::int64_t allowedBytes(const Download& download);
+    static bool enoughSpace(const Download& download, std::int64_t allowed);
     static bool openFile(Download& download);
     // Closes the file if it was opened; false when its last bytes could not be written.
     static bool closeFile(Download& download);

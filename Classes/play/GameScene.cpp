@@ -22,6 +22,7 @@
 #include "notes/SliderBubble.h"
 #include "notes/Spiner.h"
 #include "net/MyHttpUtils.h"
+#include "net/NetDatas.h"
 #include "net/RequestCatalog.h"
 #include "net/SongRow.h"
 #include "net/UserInfo.h"
@@ -46,6 +47,12 @@ bool GameScene::watching_ = false;
 Sha256::Digest GameScene::dataHash{};
 
 namespace {
+
+// The player's game server id, or an empty text before registration.
+std::string playerId() {
+    if (UserInfo::userInfo.empty() || UserInfo::userInfo[0].empty()) return {};
+    return UserInfo::userInfo[0][UserInfo::kGameIdColumn];
+}
 
 // Packaged songs' files live in this folder of the resources.
 constexpr const char* kPackagedFolder = "songs/";
@@ -101,6 +108,8 @@ GameScene::GameScene() = default;
 GameScene::~GameScene() = default;
 
 bool GameScene::init() {
+    // A ranked game restarted before its grade went plays its ticket's seed again.
+    if (ticket) Replay::setRandomGeneratorState(ticket->seed);
     // Taken before anything draws from the generator: placement does.
     const auto randomState = Replay::randomGeneratorState();
     if (!BaseLayer::init()) return false;
@@ -131,6 +140,35 @@ void GameScene::preloadStep(float) {
 void GameScene::onEnter() {
     BaseLayer::onEnter();
     observeTouches();
+    requestTicket();
+}
+
+void GameScene::requestTicket() {
+    const std::string uid = playerId();
+    if (uid.empty() || watching_ || GlobalData::useSDK != 0 || ticket || waitingForTicket || songData.empty()) return;
+    MyHttpUtils::gameTicketDatas.clear();
+    RequestCatalog::prepareGameTicket(uid, songData[0][SongRow::kId]);
+    sendRequest();
+    waitingForTicket = true;
+}
+
+void GameScene::takeTicket() {
+    waitingForTicket = false;
+    const auto answered = NetDatas::retValue == 0 && !MyHttpUtils::gameTicketDatas.empty()
+                              ? GameTicket::fromRow(MyHttpUtils::gameTicketDatas[0])
+                              : std::nullopt;
+    if (!answered) {
+        engine::log("GameScene: no game ticket from the server; the game is not ranked");
+        return;
+    }
+    // Exact: only while the generator is where the recording says it started.
+    if (Replay::randomGeneratorState() != recorder.randomState()) {
+        engine::log("GameScene: the game ticket came after the first note; the game is not ranked");
+        return;
+    }
+    Replay::setRandomGeneratorState(answered->seed);
+    recorder.setRandomState(answered->seed);
+    ticket = answered;
 }
 
 // Only while the screen is running, so no dispatcher ever holds a screen that is gone.
@@ -218,6 +256,7 @@ bool GameScene::buildFurniture() {
 void GameScene::countDown(float dt) {
     if (paused) return;
     if (countDownStep == PlayDisplay::kCountDownSteps) {
+        if (waitingForTicket) return;  // the first note waits for the ranked game's seed
         unschedule(&GameScene::countDown);
         // Whatever the count-down frames did not reach is made ready before the first note.
         unschedule(&GameScene::preloadStep);
@@ -475,15 +514,6 @@ int GameScene::getLevel(float value, int record) const {
 
 ResultRecord GameScene::computeResult() { return board.computeResult(spawner.getNoteIdCounter()); }
 
-namespace {
-
-// The player's game server id, or an empty text before registration.
-std::string playerId() {
-    if (UserInfo::userInfo.empty() || UserInfo::userInfo[0].empty()) return {};
-    return UserInfo::userInfo[0][UserInfo::kGameIdColumn];
-}
-
-}  // namespace
 
 void GameScene::showResult(bool win) {
     pauseAllowed = false;
@@ -531,6 +561,8 @@ RequestCatalog::Grade GameScene::gradeOf(const std::string& uid, const std::stri
 void GameScene::saveGrade(const ResultRecord& record, const Replay* replay) {
     const std::string songId = songData.empty() || songData[0].empty() ? std::string() : songData[0][SongRow::kId];
     RequestCatalog::Grade grade = gradeOf(playerId(), songId, record);
+    if (ticket) grade.ticket = ticket->id;
+    ticket.reset();  // spent by this grade
     if (replay) {
         std::string text = ReplayText::encode(replay->encode());
         // Too long for the server's field: the grade goes alone, as to a server without checks.
@@ -596,7 +628,10 @@ void GameScene::restartGame() {
     stopGame();
     unschedule(&GameScene::countDown);
     unschedule(&GameScene::gameOverCycle);
-    if (init()) return;
+    if (init()) {
+        requestTicket();
+        return;
+    }
     engine::log("GameScene: the song cannot be restarted, back to the song chooser");
     GameApp::ChangeScene(SceneId::kChooseSong, StringTable{});
 }
@@ -617,6 +652,10 @@ void GameScene::exitToChooseSong() {
 }
 
 void GameScene::refreshCallback() {
+    if (waitingForTicket) {
+        takeTicket();
+        return;
+    }
     if (!waitingForSongs) return;  // the grade's answer: nothing to do
     if (loading) loading->hide();
     waitingForSongs = false;

@@ -18,6 +18,7 @@
 #include "engine/base/Geometry.h"
 #include "engine/base/Ref.h"
 #include "engine/nodes/Scene.h"
+#include "net/GameTicket.h"
 #include "net/RequestCatalog.h"
 #include "notes/HitResult.h"
 #include "notes/LiveNoteSource.h"
@@ -189,6 +190,9 @@ public:
     [[nodiscard]] bool isPaused() const { return paused; }
     [[nodiscard]] bool isPauseAllowed() const { return pauseAllowed; }
     [[nodiscard]] bool isWaitingForSongs() const { return waitingForSongs; }
+    // The ticket of this ranked game, none while it is asked for and in an unranked game.
+    [[nodiscard]] const std::optional<GameTicket>& getTicket() const { return ticket; }
+    [[nodiscard]] bool isWaitingForTicket() const { return waitingForTicket; }
     [[nodiscard]] bool isPlaying() const;  // the play loop is scheduled
 
 private:
@@ -204,6 +208,12 @@ private:
     // The grade of a finished game for the player's game server id (api 20), with the
     // game's replay when there is one.
     void saveGrade(const ResultRecord& record, const Replay* replay);
+    // Ranked games: a game with a server asks it for a game ticket on entering (and on a
+    // restart after its grade went); the count-down waits for the answer. The ticket's seed
+    // becomes the generator's state when nothing has drawn from it yet, else the game stays
+    // unranked. Offline, watching or in the platform variant, no ticket is asked for.
+    void requestTicket();
+    void takeTicket();
     // The furniture (PlayDisplay), its fixed occupied rectangles and the placement bounds;
     // false when a picture is missing.
     bool buildFurniture();
@@ -244,6 +254,8 @@ private:
     bool pauseAllowed = true;
     bool resultShown = false;
     bool waitingForSongs = false;
+    bool waitingForTicket = false;
+    std::optional<GameTicket> ticket;  // held until the grade that spends it is sent
     // What pauseGame stopped, for resumeGame to start again.
     std::set<engine::ActionTarget*> pausedActions;
     std::set<engine::Ref*> pausedTimers;

@@ -25,6 +25,10 @@ public:
     // Stops recording and returns the replay, the frame in progress included.
     Replay finish();
     [[nodiscard]] bool isRecording() const { return recording_; }
+    // The random state the recording starts from, and replacing it (a ranked game's seed
+    // that arrived before anything drew from the generator).
+    [[nodiscard]] const std::array<uint16_t, 3>& randomState() const { return replay_.randomState; }
+    void setRandomState(const std::array<uint16_t, 3>& randomState) { replay_.randomState = randomState; }
 
 private:
     [[nodiscard]] bool tickedThisFrame() const;

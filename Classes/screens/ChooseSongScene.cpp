@@ -51,6 +51,7 @@ constexpr int kDownloadText = 6;
 constexpr int kFinishText = 7;
 constexpr int kRetryText = 14;
 constexpr int kStopText = 15;
+constexpr int kNoSpaceText = 48;
 
 constexpr const char* kValueCaptions[] = {"label_cs_max_score.png", "label_cs_max_combo.png",
                                           "label_cs_min_turnover.png"};
@@ -226,28 +227,47 @@ void ChooseSongScene::standoutItemCallback(int index) {
 
 void ChooseSongScene::songChooseCallback(int index) {
     if (index < 0 || static_cast<std::size_t>(index) >= songTable.size()) return;
+    // The sizes of the song chosen before are still being found: that choice stands.
+    if (sizeCheck) return;
     chosenRow = songTable[static_cast<std::size_t>(index)];
     if (field(chosenRow, SongRow::kKind) == SongRow::kPackagedKind) {
         play();
         return;
     }
-    const int music = checkFile(field(chosenRow, SongRow::kMusicFile));
-    if (music == kFileComplete) {
-        // The play screen needs the game data file too: a missing or cut one is finished first.
-        const int data = checkFile(field(chosenRow, SongRow::kDataFile));
-        if (data == kFileComplete) {
-            engine::log("%s", SongDownloader::localPath(field(chosenRow, SongRow::kMusicFile)).c_str());
-            play();
-        } else if (data != kFileUnknown) {
-            stage = kDataStage;
-            showDialog("btn_ok.png", kFinishText, kFinishKind);
+    checkSizesOf(SongRow::kMusicFile);
+}
+
+void ChooseSongScene::checkSizesOf(std::size_t fieldIndex) {
+    sizeCheckField = fieldIndex;
+    sizeCheck = SongDownloader::checkSizes({field(chosenRow, fieldIndex)});
+    schedule(&ChooseSongScene::awaitSizes, 0.f);
+}
+
+void ChooseSongScene::awaitSizes(float) {
+    if (!sizeCheck || !sizeCheck->done.load()) return;
+    unschedule(&ChooseSongScene::awaitSizes);
+    const std::shared_ptr<const SongDownloader::SizeCheck> check = std::move(sizeCheck);
+    sizeCheck = nullptr;
+    const int state = fileState(check->local.front(), check->remote.front());
+    if (sizeCheckField == SongRow::kMusicFile) {
+        if (state == kFileComplete) {
+            // The play screen needs the game data file too: a missing or cut one is finished first.
+            checkSizesOf(SongRow::kDataFile);
+            return;
         }
+        if (state == kFileUnknown) return;
+        stage = kMusicStage;
+        showDialog("btn_ok.png", state == kFileMissing ? kDownloadText : kFinishText,
+                   state == kFileMissing ? kDownloadKind : kFinishKind);
         return;
     }
-    if (music == kFileUnknown) return;
-    stage = kMusicStage;
-    showDialog("btn_ok.png", music == kFileMissing ? kDownloadText : kFinishText,
-               music == kFileMissing ? kDownloadKind : kFinishKind);
+    if (state == kFileComplete) {
+        engine::log("%s", SongDownloader::localPath(field(chosenRow, SongRow::kMusicFile)).c_str());
+        play();
+    } else if (state != kFileUnknown) {
+        stage = kDataStage;
+        showDialog("btn_ok.png", kFinishText, kFinishKind);
+    }
 }
 
 void ChooseSongScene::play() {
@@ -255,10 +275,9 @@ void ChooseSongScene::play() {
     GameApp::ChangeScene(SceneId::kGame, StringTable{chosenRow});
 }
 
-int ChooseSongScene::checkFile(const std::string& name) {
-    const std::int64_t local = SongDownloader::localSize(name);
+int ChooseSongScene::fileState(std::int64_t local, double remoteSize) {
     if (local == 0) return kFileMissing;
-    const auto remote = static_cast<std::int64_t>(SongDownloader::remoteSize(name));
+    const auto remote = static_cast<std::int64_t>(remoteSize);
     if (local < remote) return kFilePartial;
     if (local == remote) return kFileComplete;
     return kFileUnknown;
@@ -363,7 +382,9 @@ void ChooseSongScene::downloadCallback() {
             return;
         }
         engine::log("downloadcallback natual break, hide loading");
-        showDialog("btn_retry.png", kRetryText, kRetryKind);
+        // Too little free space is its own message: retrying helps only once space is made.
+        const bool noSpace = NetDatas::retValue.load() == SongDownloader::kNoSpace;
+        showDialog("btn_retry.png", noSpace ? kNoSpaceText : kRetryText, kRetryKind);
         if (downloadLoading) downloadLoading->hide();
         NetDatas::retValue = 0;
         return;

@@ -2,11 +2,14 @@
 // The song chooser (screen 2): the player's songs (a copy of the answer to the songs request)
 // in the carousel, an information panel for the song standing out, and the way to play one.
 // A song that is not packaged must be complete in the resource cache first: the chooser
-// compares the cached music file with the server's, offers the download, fetches the music
+// compares the cached music file with the server's (the sizes are found off the render
+// thread, so a server that does not answer never holds the frames), offers the download, fetches the music
 // file and then the game data file with a percentage indicator, and lets Back stop it.
 // The screen owns its panel, dialogs, indicator and carousel through the tree; the members
 // are handles onto those children.
 
+#include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -14,6 +17,7 @@
 #include "app/StringTable.h"
 #include "engine/base/Ref.h"
 #include "engine/nodes/Scene.h"
+#include "net/SongDownloader.h"
 #include "screens/SongList.h"
 
 namespace engine {
@@ -42,7 +46,7 @@ public:
     // Download stages.
     static constexpr int kMusicStage = 0;
     static constexpr int kDataStage = 1;
-    // checkFile results.
+    // fileState results.
     static constexpr int kFileMissing = 0;
     static constexpr int kFilePartial = 1;
     static constexpr int kFileComplete = 2;
@@ -57,8 +61,12 @@ public:
     void refreshCallback() override;
     void standoutItemCallback(int index) override;
     void songChooseCallback(int index) override;
-    // 0 missing, 1 partly downloaded, 2 complete, -1 larger than the server's or no answer.
-    int checkFile(const std::string& name);
+    // Of a file of `local` bytes in the cache whose served copy has `remote` bytes (-1: no
+    // answer): 0 missing, 1 partly downloaded, 2 complete, -1 larger than the server's or no
+    // answer.
+    static int fileState(std::int64_t local, double remote);
+    // True while the sizes of the chosen song's files are being found (off the render thread).
+    [[nodiscard]] bool isCheckingSizes() const { return sizeCheck != nullptr; }
     void tabCallback(int button, int type) override;
     using BaseLayer::tabCallback;
     void sendReqs();
@@ -94,6 +102,9 @@ private:
     void startFile(std::size_t field);
     void play();
     void askSongList();
+    // Starts finding the sizes of the chosen row's file `field`; awaitSizes acts on them.
+    void checkSizesOf(std::size_t field);
+    void awaitSizes(float);
 
     StringTable rows;
     StringTable songTable;
@@ -102,6 +113,8 @@ private:
     int pendingAction = kNoAction;
     int stage = kMusicStage;
     bool askingSongList = false;
+    std::shared_ptr<const SongDownloader::SizeCheck> sizeCheck;
+    std::size_t sizeCheckField = 0;  // the chosen row's field whose sizes sizeCheck finds
     engine::RefPtr<Loading> downloadLoading;
     engine::RefPtr<MyDialog> dialog;
     engine::RefPtr<SongList> songList;

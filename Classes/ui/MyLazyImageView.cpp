@@ -67,6 +67,7 @@ void MyLazyImageView::sendRequest() {
     request->setUrl(address);
     request->setRequestType(engine::HttpRequest::Type::Get);
     request->setTag(kRequestTag);
+    request->setMaxAnswerBytes(kMaxPictureBytes);
     request->setResponseCallback(this, [this](engine::HttpClient* sender, engine::HttpResponse* response) {
         onHttpRequestCompleted(sender, response);
     });

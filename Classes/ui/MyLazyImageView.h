@@ -5,9 +5,11 @@
 // decodes it as PNG or, renamed to ".jpg", as JPEG, and shows it in the placeholder's place.
 // Every failure keeps the placeholder: a failed transfer or an HTTP error status (nothing is
 // written then), an address past 199 bytes or a key that is no safe file name (no request is
-// sent), a picture that does not decode or is too large. The request holds the view until
+// sent), an answer over kMaxPictureBytes or past the HTTP deadline, a picture that does not
+// decode or is too large. The request holds the view until
 // its answer has been handled, so a view removed from the screen meanwhile lives until then.
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -29,6 +31,9 @@ public:
     static constexpr const char* kCacheFolder = "head_imgs/";
     // The address field: at most 199 bytes and the terminator.
     static constexpr std::size_t kAddressSize = 200;
+    // Most bytes an avatar's answer may have, applied while it arrives: a 640 x 640 platform
+    // picture is a few hundred KB; a longer answer fails and keeps the placeholder.
+    static constexpr std::size_t kMaxPictureBytes = std::size_t{2} << 20;
 
     // The view of the picture at `address`; it starts fetching once built. The second form
     // is the list rows' (the index is not used by the view).

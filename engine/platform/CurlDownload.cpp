@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "engine/base/Log.h"
+#include "engine/platform/Settings.h"
 #include "engine/platform/StallWatch.h"
 
 namespace engine {
@@ -18,7 +19,7 @@ constexpr long kReceiveBufferBytes = 256 * 1024;
 // Time-outs are capped at a day before they become whole milliseconds or seconds.
 constexpr double kLongestTimeoutSeconds = 24.0 * 60 * 60;
 
-long connectMilliseconds(double seconds) {
+long wholeMilliseconds(double seconds) {
     // At least 1 ms: curl reads 0 as "its own default", not as "at once".
     return std::max(1L, std::lround(std::min(seconds, kLongestTimeoutSeconds) * 1000.0));
 }
@@ -34,7 +35,8 @@ void setCommonOptions(CURL* easy, const std::string& url, double connectTimeout,
     curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
     curl_easy_setopt(easy, CURLOPT_MAXREDIRS, kMaxRedirects);
-    curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, connectMilliseconds(connectTimeout));
+    curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, wholeMilliseconds(connectTimeout));
+    if (!Settings::instance().caFile().empty()) curl_easy_setopt(easy, CURLOPT_CAINFO, Settings::instance().caFile().c_str());
     curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, 1L);
     curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, readSeconds(readTimeout));
 }
@@ -48,6 +50,8 @@ struct Transfer {
     int refusal = CurlDownload::kOk;  // set when the answer's status keeps its body out
     StallWatch watch;
     bool stalled = false;
+    std::int64_t received = 0;
+    bool tooLarge = false;
 };
 
 // The status is known once the first body byte arrives: an error page, or the whole file
@@ -68,6 +72,12 @@ size_t writeTrampoline(char* data, size_t size, size_t count, void* userData) {
     }
     if (transfer->refusal != CurlDownload::kOk) return 0;
     const CurlDownload::Options& options = *transfer->options;
+    const auto bytes = static_cast<std::int64_t>(size * count);
+    if (options.maxBytes >= 0 && bytes > options.maxBytes - transfer->received) {
+        transfer->tooLarge = true;
+        return 0;
+    }
+    transfer->received += bytes;
     if (!options.write) return size * count;
     return options.write(data, size, count, options.writeData);
 }
@@ -118,8 +128,11 @@ CurlDownload::Result CurlDownload::perform(const Options& options) {
     curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &result.httpStatus);
     result.code = transfer.refusal != kOk ? transfer.refusal : static_cast<int>(code);
     if (transfer.stalled) result.code = kReadTimeout;
+    if (transfer.tooLarge) result.code = kTooLarge;
     if (result.code != kOk) {
-        if (transfer.refusal != kOk) {
+        if (transfer.tooLarge) {
+            result.error = "answer longer than the " + std::to_string(options.maxBytes) + " bytes allowed";
+        } else if (transfer.refusal != kOk) {
             result.error = "refused answer with HTTP status " + std::to_string(result.httpStatus);
         } else if (transfer.stalled) {
             result.error = transfer.watch.message();
@@ -131,13 +144,15 @@ CurlDownload::Result CurlDownload::perform(const Options& options) {
     return result;
 }
 
-double CurlDownload::contentLength(const std::string& url, double connectTimeoutSeconds, double readTimeoutSeconds) {
+double CurlDownload::contentLength(const std::string& url, double connectTimeoutSeconds, double readTimeoutSeconds,
+                                   double deadlineSeconds) {
     CURL* easy = curl_easy_init();
     if (!easy) {
         log("CurlDownload: curl_easy_init failed for the size of %s", url.c_str());
         return -1.0;
     }
     setCommonOptions(easy, url, connectTimeoutSeconds, readTimeoutSeconds);
+    curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, wholeMilliseconds(deadlineSeconds));
     curl_easy_setopt(easy, CURLOPT_NOBODY, 1L);
     curl_easy_setopt(easy, CURLOPT_HEADER, 1L);
     curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, discard);

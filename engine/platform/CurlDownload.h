@@ -24,6 +24,7 @@ public:
     static constexpr int kReadTimeout = 28;
     static constexpr int kNoHandle = 2;
     static constexpr int kBadAddress = 3;
+    static constexpr int kTooLarge = 63;  // the body passed Options::maxBytes
 
     // libcurl's write function form: takes size * count bytes, returns the bytes taken
     // (anything else aborts the transfer with kWriteError).
@@ -43,6 +44,9 @@ public:
         // The transfer fails (kReadTimeout) after this long without a received byte; once
         // bytes have come, this long after the last one.
         double readTimeoutSeconds = 30.0;
+        // Most body bytes the transfer may bring (behind resumeFrom); the byte past it ends the
+        // transfer with kTooLarge before it reaches the write function. Negative: no bound.
+        std::int64_t maxBytes = -1;
         WriteFunction write = nullptr;
         void* writeData = nullptr;
         ProgressFunction progress = nullptr;
@@ -60,8 +64,10 @@ public:
     static Result perform(const Options& options);
 
     // The length a header-only request for `url` reports: -1 when the server gives none or the
-    // request fails (an error status included). A fresh handle of its own, no shared cache.
-    static double contentLength(const std::string& url, double connectTimeoutSeconds, double readTimeoutSeconds);
+    // request fails (an error status included, or no answer within `deadlineSeconds`). A fresh
+    // handle of its own, no shared cache.
+    static double contentLength(const std::string& url, double connectTimeoutSeconds, double readTimeoutSeconds,
+                                double deadlineSeconds);
 
     // `text` with every byte outside the URL's unreserved set percent-encoded, for one segment
     // of a path.

@@ -3,6 +3,7 @@
 #include <curl/curl.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -26,19 +27,37 @@ constexpr double kLongestTimeoutSeconds = 24.0 * 60 * 60;
 // Collects the answer body; refusing a piece (returning 0) makes curl end the transfer.
 struct BodySink {
     std::vector<char>* body = nullptr;
+    std::size_t limit = HttpClient::kMaxAnswerBytes;
     bool tooLarge = false;
 };
 
 size_t appendBody(char* data, size_t size, size_t count, void* userData) {
     auto* sink = static_cast<BodySink*>(userData);
     const size_t bytes = size * count;
-    if (bytes > HttpClient::kMaxAnswerBytes - sink->body->size()) {
+    if (bytes > sink->limit - sink->body->size()) {
         sink->tooLarge = true;
         return 0;
     }
     sink->body->insert(sink->body->end(), data, data + bytes);
     return bytes;
 }
+
+// The wait of one turn of the transfer loop: at most kPollMilliseconds, and never past the
+// request's deadline.
+int pollMilliseconds(StallWatch::Clock::duration untilDeadline) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(untilDeadline).count() + 1;
+    return static_cast<int>(std::clamp<long long>(left, 1, kPollMilliseconds));
+}
+
+}  // namespace
+
+std::string HttpClient::deadlineMessage(double seconds) {
+    char text[80];
+    std::snprintf(text, sizeof text, "%s %g s", kDeadlineMessage, seconds);
+    return text;
+}
+
+namespace {
 
 void initialiseCurlOnce() {
     static const CURLcode code = curl_global_init(CURL_GLOBAL_ALL);
@@ -78,6 +97,10 @@ void HttpClient::send(const RefPtr<HttpRequest>& request) {
     job.transfer.connectTimeoutMs = std::max(1L, std::lround(connect * 1000.0));
     job.transfer.lowSpeedSeconds = std::max(1L, std::lround(std::ceil(read)));
     job.transfer.readTimeoutSeconds = read;
+    job.transfer.sentAt = std::chrono::steady_clock::now();
+    job.transfer.deadlineSeconds = std::min(settings.httpDeadline(), kLongestTimeoutSeconds);
+    const std::size_t asked = request->getMaxAnswerBytes();
+    job.transfer.maxBodyBytes = asked == 0 ? kMaxAnswerBytes : std::min(asked, kMaxAnswerBytes);
     {
         std::lock_guard<std::mutex> lock(mutex_);
         pending_.push_back(std::move(job));
@@ -133,11 +156,12 @@ HttpClient::Outcome HttpClient::perform(void* handle, const Transfer& transfer) 
     curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
     curl_easy_setopt(easy, CURLOPT_MAXREDIRS, kMaxRedirects);
     curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, transfer.connectTimeoutMs);
+    if (!Settings::instance().caFile().empty()) curl_easy_setopt(easy, CURLOPT_CAINFO, Settings::instance().caFile().c_str());
     curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, 1L);
     curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, transfer.lowSpeedSeconds);
     curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, errorBuffer);
     curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, appendBody);
-    BodySink sink{&outcome.body};
+    BodySink sink{&outcome.body, transfer.maxBodyBytes};
     curl_easy_setopt(easy, CURLOPT_WRITEDATA, &sink);
     curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headers);
     if (transfer.type == HttpRequest::Type::Post) {
@@ -154,6 +178,10 @@ HttpClient::Outcome HttpClient::perform(void* handle, const Transfer& transfer) 
     // check would end such a stall seconds late).
     StallWatch watch(transfer.readTimeoutSeconds);
     bool stalled = false;
+    // The whole request, redirects included, ends at its deadline however its bytes come.
+    const auto deadline = transfer.sentAt +
+        std::chrono::duration_cast<StallWatch::Clock::duration>(std::chrono::duration<double>(transfer.deadlineSeconds));
+    bool late = false;
     curl_multi_add_handle(multi, easy);
     for (bool done = false; !done;) {
         if (stopping_) {
@@ -176,16 +204,25 @@ HttpClient::Outcome HttpClient::perform(void* handle, const Transfer& transfer) 
             stalled = true;
             break;
         }
-        if (!done) curl_multi_poll(multi, nullptr, 0, kPollMilliseconds, nullptr);
+        const auto now = StallWatch::Clock::now();
+        if (!done && now >= deadline) {
+            code = CURLE_OPERATION_TIMEDOUT;
+            late = true;
+            break;
+        }
+        if (!done) curl_multi_poll(multi, nullptr, 0, pollMilliseconds(deadline - now), nullptr);
     }
     curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &outcome.responseCode);
     curl_multi_remove_handle(multi, easy);
     curl_slist_free_all(headers);
 
-    if (stalled) {
+    if (late) {
+        outcome.errorText = deadlineMessage(transfer.deadlineSeconds);
+        outcome.body.clear();
+    } else if (stalled) {
         outcome.errorText = watch.message();
     } else if (sink.tooLarge) {
-        outcome.errorText = "answer larger than " + std::to_string(kMaxAnswerBytes) + " bytes";
+        outcome.errorText = "answer larger than " + std::to_string(transfer.maxBodyBytes) + " bytes";
         outcome.body.clear();
     } else if (code != CURLE_OK) {
         outcome.errorText = errorBuffer[0] != '\0' ? errorBuffer : curl_easy_strerror(code);

@@ -8,12 +8,15 @@
 // Threads: send, dispatchResponses and shutdown are for the render thread. The worker sees
 // only copies of URL, method, body and time-outs and never touches a reference count: the
 // queued requests, their targets and the responses are created and released on the render
-// thread. Time-outs come from Settings when the request is sent: connect time-out, and a
-// read time-out that fails a transfer after that long without a received byte. An answer
-// body over kMaxAnswerBytes fails the transfer as soon as it passes the bound, so a faulty or
-// hostile server cannot fill the memory.
+// thread. Time-outs come from Settings when the request is sent: connect time-out, a read
+// time-out that fails a transfer after that long without a received byte, and a deadline
+// for the whole request counted from send(), so a server that trickles bytes (or redirects, or never answers)
+// fails the request after at most that long. An answer body over the request's bound
+// (HttpRequest::setMaxAnswerBytes, at most kMaxAnswerBytes) fails the transfer as soon as it
+// passes the bound, so a faulty or hostile server cannot fill the memory.
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstddef>
 #include <deque>
@@ -32,6 +35,10 @@ class HttpClient {
 public:
     // Far above any answer of the game server (tables, pictures, a replay).
     static constexpr std::size_t kMaxAnswerBytes = std::size_t{8} << 20;
+    // Start of the error text of a request that passed its deadline; the seconds follow.
+    static constexpr const char* kDeadlineMessage = "no whole answer within the deadline of";
+    // "no whole answer within the deadline of N s".
+    static std::string deadlineMessage(double seconds);
 
     // The shared client, delivering through its frame pump (added on the first call).
     static HttpClient& instance();
@@ -66,6 +73,10 @@ private:
         long connectTimeoutMs = 0;
         long lowSpeedSeconds = 0;
         double readTimeoutSeconds = 0.0;
+        // The deadline counts from send(), so time queued behind another request counts too.
+        std::chrono::steady_clock::time_point sentAt{};
+        double deadlineSeconds = 0.0;
+        std::size_t maxBodyBytes = kMaxAnswerBytes;
     };
     struct Outcome {
         bool succeeded = false;

@@ -4,6 +4,7 @@
 // so a screen that sent it stays alive until then. HttpClient copies the method, URL and body
 // when the request is sent; changing them afterwards has no effect on that transfer.
 
+#include <cstddef>
 #include <functional>
 #include <string>
 #include <vector>
@@ -30,6 +31,11 @@ public:
     [[nodiscard]] const std::vector<char>& getRequestData() const { return data_; }
     void setTag(const std::string& tag) { tag_ = tag; }
     [[nodiscard]] const std::string& getTag() const { return tag_; }
+    // Most body bytes the answer may have: a longer one fails while it arrives (the transfer
+    // stops at the bound, nothing of it is kept). 0, the default: the client's own bound
+    // (HttpClient::kMaxAnswerBytes), which also caps any larger value.
+    void setMaxAnswerBytes(std::size_t bytes) { maxAnswerBytes_ = bytes; }
+    [[nodiscard]] std::size_t getMaxAnswerBytes() const { return maxAnswerBytes_; }
     // Not owned; handed back unchanged with the response.
     void setUserData(void* userData) { userData_ = userData; }
     [[nodiscard]] void* getUserData() const { return userData_; }
@@ -47,6 +53,7 @@ private:
     std::string url_;
     std::vector<char> data_;
     std::string tag_;
+    std::size_t maxAnswerBytes_ = 0;
     void* userData_ = nullptr;
     RefPtr<Ref> target_;
     HttpResponseCallback callback_;

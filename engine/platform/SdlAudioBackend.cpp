@@ -16,6 +16,9 @@ namespace {
 constexpr int kFrequency = 44100;
 constexpr int kOutputChannels = 2;
 constexpr int kChunkBytes = 1024;
+// Closes the warnings of a machine without a sound device, which follow the sound library's
+// own lines.
+constexpr const char* kNoSoundHint = "; the game runs without sound (--audio null: no sound and no warning)";
 
 // Checked before the mixer opens a file, for a clear log line.
 bool exists(const std::string& path, const char* kind) {
@@ -74,14 +77,14 @@ struct SdlAudioBackend::Loaded {
 
 std::unique_ptr<SdlAudioBackend> SdlAudioBackend::open() {
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-        logWarning("AudioEngine: SDL audio unavailable: %s", SDL_GetError());
+        logWarning("AudioEngine: SDL audio unavailable: %s%s", SDL_GetError(), kNoSoundHint);
         return nullptr;
     }
     if ((Mix_Init(MIX_INIT_MP3) & MIX_INIT_MP3) == 0) {
         logWarning("AudioEngine: mp3 decoding unavailable: %s", Mix_GetError());
     }
     if (Mix_OpenAudio(kFrequency, MIX_DEFAULT_FORMAT, kOutputChannels, kChunkBytes) != 0) {
-        logWarning("AudioEngine: cannot open an audio device: %s", Mix_GetError());
+        logWarning("AudioEngine: cannot open an audio device: %s%s", Mix_GetError(), kNoSoundHint);
         Mix_Quit();
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return nullptr;

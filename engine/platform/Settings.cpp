@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdlib>
 
@@ -71,6 +72,17 @@ double secondsFromEnvironment(const char* name, double fallback) {
     return fallback;
 }
 
+long long bytesFromEnvironment(const char* name, long long fallback) {
+    const auto text = environment(name);
+    if (!text) return fallback;
+    char* end = nullptr;
+    errno = 0;
+    const long long value = std::strtoll(text->c_str(), &end, 10);
+    if (end != text->c_str() && *end == '\0' && errno == 0 && value > 0) return value;
+    logWarning("Settings: %s='%s' is not a positive number of bytes; using %lld", name, text->c_str(), fallback);
+    return fallback;
+}
+
 }  // namespace
 
 Settings& Settings::instance() {
@@ -106,7 +118,10 @@ void Settings::reset() {
     connectTimeout_ = secondsFromEnvironment("VONARO_HTTP_CONNECT_TIMEOUT",
                                              kDefaultConnectTimeoutSeconds);
     readTimeout_ = secondsFromEnvironment("VONARO_HTTP_TIMEOUT", kDefaultReadTimeoutSeconds);
+    httpDeadline_ = secondsFromEnvironment("VONARO_HTTP_DEADLINE", kDefaultHttpDeadlineSeconds);
+    downloadCeiling_ = bytesFromEnvironment("VONARO_DOWNLOAD_CEILING", kDefaultDownloadCeilingBytes);
     profilePath_ = environment("VONARO_PROFILE").value_or("");
+    caFile_ = environment("VONARO_CA_FILE").value_or("");
     useSdk_ = 0;
     if (auto variant = environment("VONARO_USE_SDK")) {
         if (auto value = parseUseSdk(*variant)) useSdk_ = *value;
@@ -115,7 +130,7 @@ void Settings::reset() {
 
 namespace {
 constexpr const char* kHostFlags[] = {"--server", "--resources", "--cache-dir", "--data-dir",
-                                     "--font",   "--audio",     "--profile",   "--use-sdk"};
+                                     "--font",   "--audio",     "--profile",   "--use-sdk", "--ca-file"};
 }  // namespace
 
 bool Settings::isHostFlag(const std::string& arg) {
@@ -175,6 +190,8 @@ bool Settings::applyFlag(const std::string& flag, const std::string& value) {
         audioBackend_ = *kind;
     } else if (flag == "--profile") {
         profilePath_ = value;
+    } else if (flag == "--ca-file") {
+        caFile_ = value;
     } else if (flag == "--use-sdk") {
         const auto variant = parseUseSdk(value);
         if (!variant) return false;
@@ -236,6 +253,22 @@ void Settings::setHttpReadTimeout(double seconds) {
         return;
     }
     readTimeout_ = seconds;
+}
+
+void Settings::setHttpDeadline(double seconds) {
+    if (!validSeconds(seconds)) {
+        logWarning("Settings: HTTP deadline %g refused", seconds);
+        return;
+    }
+    httpDeadline_ = seconds;
+}
+
+void Settings::setDownloadCeiling(long long bytes) {
+    if (bytes <= 0) {
+        logWarning("Settings: download ceiling %lld refused", bytes);
+        return;
+    }
+    downloadCeiling_ = bytes;
 }
 
 void Settings::setUseSdk(int value) {

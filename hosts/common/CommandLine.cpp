@@ -2,17 +2,21 @@
 
 #include <cstdio>
 
+#include "VonaroVersion.h"
+
 namespace {
 
 constexpr size_t kUsageWidth = 96;
 constexpr size_t kHelpColumn = 26;
 constexpr const char* kHelpFlag = "--help";
+constexpr const char* kVersionFlag = "--version";
 
 }  // namespace
 
 CommandLine::CommandLine(std::string program, std::string summary)
     : program_(std::move(program)), summary_(std::move(summary)) {
     flags_.push_back({kHelpFlag, "", "print this help and exit", nullptr});
+    flags_.push_back({kVersionFlag, "", "print the program's name and version and exit", nullptr});
 }
 
 void CommandLine::add(Flag flag) { flags_.push_back(std::move(flag)); }
@@ -34,6 +38,10 @@ CommandLine::Outcome CommandLine::parse(int argc, const char* const* argv) {
     for (const std::string& arg : args) {
         if (arg == kHelpFlag || arg == "-h") {
             std::fputs(help().c_str(), stdout);
+            return Outcome::Help;
+        }
+        if (arg == kVersionFlag) {
+            std::printf("%s %s\n", program_.c_str(), vonaro::kVersion);
             return Outcome::Help;
         }
     }

@@ -30,7 +30,8 @@ public:
     // A paragraph at the end of the --help text (what a value means, keys, environment).
     void addNote(std::string note);
 
-    // Runs the handlers of argv[1..] in order. --help prints the help text to stdout (Help);
+    // Runs the handlers of argv[1..] in order. --help prints the help text to stdout, and
+    // --version the program's name and the project's version (both Help: printed, nothing to run);
     // an unknown flag, a missing value or a refused one prints the message and the usage
     // line to stderr (Refused) and stops there.
     Outcome parse(int argc, const char* const* argv);

@@ -105,6 +105,8 @@ void addTo(CommandLine& line) {
     line.add({"--profile", "FILE", "the host profile: the account that plays, its friends (default: " +
                                        std::string(engine::HostProfile::kDefaultFileName) + " in the data folder)",
               [&settings](const std::string& file, std::string&) { settings.setProfilePath(file); return true; }});
+    line.add({"--ca-file", "FILE", "trust the certificate authorities of FILE (PEM) for https, not the system's",
+              [&settings](const std::string& file, std::string&) { settings.setCaFile(file); return true; }});
     line.add({"--use-sdk", "0|1", "0: the game's own pause and result panels (default); 1: the host's", setUseSdk});
     auto& run = engine::HostSettings::instance().runChoices();
     line.add({"--music-volume", "V", "the music's volume for this run, 0 to 1 (default: as kept in the settings)",

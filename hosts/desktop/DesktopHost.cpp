@@ -148,6 +148,7 @@ int DesktopHost::run() {
         // While a song plays a stall's whole time is passed on: the director catches up in
         // sub-steps, so the notes are back with the music at the next frame.
         const float dt = frameClock_.step(seconds(now - last), MusicLock::instance().locked());
+        const Uint64 before = last;
         last = now;
         gameSeconds_ += double(dt);
 
@@ -165,6 +166,7 @@ int DesktopHost::run() {
         if (keyScreenshotDue_) saveKeyScreenshot();
         renderer_->present();
         announceReady();
+        if (options_.logFrames) logFrame(before, now);
 
         const double rest = engine::Director::getInstance()->getAnimationInterval() -
                             seconds(SDL_GetPerformanceCounter() - now);
@@ -330,6 +332,12 @@ void DesktopHost::sendTouch(engine::TouchPhase phase, int id, engine::Vec2 view)
     const Uint32 ticks = SDL_GetTicks();
     const double secondsAgo = ticks >= eventTicks_ ? (ticks - eventTicks_) / 1000.0 : 0.0;
     GameHost::touches(phase, {{id, view}}, secondsAgo);
+}
+
+void DesktopHost::logFrame(Uint64 previousStart, Uint64 start) {
+    ++framesLogged_;
+    std::fprintf(stderr, "vonaro: frame %lu: %.3f ms of work, %.3f ms since the last\n", framesLogged_,
+                 seconds(SDL_GetPerformanceCounter() - start) * 1000.0, seconds(start - previousStart) * 1000.0);
 }
 
 void DesktopHost::note(const char* what) {

@@ -68,6 +68,8 @@ private:
     void handleFinger(engine::TouchPhase phase, const SDL_TouchFingerEvent& finger);
     void sendTouch(engine::TouchPhase phase, int id, engine::Vec2 view);
     void note(const char* what);
+    // The --log-frames line of the frame that began at `start` (the one before at `previousStart`).
+    void logFrame(Uint64 previousStart, Uint64 start);
     void goToBackground();
     void comeToForeground();
     // Draws the running scene when the director did not (paused), so the window stays whole.
@@ -111,4 +113,5 @@ private:
     bool readyAnnounced_ = false;
     bool keyScreenshotDue_ = false;
     int failures_ = 0;
+    unsigned long framesLogged_ = 0;
 };

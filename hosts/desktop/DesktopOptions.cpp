@@ -88,6 +88,8 @@ void DesktopOptions::addFlags(CommandLine& line) {
               },
               true});
     line.add({"--log-input", "", "print a line for every input the game gets", setSwitch(logInput, true)});
+    line.add({"--log-frames", "", "print a line for every frame: its work and the time since the one before",
+              setSwitch(logFrames, true)});
     line.add({"--replay", "FILE", "show the recorded game of FILE as it was played, its fingers drawn as markers",
               storeText(replayFile)});
     line.add({"--play", "SONG", "enter the play screen with SONG, as the song chooser would", storeText(playSong)});

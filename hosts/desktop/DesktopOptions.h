@@ -1,11 +1,12 @@
 #pragma once
 // Command line of vonaro, the desktop window (`vonaro --help` prints it):
 //   vonaro [--size WxH] [--keys KEY,KEY] [--seconds S] [--screenshot T:FILE]... [--log-input]
-//          [--replay FILE] [--play SONG] [--autoplay] [--dump T:FILE]... [--stall T:S]...
+//          [--replay FILE] [--play SONG] [--autoplay] [--dump T:FILE]... [--stall T:S]... [--log-frames]
 // plus the settings flags every host takes (hosts/common/SettingsFlags.h).
 // Times are real seconds since the window opened. --log-input prints one line per input the
 // game receives (touches with their design points, Back, background and foreground, size,
-// full screen). --keys names the two keys that press at the cursor as extra fingers (SDL key
+// full screen). --log-frames prints one line per frame ("frame N: W ms of work, S ms since
+// the last"), to show that no frame waits (on the network or anything else). --keys names the two keys that press at the cursor as extra fingers (SDL key
 // names, default Z,X). --play enters a packaged song's play screen (SONG as in
 // hosts/common/SongArgument.h), at once or, with a game server, once the main menu has
 // registered the player (SongStart); --autoplay lets the built-in player play it. Each game's
@@ -36,6 +37,7 @@ struct DesktopOptions {
     };
     std::vector<Stall> stalls;
     bool logInput = false;
+    bool logFrames = false;  // a line per frame: its work and the time since the one before
     KeyFingers::Keys fingerKeys{SDL_SCANCODE_Z, SDL_SCANCODE_X};
     std::optional<std::string> replayFile;  // a recorded game to show instead of the game
     std::optional<std::string> playSong;    // as given; main turns it into a packaged song's name

@@ -129,6 +129,8 @@ int runGame(const CommandLine& line, const HeadlessOptions& options, const std::
         GameHost::frame(static_cast<float>(frameSeconds));
         // Server answers take no game time: each is ready by the next frame on every run.
         engine::HttpClient::instance().waitUntilIdle();
+        // And the size checks of a chosen song's files, like the server answers they are.
+        SongDownloader::waitForSizeChecks(kDownloadWait);
         // So do song downloads: a scripted tour finds the song downloaded at the same frame.
         // A download waiting for the screen to take a stopped one's end report goes on after
         // the next frame. While touches still come from standard input, their writer sets

@@ -8,6 +8,8 @@
 // whole screen and keeps touches on their design points, and the window has its icon.
 // A game played in the window replays in the headless host to the same result; against a game
 // server, its grade is its player's and is verified by its replay.
+// Against a server that drips its answer, the window keeps drawing and takes Back while the
+// start-up request hangs.
 // Skipped where xvfb-run (or, for input, xdotool; for full screen, openbox) is missing.
 
 #include <arpa/inet.h>
@@ -33,6 +35,8 @@
 #include "play/Replay.h"
 #include "play/ReplayStore.h"
 #include "play/ReplayText.h"
+#include "support/HostileServer.h"
+#include "support/EmulatedCommand.h"
 #include "support/TempFolder.h"
 #include "engine/graphics/Image.h"
 
@@ -91,12 +95,18 @@ constexpr const char* kStartWindowManager =
     "hosts=\"$hosts $!\"\n"
     "wait_for 'window manager ready' \"$wm_log\"\n";
 
+// A test of the window's frame steps as the display paces them skips under a cross build's
+// emulator, whose window frames take several display frames each.
+constexpr const char* kPacedByTheWallClock =
+    "the window's frame steps follow the wall clock, and under the emulator each frame takes several "
+    "display frames";
+
 // A host's line saying its window shows the game and takes input.
 constexpr const char* kReady = "vonaro: ready:";
 
 // The desktop host in a 1000 × 480 window with its folders in `folder`.
 std::string windowCommand(const TempFolder& folder) {
-    return quoted(kDesktopBinary) + " --audio null --cache-dir " + quoted(folder / "cache") + " --data-dir " +
+    return testsupport::shellCommandFor(kDesktopBinary) + " --audio null --cache-dir " + quoted(folder / "cache") + " --data-dir " +
            quoted(folder / "data") + " --size " + std::to_string(kWindowWidth) + "x" + std::to_string(kWindowHeight);
 }
 
@@ -423,6 +433,7 @@ std::string firstResultLine(const std::string& text) {
 // ticks, runs again in the headless host's fixed loop to the same result line the window printed.
 TEST(DesktopWindowTest, AGamePlayedInTheWindowReplaysToTheSameResult) {
     if (!installed("xvfb-run") || !installed("xdotool")) GTEST_SKIP() << "xvfb-run or xdotool is not installed";
+    if (testsupport::underEmulator()) GTEST_SKIP() << kPacedByTheWallClock;
     TempFolder folder;
     const std::string log = folder / "play.log", hostLog = folder / "host.log", resultLog = folder / "result.log";
     const std::string script = folder / "play.sh";
@@ -551,3 +562,58 @@ TEST(DesktopWindowTest, AStalledWindowStaysOnTheMusicToTheSongsEnd) {
 }
 
 }  // namespace
+
+// The start-up request to a server that drips one byte a second hangs for the whole run (its
+// deadline is set far away): the window goes on drawing frames, and Back on the main menu
+// quits the game meanwhile (the hanging transfer is aborted, the window closes). The frame
+// lines give the figures of the notes ("window against a drip").
+TEST(DesktopWindowTest, AgainstADrippingServerTheWindowKeepsDrawingAndBackWorks) {
+    if (!installed("xvfb-run") || !installed("xdotool")) GTEST_SKIP() << "xvfb-run or xdotool is not installed";
+    TempFolder folder;
+    testsupport::HostileServer drip(testsupport::HostileMode::Drip);
+    const std::string log = folder / "input.log", hostLog = folder / "host.log", script = folder / "input.sh";
+    constexpr int kFramesBeforeBack = 120;
+    std::ofstream(script) << kScriptPrelude << "VONARO_HTTP_DEADLINE=600 " << windowCommand(folder) << " --server "
+                          << quoted(drip.base()) << " --verbose --log-input --log-frames 2> " << quoted(hostLog)
+                          << " &\n"
+                          << "host=$!\n"
+                          << "hosts=\"$hosts $host\"\n"
+                          << "wait_for '" << kReady << "' " << quoted(hostLog) << "\n"
+                          << "wait_for 'frame " << kFramesBeforeBack << ":' " << quoted(hostLog) << "\n"
+                          << "win=$(xdotool search --onlyvisible --name '^Vonaro$' | head -1)\n"
+                          << "xdotool windowfocus --sync \"$win\"\n"
+                          << "xdotool key --window \"$win\" Escape\n"
+                          << "wait_for 'the player quits' " << quoted(hostLog) << "\n"
+                          << "wait \"$host\"\n";
+    const bool ran = runUnderXvfb(script, log);
+    const std::string lines = readText(hostLog);
+    ASSERT_TRUE(ran) << readText(log) << lines;
+    EXPECT_GE(drip.requestCount(), 1) << "the start-up request never reached the server";
+    EXPECT_GT(drip.bodyBytesSent(), 0);
+    EXPECT_EQ(lines.find("response code:"), std::string::npos) << "the request ended: it did not hang";
+    EXPECT_NE(lines.find("back key"), std::string::npos);
+    EXPECT_NE(lines.find("the player quits"), std::string::npos);
+
+    // Frame work and intervals after the window was ready, for the notes.
+    std::istringstream in(lines);
+    std::string line;
+    std::vector<double> work;
+    std::vector<double> intervals;
+    bool ready = false;
+    while (std::getline(in, line)) {
+        ready = ready || line.find(kReady) != std::string::npos;
+        const std::size_t colon = line.find(": frame ");
+        const std::size_t at = line.find(" ms of work, ");
+        if (!ready || colon == std::string::npos || at == std::string::npos) continue;
+        work.push_back(std::stod(line.substr(line.find(':', colon + 8) + 1)));
+        intervals.push_back(std::stod(line.substr(at + 13)));
+    }
+    ASSERT_GE(intervals.size(), static_cast<std::size_t>(kFramesBeforeBack) / 2);
+    for (auto* figures : {&work, &intervals}) {
+        std::sort(figures->begin(), figures->end());
+        std::printf("hostile-server figure: window | 1 byte a second | %zu frames while the request hung | %s: "
+                    "median %.2f ms, 99th percentile %.2f ms, longest %.2f ms\n",
+                    figures->size(), figures == &work ? "work per frame" : "between frames",
+                    (*figures)[figures->size() / 2], (*figures)[figures->size() * 99 / 100], figures->back());
+    }
+}

@@ -45,8 +45,12 @@ protected:
         server.reset();
     }
 
-    // The server's command line after its address and data folder.
-    [[nodiscard]] virtual std::vector<std::string> serverArgs() const { return {}; }
+    // The server's command line after its address and data folder: by default a server that
+    // also saves grades without a replay (saveGrade's plain grades) and ranks the built-in
+    // player's games, which these tests play.
+    [[nodiscard]] virtual std::vector<std::string> serverArgs() const {
+        return {"--no-require-replay", "--allow-autoplay"};
+    }
 
     // Runs frames, each followed by the end of every transfer it started, until `done` holds;
     // false when the guard runs out first.

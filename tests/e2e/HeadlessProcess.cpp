@@ -12,6 +12,8 @@
 #include <thread>
 #include <sstream>
 
+#include "support/EmulatedCommand.h"
+
 namespace e2e {
 namespace {
 
@@ -154,8 +156,7 @@ HostRun runChild(const std::string& binary, const std::vector<std::string>& args
                  const EnvironmentChanges& environment, double timeoutSeconds, int inFd,
                  const std::function<void()>& started, LiveOutput* live) {
     HostRun run;
-    std::vector<std::string> argTexts{binary};
-    argTexts.insert(argTexts.end(), args.begin(), args.end());
+    const std::vector<std::string> argTexts = testsupport::commandFor(binary, args);
     const std::vector<std::string> envTexts = changedEnvironment(environment);
     std::vector<char*> argv = pointers(argTexts), envp = pointers(envTexts);
     int outPipe[2];
@@ -167,7 +168,7 @@ HostRun runChild(const std::string& binary, const std::vector<std::string>& args
         return run;
     }
     const pid_t pid = ::fork();
-    if (pid == 0) execChild(binary, argv, envp, inFd, outPipe[1], errPipe[1]);
+    if (pid == 0) execChild(argTexts[0], argv, envp, inFd, outPipe[1], errPipe[1]);
     ::close(outPipe[1]);
     ::close(errPipe[1]);
     if (pid < 0) {

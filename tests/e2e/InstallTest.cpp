@@ -1,8 +1,9 @@
 // The build installed into a prefix of its own (cmake --install BUILD --prefix DIR) holds
-// both hosts, the server, the game's resources and the server's content, the desktop entry
-// and the icon; the installed hosts take their resources from the prefix, and the installed
-// game, started from another working folder, registers with the installed server and reaches
-// the chooser with the song only that server has.
+// both hosts, the server, the game's resources and the server's content, the desktop entry,
+// the icon at every size and the programs' manual pages; the installed hosts take their
+// resources from the prefix, and the installed game, started from another working folder,
+// registers with the installed server and reaches the chooser with the song only that
+// server has.
 
 #include <gtest/gtest.h>
 
@@ -17,6 +18,9 @@
 #include "HeadlessProcess.h"
 #include "ServerProcess.h"
 #include "SongFiles.h"
+#include "VonaroVersion.h"
+#include "engine/graphics/Image.h"
+#include "support/EmulatedCommand.h"
 #include "support/TempFolder.h"
 
 namespace e2e {
@@ -84,7 +88,43 @@ TEST_F(InstallTest, TheServiceUnitRunsTheInstalledServerHardened) {
     EXPECT_EQ(security.exitCode, 0) << security.transcript();
 }
 
+TEST_F(InstallTest, IconsComeAtEverySizeTheBuildMakes) {
+    for (const int side : std::vector<int>{VONARO_ICON_SIDES 256}) {
+        const std::string size = std::to_string(side) + "x" + std::to_string(side);
+        const std::string icon = installed("share/icons/hicolor/" + size + "/apps/vonaro.png");
+        const auto data = engine::Image::readFile(icon);
+        ASSERT_TRUE(data) << icon;
+        int width = 0, height = 0;
+        std::string error;
+        ASSERT_TRUE(engine::Image::readInfo(data->data(), data->size(), width, height, &error)) << icon << ": " << error;
+        EXPECT_EQ(width, side) << icon;
+        EXPECT_EQ(height, side) << icon;
+    }
+}
+
+#ifdef VONARO_MAN_PAGES
+// Each page is made from the program of this build (its --version line heads the page) and
+// describes an installed program: no folder of the machine that built it shows.
+TEST_F(InstallTest, ManualPagesDescribeEachInstalledProgram) {
+    std::vector<std::string> programs{"vonaro", "vonaro-headless"};
+    if (!ServerProcess::binary().empty()) programs.push_back("vonaro-server");
+    for (const std::string& program : programs) {
+        const std::string page = readFile(installed("share/man/man1/" + program + ".1"));
+        ASSERT_FALSE(page.empty()) << program;
+        EXPECT_NE(page.find("\"" + program + " " + vonaro::kVersion + "\""), std::string::npos) << page.substr(0, 600);
+        EXPECT_NE(page.find("\\-\\-help"), std::string::npos) << program << " lists its flags";
+        EXPECT_EQ(page.find(VONARO_SOURCE_DIR), std::string::npos) << program << " names the source folder";
+        if (const char* home = std::getenv("HOME"); home && std::string(home).size() > 1) {
+            EXPECT_EQ(page.find(home), std::string::npos) << program << " names the builder's home folder";
+        }
+    }
+}
+#endif
+
 TEST_F(InstallTest, InstalledGameRunsFromItsPrefixAgainstTheInstalledServer) {
+    if (testsupport::underEmulator())
+        GTEST_SKIP() << "the installed programs are started by /bin/sh with the machine's own loader (LD_DEBUG names "
+                        "what it loads); a cross build's programs need the emulator, which hides that loader";
     // Both hosts name the installed resources as their default, from any working folder.
     for (const char* host : {"bin/vonaro", "bin/vonaro-headless"}) {
         const HostRun help = runIn(work_.path(), installed(host), {"--help"});

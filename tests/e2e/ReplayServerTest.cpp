@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -100,6 +101,10 @@ protected:
         return send();
     }
 
+    // Only grades with their replay and game ticket are saved (the default); the built-in
+    // player's games, which these tests play, are ranked.
+    [[nodiscard]] std::vector<std::string> serverArgs() const override { return {"--allow-autoplay"}; }
+
     std::string uid;
 };
 
@@ -168,8 +173,9 @@ TEST_F(ReplayServerTest, GradesTheirReplayDoesNotGiveAreRefused) {
         EXPECT_EQ(bestScore(otherRow[kSongIdField]), -1) << c.name;
         EXPECT_EQ(bestReplay(songId), replay.encode()) << c.name;
     }
-    // The same grade with its own replay is a game played again: saved, the replay kept.
-    EXPECT_TRUE(sendGrade(songId, played, replay.encode()));
+    // The same grade with its own replay again: a replay counts once.
+    EXPECT_FALSE(sendGrade(songId, played, replay.encode()));
+    EXPECT_EQ(bestScore(songId), played.score);
 }
 
 TEST_F(ReplayServerTest, AGamePlayedWithAnotherGameDataFileIsRefused) {
@@ -189,7 +195,7 @@ TEST_F(ReplayServerTest, AGamePlayedWithAnotherGameDataFileIsRefused) {
 
 class RequiredReplayServerTest : public ReplayServerTest {
 protected:
-    [[nodiscard]] std::vector<std::string> serverArgs() const override { return {"--require-replay"}; }
+    [[nodiscard]] std::vector<std::string> serverArgs() const override { return {"--require-replay", "--allow-autoplay"}; }
 };
 
 TEST_F(RequiredReplayServerTest, GradesWithoutTheirReplayAreRefused) {
@@ -236,6 +242,52 @@ TEST_F(ReplayServerTest, TheHeadlessHostAndTheServerReplayAGameAlike) {
     const e2e::HostRun watched = run({"--replay", file});
     EXPECT_EQ(watched.exitCode, 0) << watched.transcript();
     EXPECT_EQ(watched.resultLine(), played.resultLine());
+}
+
+// Every check starts from a clean game: a replay that ends with a finger still down (its last
+// "ended" touch removed) leaves nothing behind for the next check, alone or among a hundred
+// mixed ones. The private server's mode (no ticket) lets the same games be checked again.
+class ReplayCheckInSequenceTest : public ReplayServerTest {
+protected:
+    [[nodiscard]] std::vector<std::string> serverArgs() const override {
+        return {"--no-require-replay", "--allow-autoplay"};
+    }
+};
+
+TEST_F(ReplayCheckInSequenceTest, EachCheckStartsFromACleanGame) {
+    const std::vector<std::string> row = songRow(true, 0);
+    const std::string songId = row[kSongIdField];
+    GameScene::setWatching(true);  // the game here sends nothing; the test sends the grades
+    ASSERT_TRUE(autoplay(row));
+    GameScene::setWatching(false);
+    const ResultRecord played = GameScene::lastResult()->record;
+    const Replay valid = *GameScene::lastReplay();
+
+    Replay fingerDown = valid;
+    const auto lastEnded = std::find_if(fingerDown.touches.rbegin(), fingerDown.touches.rend(),
+                                        [](const ReplayTouch& t) { return t.phase == engine::TouchPhase::Ended; });
+    ASSERT_NE(lastEnded, fingerDown.touches.rend());
+    fingerDown.touches.erase(std::next(lastEnded).base());
+    Replay cutShort = valid;
+    cutShort.touches.resize(cutShort.touches.size() / 2);
+
+    // The pair: the finger left down is the same game, then the valid one is too.
+    EXPECT_TRUE(sendGrade(songId, played, fingerDown.encode()));
+    EXPECT_TRUE(sendGrade(songId, played, valid.encode())) << "the check after it starts clean";
+
+    struct Kind {
+        const char* name;
+        const Replay* replay;
+        bool saved;
+    };
+    const Kind kinds[] = {{"valid", &valid, true}, {"finger left down", &fingerDown, true},
+                          {"touches cut short", &cutShort, false}};
+    unsigned state = 7;
+    for (int i = 0; i < 100; ++i) {
+        state = state * 1103515245u + 12345u;
+        const Kind& kind = kinds[(state >> 16) % 3];
+        EXPECT_EQ(sendGrade(songId, played, kind.replay->encode()), kind.saved) << "check " << i << ": " << kind.name;
+    }
 }
 
 }  // namespace

@@ -10,25 +10,22 @@
 #include <chrono>
 #include <vector>
 
+#include "support/EmulatedCommand.h"
+
 namespace e2e {
 namespace {
 
 constexpr const char* kListening = "listening on ";
 
-[[noreturn]] void execServer(const std::string& binary, const std::string& dataDir,
-                             const std::vector<std::string>& extraArgs, int outFd) {
+// Only async-signal-safe calls here: the command is built before the fork.
+[[noreturn]] void execServer(std::vector<char*>& argv, int outFd) {
     ::dup2(outFd, STDOUT_FILENO);
     const int devNull = ::open("/dev/null", O_RDWR);
     if (devNull >= 0) {
         ::dup2(devNull, STDIN_FILENO);
         ::dup2(devNull, STDERR_FILENO);
     }
-    std::vector<std::string> args{binary, "--listen", "127.0.0.1:0", "--data-dir", dataDir};
-    args.insert(args.end(), extraArgs.begin(), extraArgs.end());
-    std::vector<char*> argv;
-    for (std::string& arg : args) argv.push_back(arg.data());
-    argv.push_back(nullptr);
-    ::execv(binary.c_str(), argv.data());
+    ::execv(argv[0], argv.data());
     ::_exit(127);
 }
 
@@ -44,10 +41,17 @@ std::string ServerProcess::binary() {
 
 ServerProcess::ServerProcess(const std::string& dataDir, double waitSeconds, std::vector<std::string> extraArgs,
                              const std::string& program) {
+    // Two replay checkers, since suites run many servers at once. A later flag wins.
+    std::vector<std::string> args{"--listen", "127.0.0.1:0", "--data-dir", dataDir, "--replay-checkers", "2"};
+    args.insert(args.end(), extraArgs.begin(), extraArgs.end());
+    std::vector<std::string> command = testsupport::commandFor(program, args);
+    std::vector<char*> argv;
+    for (std::string& word : command) argv.push_back(word.data());
+    argv.push_back(nullptr);
     int pipeFds[2];
     if (::pipe2(pipeFds, O_CLOEXEC) != 0) return;
     pid_ = ::fork();
-    if (pid_ == 0) execServer(program, dataDir, extraArgs, pipeFds[1]);
+    if (pid_ == 0) execServer(argv, pipeFds[1]);
     ::close(pipeFds[1]);
     outFd_ = pipeFds[0];
     if (pid_ < 0) return;

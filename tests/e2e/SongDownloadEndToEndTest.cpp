@@ -52,7 +52,7 @@ protected:
     void SetUp() override {
         GameTestFixture::SetUp();
         if (e2e::ServerProcess::binary().empty()) GTEST_SKIP() << "this build has no game server";
-        server = std::make_unique<e2e::ServerProcess>(dataDir() + "server");
+        server = std::make_unique<e2e::ServerProcess>(dataDir() + "server", 60, std::vector<std::string>{"--allow-autoplay"});
         ASSERT_TRUE(server->started()) << server->output();
         engine::Settings::instance().setServerBase(server->base());
         GameScene::clearLastResult();
@@ -112,10 +112,15 @@ protected:
         const float d = list->getPositionY() - static_cast<float>(i) * list->getPitch();
         return {list->getPositionX() + arcX(d) - 10.f, d};
     }
+    // Then frames run until the sizes of the song's files, found off the render thread, have
+    // been acted on (a choice to play switches the scene in the frame after).
     void choose(int i) {
         tap(onItem(i));
         advance(0.3f);
         tap(onItem(i));
+        frames(1);
+        if (!chooser() || !chooser()->isCheckingSizes()) return;
+        ASSERT_TRUE(framesUntil([this] { return !chooser()->isCheckingSizes(); }));
         frames(1);
     }
     [[nodiscard]] int shownPercent() const {

@@ -97,7 +97,7 @@ class TourEndToEndTest : public ::testing::Test {
 protected:
     void SetUp() override {
         if (ServerProcess::binary().empty()) GTEST_SKIP() << "this build has no game server";
-        server = std::make_unique<ServerProcess>(temp_ / "server");
+        server = std::make_unique<ServerProcess>(temp_ / "server", 60, std::vector<std::string>{"--allow-autoplay"});
         ASSERT_TRUE(server->started()) << server->output();
     }
     TempFolder temp_;

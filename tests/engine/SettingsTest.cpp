@@ -21,6 +21,7 @@ protected:
         for (const char* name : {"VONARO_SERVER", "VONARO_RESOURCES", "VONARO_CACHE_DIR",
                                  "VONARO_DATA_DIR", "VONARO_FONTS", "VONARO_AUDIO",
                                  "VONARO_HTTP_CONNECT_TIMEOUT", "VONARO_HTTP_TIMEOUT",
+                                 "VONARO_HTTP_DEADLINE", "VONARO_DOWNLOAD_CEILING",
                                  "VONARO_PROFILE", "VONARO_USE_SDK",
                                  "XDG_CACHE_HOME", "XDG_DATA_HOME"}) {
             env_.push_back(std::make_unique<ScopedEnv>(name, std::nullopt));
@@ -72,6 +73,8 @@ TEST_F(SettingsTest, EnvironmentOverridesDefaults) {
     setEnv("VONARO_AUDIO", "null");
     setEnv("VONARO_HTTP_CONNECT_TIMEOUT", "2.5");
     setEnv("VONARO_HTTP_TIMEOUT", "7");
+    setEnv("VONARO_HTTP_DEADLINE", "4.5");
+    setEnv("VONARO_DOWNLOAD_CEILING", "1048576");
     LogCapture log;
     const Settings& s = reread();
     EXPECT_EQ(s.serverBase(), "http://game.test:9000");
@@ -88,6 +91,8 @@ TEST_F(SettingsTest, EnvironmentOverridesDefaults) {
     EXPECT_EQ(s.audioBackend(), AudioBackendKind::Null);
     EXPECT_DOUBLE_EQ(s.httpConnectTimeout(), 2.5);
     EXPECT_DOUBLE_EQ(s.httpReadTimeout(), 7.0);
+    EXPECT_DOUBLE_EQ(s.httpDeadline(), 4.5);
+    EXPECT_EQ(s.downloadCeiling(), 1048576);
 }
 
 TEST_F(SettingsTest, BadEnvironmentValuesKeepDefaultsAndAreLogged) {
@@ -95,21 +100,29 @@ TEST_F(SettingsTest, BadEnvironmentValuesKeepDefaultsAndAreLogged) {
         const char* connect;
         const char* read;
         const char* audio;
+        const char* ceiling;
     };
-    for (const Case& c : {Case{"abc", "-3", "alsa"}, Case{"0", "5s", "SDL"},
-                          Case{"nan", "inf", "nul"}}) {
-        SCOPED_TRACE(std::string(c.connect) + " " + c.read + " " + c.audio);
+    for (const Case& c : {Case{"abc", "-3", "alsa", "0"}, Case{"0", "5s", "SDL", "-5"},
+                          Case{"nan", "inf", "nul", "99999999999999999999"}, Case{"1e3x", "", "", "64MiB"}}) {
+        SCOPED_TRACE(std::string(c.connect) + " " + c.read + " " + c.audio + " " + c.ceiling);
         setEnv("VONARO_HTTP_CONNECT_TIMEOUT", c.connect);
+        setEnv("VONARO_HTTP_DEADLINE", c.connect);
+        setEnv("VONARO_DOWNLOAD_CEILING", c.ceiling);
         setEnv("VONARO_HTTP_TIMEOUT", c.read);
         setEnv("VONARO_AUDIO", c.audio);
         LogCapture log;
         const Settings& s = reread();
         EXPECT_DOUBLE_EQ(s.httpConnectTimeout(), 10.0);
         EXPECT_DOUBLE_EQ(s.httpReadTimeout(), 30.0);
+        EXPECT_DOUBLE_EQ(s.httpDeadline(), 20.0);
+        EXPECT_EQ(s.downloadCeiling(), 64LL * 1024 * 1024);
         EXPECT_EQ(s.audioBackend(), AudioBackendKind::Sdl);
         EXPECT_TRUE(log.contains("VONARO_HTTP_CONNECT_TIMEOUT"));
-        EXPECT_TRUE(log.contains("VONARO_HTTP_TIMEOUT"));
-        EXPECT_TRUE(log.contains(std::string("'") + c.audio + "'"));
+        EXPECT_TRUE(log.contains("VONARO_HTTP_DEADLINE"));
+        EXPECT_TRUE(log.contains("VONARO_DOWNLOAD_CEILING"));
+        // An empty value is no value: the default, without a line.
+        EXPECT_EQ(log.contains("VONARO_HTTP_TIMEOUT"), *c.read != '\0');
+        EXPECT_EQ(log.contains(std::string("'") + c.audio + "'"), *c.audio != '\0');
     }
 }
 
@@ -119,8 +132,10 @@ TEST_F(SettingsTest, ArgumentsAreConsumedAndTheRestKeptInOrder) {
                           "--cache-dir",     "/c",        "--data-dir=/d",
                           "--font",          "a=/fa.ttf", "--font=b=/fb.ttf",
                           "--audio",         "null",      "--autoplay",
-                          "--profile",       "/p.txt",    "--use-sdk=1"};
+                          "--profile",       "/p.txt",    "--use-sdk=1",
+                          "--ca-file",       "/ca.pem"};
     Settings& s = reread();
+    EXPECT_EQ(s.caFile(), "") << "the system's authorities unless told";
     const auto rest = s.applyArguments(static_cast<int>(std::size(argv)), argv);
     const std::vector<std::string> expected{"vonaro-headless", "--seconds", "5", "--play",
                                             "song.txt", "--autoplay"};
@@ -134,6 +149,7 @@ TEST_F(SettingsTest, ArgumentsAreConsumedAndTheRestKeptInOrder) {
     EXPECT_EQ(s.audioBackend(), AudioBackendKind::Null);
     EXPECT_EQ(s.profilePath(), "/p.txt");
     EXPECT_EQ(s.useSdk(), 1);
+    EXPECT_EQ(s.caFile(), "/ca.pem");
 }
 
 TEST_F(SettingsTest, PanelVariantIsZeroUnlessZeroOrOneIsGiven) {

@@ -31,8 +31,10 @@
 #include "play/PlayRunner.h"
 #include "screens/ChooseSongScene.h"
 #include "screens/Help.h"
+#include "screens/MainMenuScene.h"
 #include "screens/SongItem.h"
 #include "support/FaultyFileServer.h"
+#include "support/HostileServer.h"
 #include "support/GameTestFixture.h"
 #include "support/LocalHttpServer.h"
 #include "ui/Loading.h"
@@ -58,9 +60,11 @@ void writeFile(const std::string& path, const std::string& bytes) {
     std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
 }
 
+constexpr int kTextCount = 49;
+
 // Text number i reads "text i" in Chinese-width characters.
 void fillTexts() {
-    for (int i = 0; i < 31; ++i) GlobalData::zh_cn.push_back({std::to_string(i), "文字" + std::to_string(i)});
+    for (int i = 0; i < kTextCount; ++i) GlobalData::zh_cn.push_back({std::to_string(i), "文字" + std::to_string(i)});
 }
 
 float arcX(float d) { return d >= 240.f ? -200.f * (1.f - (d - 240.f) / 240.f) : -200.f * d / 240.f; }
@@ -122,12 +126,16 @@ protected:
     [[nodiscard]] static std::string heldText() { return std::to_string(kHeldPercent) + ":"; }
     static constexpr int kHeldPercent = 5;
 
-    // The first tap centres song i, the second chooses it.
+    // The first tap centres song i, the second chooses it; then frames run until the sizes
+    // of its files, found off the render thread, have been acted on.
     void choose(int i) {
         tap(onItem(i));
         advance(0.3f);
         tap(onItem(i));
         frames(1);
+        if (onPlayScreen() || !chooser()->isCheckingSizes()) return;
+        ASSERT_TRUE(framesUntil([this] { return !chooser()->isCheckingSizes(); }));
+        frames(1);  // a choice to play switches the scene in the next frame
     }
     void answerDialog(int button) {
         MyDialog* dialog = chooser()->getDialog();
@@ -138,7 +146,7 @@ protected:
     [[nodiscard]] int dialogText() const {
         MyDialog* dialog = chooser()->getDialog();
         if (!dialog || dialog->getLines().empty()) return -1;
-        for (int i = 0; i < 31; ++i) {
+        for (int i = 0; i < kTextCount; ++i) {
             if (dialog->getLines().front()->getString() == GlobalData::text(i)) return i;
         }
         return -1;
@@ -405,14 +413,19 @@ TEST_F(ChooseSongSceneTest, ALargerCachedFileOrASilentServerMakesTheTapDoNothing
     choose(1);
     EXPECT_EQ(chooser()->getDialog(), nullptr);
     EXPECT_FALSE(onPlayScreen());
-    EXPECT_EQ(chooser()->checkFile("srv.mp3"), ChooseSongScene::kFileUnknown);
+    const auto stateOf = [](const std::string& name) {
+        return ChooseSongScene::fileState(SongDownloader::localSize(name), SongDownloader::remoteSize(name));
+    };
+    EXPECT_EQ(stateOf("srv.mp3"), ChooseSongScene::kFileUnknown);
 
     writeFile(cacheDir() + "srv.mp3", "part");
-    EXPECT_EQ(chooser()->checkFile("srv.mp3"), ChooseSongScene::kFilePartial);
-    EXPECT_EQ(chooser()->checkFile("absent.mp3"), ChooseSongScene::kFileMissing);
+    EXPECT_EQ(stateOf("srv.mp3"), ChooseSongScene::kFilePartial);
+    EXPECT_EQ(stateOf("absent.mp3"), ChooseSongScene::kFileMissing);
     engine::Settings::instance().setServerBase("http://127.0.0.1:" +
                                                std::to_string(testsupport::LocalHttpServer::closedPort()));
-    EXPECT_EQ(chooser()->checkFile("srv.mp3"), ChooseSongScene::kFileUnknown);
+    EXPECT_EQ(stateOf("srv.mp3"), ChooseSongScene::kFileUnknown);
+    choose(1);
+    EXPECT_EQ(chooser()->getDialog(), nullptr) << "no answer: the tap does nothing";
 }
 
 TEST_F(ChooseSongSceneTest, AnEmptySongTableShowsNoSongAndKeepsTheButtons) {
@@ -458,4 +471,37 @@ TEST_F(ChooseSongSceneTest, TheHelpButtonBlinksUntilHelpWasSeenAndOpensHelpComin
     frames(1);
     EXPECT_NE(dynamic_cast<Help*>(runningLayer()), nullptr);
     EXPECT_EQ(Help::parent, Help::kFromChooser);
+}
+
+TEST_F(ChooseSongSceneTest, ASilentServerHoldsNoFrameWhileTheSizesAreAskedForAndBackStillWorks) {
+    // Far longer than the test: only the chooser's own frames can end it, not the deadline.
+    engine::Settings::instance().setHttpDeadline(600.0);
+    testsupport::HostileServer silent(testsupport::HostileMode::NeverAnswers);
+    engine::Settings::instance().setServerBase(silent.base());
+    open({packaged.front(), serverSong});
+    tap(onItem(1));
+    advance(0.3f);
+    tap(onItem(1));
+    ASSERT_TRUE(framesUntil([&] { return silent.requestCount() == 1; }));
+    EXPECT_TRUE(chooser()->isCheckingSizes()) << "the size request has its answer already";
+    frames(30);
+    EXPECT_TRUE(chooser()->isCheckingSizes());
+    EXPECT_EQ(chooser()->getDialog(), nullptr);
+    tap(chooser()->getBackButtonPosition());
+    frames(1);
+    EXPECT_NE(dynamic_cast<MainMenuScene*>(runningLayer()), nullptr) << "Back did not leave the chooser";
+}
+
+TEST_F(ChooseSongSceneTest, TooLittleFreeSpaceForTheAnnouncedLengthShowsItsOwnText) {
+    testsupport::HostileServer huge(testsupport::HostileMode::HugeLength);
+    engine::Settings::instance().setServerBase(huge.base());
+    open({packaged.front(), serverSong});
+    choose(1);
+    EXPECT_EQ(dialogText(), 6);
+    answerDialog(1);
+    ASSERT_TRUE(framesUntil([&] { return chooser()->getDialog() != nullptr; }));
+    EXPECT_EQ(dialogText(), 48);
+    EXPECT_EQ(chooser()->getDialog()->getKind(), ChooseSongScene::kRetryKind);
+    EXPECT_FALSE(std::filesystem::exists(cacheDir() + "srv.mp3"));
+    EXPECT_EQ(huge.bodyBytesSent(), 0) << "the transfer was asked for";
 }

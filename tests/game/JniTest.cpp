@@ -11,6 +11,7 @@
 #include <fstream>
 #include <string>
 
+#include "support/EmulatedCommand.h"
 #include "support/GameTestFixture.h"
 
 namespace {
@@ -105,6 +106,8 @@ class JniTest : public GameTestFixture {};
 TEST_F(JniTest, AJavaHostDrivesTheGameThroughTheDocumentedEntries) {
     if (!std::filesystem::exists(kLibrary)) GTEST_SKIP() << kLibrary << " is not built";
     if (!javaAvailable()) GTEST_SKIP() << "no java on this machine";
+    if (testsupport::underEmulator())
+        GTEST_SKIP() << "libvonaro.so is built for another processor than the machine's java; it needs a JVM of its own";
 
     const std::string source = cacheDir() + "VonaroNative.java";
     std::ofstream(source) << kHostSource;

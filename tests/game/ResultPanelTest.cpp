@@ -2,6 +2,7 @@
 // in one after the other, its three choices, the grade saved on the server (api 20) and the
 // way back to the song chooser through the player's song list (api 6).
 
+#include <array>
 #include <filesystem>
 #include <fstream>
 #include <future>
@@ -46,6 +47,10 @@ constexpr Vec2 kToMainMenu{530, 160};
 constexpr float kCaptionX = -114.5f;
 constexpr float kValueX = kCaptionX + 140 / 2 * 0.65f;
 
+// The game ticket the test server hands out (api 22): its id and seed words 1, 2 and 10.
+const std::string kTicketId = "0123456789abcdef0123456789abcdef";
+const std::array<uint16_t, 3> kTicketSeed{1, 2, 10};
+
 // One section without notes: reports come only from the tests.
 const std::string kQuiet = "0|1000|1|1|0|0";
 
@@ -60,8 +65,9 @@ protected:
     void SetUp() override {
         GameSceneFixture::SetUp();
         server = std::make_unique<LocalHttpServer>([](const RecordedRequest& request) {
-            const bool songs = nettest::formFields(request.body)["api"] == "HTTP_QUERY_USER_SONGS";
-            return Reply::answer(200, songs ? "abc7|Song|a.mp3|a.dat|x|1|1|1|3|3|3|1" : "abcok");
+            const std::string api = nettest::formFields(request.body)["api"];
+            if (api == "HTTP_GET_GAME_TICKET") return Reply::answer(200, "abc" + kTicketId + "|00010002000a");
+            return Reply::answer(200, api == "HTTP_QUERY_USER_SONGS" ? "abc7|Song|a.mp3|a.dat|x|1|1|1|3|3|3|1" : "abcok");
         });
         engine::Settings::instance().setServerBase(server->url(""));
         UserInfo::userInfo = {{"42", "9001", "Mei", "", "", "", "", "", "1200"}};
@@ -79,6 +85,8 @@ protected:
     GameScene* playFour(const std::string& outcomes) {
         GameScene* s = enterWith(dataText(1, kQuiet));
         if (!s) return nullptr;
+        // A ranked game (the plain variant's): the seed arrives before the first note is placed.
+        if (GlobalData::useSDK == 0) waitForTicket(*s, 1);
         for (int i = 0; i < 4; ++i) {
             auto note = s->getBubble(NoteKind::TAP_NOTE, 0, 0, false, 2 + i);
             if (!note) return nullptr;
@@ -99,6 +107,13 @@ protected:
         for (const auto& child : panel.getChildren())
             if (auto* sprite = dynamic_cast<engine::Sprite*>(child.get())) names.push_back(pictureOf(sprite->getTexture()));
         return names;
+    }
+    // Waits for the screen's ticket request, the server's `count`th, and the answer taken.
+    void waitForTicket(GameScene& s, size_t count) {
+        waitForRequests(count);
+        EXPECT_EQ(request(count - 1)["api"], "HTTP_GET_GAME_TICKET");
+        for (int frame = 0; frame < 60 && s.isWaitingForTicket(); ++frame) frames(1);
+        EXPECT_TRUE(s.getTicket()) << "the game is ranked";
     }
     // Waits for the server to have `count` requests and their answers to be delivered.
     void waitForRequests(size_t count) {
@@ -212,16 +227,18 @@ TEST_F(ResultPanelTest, AFailedSongShowsTheTitleWithoutMissesOrMedals) {
                                         "title_result_fail.png"}));
     EXPECT_EQ(panel->getMissesValue(), nullptr);
     for (int i = 0; i < 3; ++i) EXPECT_EQ(panel->getMedal(i), nullptr);
-    waitForRequests(1);
-    EXPECT_EQ(request(0)["api"], "HTTP_SAVE_GAME_GRADE") << "the grade is saved after a failed game too";
+    waitForRequests(2);
+    EXPECT_EQ(request(1)["api"], "HTTP_SAVE_GAME_GRADE") << "the grade is saved after a failed game too";
 }
 
 TEST_F(ResultPanelTest, TheGradeIsSavedForThePlayerAndTheSong) {
     GameScene* s = playFour("hhhm");
     ASSERT_NE(s, nullptr);
     s->showResult(true);
-    waitForRequests(1);
-    const std::string body = server->requests()[0].body;
+    waitForRequests(2);
+    EXPECT_EQ(request(0)["uid"], "42");
+    EXPECT_EQ(request(0)["song_id"], "7");
+    const std::string body = server->requests()[1].body;
     // The game's replay goes last, as the one saved in the data folder.
     ASSERT_TRUE(GameScene::lastReplay());
     ASSERT_EQ(ReplayStore::files().size(), 1u);
@@ -230,11 +247,13 @@ TEST_F(ResultPanelTest, TheGradeIsSavedForThePlayerAndTheSong) {
     EXPECT_EQ(savedBytes, GameScene::lastReplay()->encode());
     EXPECT_EQ(body,
               "api=HTTP_SAVE_GAME_GRADE&uid=42&song_id=7&max_score=330&max_combo=3&min_miss=1&medal_grade=1"
-              "&medal_combo=1&medal_hit=1&replay=" + ReplayText::encode(savedBytes));
+              "&medal_combo=1&medal_hit=1&replay=" + ReplayText::encode(savedBytes) + "&ticket=" + kTicketId);
+    EXPECT_EQ(GameScene::lastReplay()->randomState, kTicketSeed) << "the ticket's seed placed the notes";
+    EXPECT_FALSE(s->getTicket()) << "spent by the grade";
     EXPECT_FALSE(s->getLoading()->isVisible()) << "no loading indicator for the grade";
     advance(0.5f);
     EXPECT_NE(dynamic_cast<GameScene*>(runningLayer()), nullptr) << "the answer changes nothing";
-    EXPECT_EQ(server->requestCount(), 1u);
+    EXPECT_EQ(server->requestCount(), 2u);
 }
 
 // The replay is written off the frame; once the game shuts down its file is complete, even
@@ -263,7 +282,7 @@ TEST_F(ResultPanelTest, TheSongChooserButtonAsksForTheSongsAndOpensTheChooserOnT
     GameScene* s = playFour("hhhm");
     ASSERT_NE(s, nullptr);
     s->showResult(true);
-    waitForRequests(1);
+    waitForRequests(2);
     MyHttpUtils::songDatas = {{"stale"}};
     tap(kToChooser);
     EXPECT_TRUE(logContains("TAG_CHOOSE_SONG"));
@@ -271,9 +290,9 @@ TEST_F(ResultPanelTest, TheSongChooserButtonAsksForTheSongsAndOpensTheChooserOnT
     EXPECT_TRUE(s->isWaitingForSongs());
     EXPECT_TRUE(MyHttpUtils::songDatas.empty()) << "emptied before the request";
     EXPECT_EQ(panelOf(*s), nullptr) << "the panel is released";
-    waitForRequests(2);
-    EXPECT_EQ(request(1)["api"], "HTTP_QUERY_USER_SONGS");
-    EXPECT_EQ(request(1)["uid"], "42");
+    waitForRequests(3);
+    EXPECT_EQ(request(2)["api"], "HTTP_QUERY_USER_SONGS");
+    EXPECT_EQ(request(2)["uid"], "42");
     for (int frame = 0; frame < 60 && dynamic_cast<GameScene*>(runningLayer()); ++frame) frames(1);
     EXPECT_NE(dynamic_cast<ChooseSongScene*>(runningLayer()), nullptr);
     ASSERT_EQ(MyHttpUtils::songDatas.size(), 1u);
@@ -290,6 +309,8 @@ TEST_F(ResultPanelTest, RestartAndMainMenuChoices) {
     EXPECT_FLOAT_EQ(s->getScore(), 0.f);
     EXPECT_EQ(s->getCountDownStep(), 0);
     EXPECT_TRUE(s->isPauseAllowed()) << "the new game can be paused";
+    // The first game's ticket went with its grade: the new game asks for one of its own.
+    waitForTicket(*s, 3);
     advance(5.1f);
     EXPECT_TRUE(s->isPlaying()) << "a new count-down led into the play loop";
 

@@ -51,10 +51,11 @@ TEST_F(AnswerParserTest, RecordsAndFieldsGoToTheTableOfTheCallPaddedToItsColumns
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.api));
-        answer(c.api, kPrefix + "1|a|b#2|c|d");
+        // Digits: column 1 and 2 of a friend song row are a score and a rank.
+        answer(c.api, kPrefix + "1|5|7#2|6|8");
         ASSERT_EQ(c.table->size(), 2u);
-        EXPECT_EQ((*c.table)[0], padded({"1", "a", "b"}, c.columns));
-        EXPECT_EQ((*c.table)[1], padded({"2", "c", "d"}, c.columns));
+        EXPECT_EQ((*c.table)[0], padded({"1", "5", "7"}, c.columns));
+        EXPECT_EQ((*c.table)[1], padded({"2", "6", "8"}, c.columns));
         EXPECT_EQ(AnswerParser::columnCount(static_cast<int>(c.api)), c.columns);
     }
 }
@@ -181,4 +182,61 @@ TEST_F(AnswerParserTest, AnswersOverTheSizeOrRecordLimitAreRefusedWhole) {
     GlobalData::emptyStr = "kept";
     EXPECT_FALSE(AnswerParser::parse(static_cast<int>(HttpApi::Probe), std::vector<char>(bytes + 1, 'x')));
     EXPECT_EQ(GlobalData::emptyStr, "kept");
+}
+
+TEST_F(AnswerParserTest, ANumberOutsideItsRangeFailsTheWholeAnswerAndChangesNoTable) {
+    // Song rows: id|title|music|data|line|score|combo|misses|medal|medal|medal|kind.
+    const std::string song = "s|t|m.mp3|m.dat|x|";
+    struct Case {
+        HttpApi api;
+        std::string text;
+        bool accepted;
+        const char* why;  // the refusal's log line names it
+    };
+    const Case cases[] = {
+        {HttpApi::UserSongs, song + "2147483647|0|-1|0|3|2|1", true, ""},
+        {HttpApi::UserSongs, song + "-1|-1|-1|3|3|3|1", true, ""},
+        {HttpApi::UserSongs, song + "-99999999999999999999|0|0|0|0|0|1", false, "column 5 (best score)"},
+        {HttpApi::UserSongs, song + "2147483648|0|0|0|0|0|1", false, "column 5 (best score)"},
+        {HttpApi::UserSongs, song + "-2|0|0|0|0|0|1", false, "column 5 (best score)"},
+        {HttpApi::UserSongs, song + "1|+5|0|0|0|0|1", false, "column 6 (best combo)"},
+        {HttpApi::UserSongs, song + "1|5|1e3|0|0|0|1", false, "column 7 (fewest misses)"},
+        {HttpApi::UserSongs, song + "1|5|3|4|0|0|1", false, "column 8 (grade medal)"},
+        {HttpApi::UserSongs, song + "1|5|3|0|-1|0|1", false, "column 9 (combo medal)"},
+        {HttpApi::UserSongs, "", true, ""},  // no data: one row of empty fields
+        {HttpApi::TotalRank, "7|a|9223372036854775807|1", true, ""},
+        {HttpApi::TotalRank, "7|a|9223372036854775808|1", false, "column 2 (score)"},
+        {HttpApi::TodayRank, "7|a|5|0", false, "column 3 (rank)"},
+        {HttpApi::UserInfo, "7|8|n|0|0|av|0|0|-5", false, "column 8 (total score)"},
+        {HttpApi::FriendList, "7|8|n|av|12 |0", false, "column 4 (total score)"},
+        {HttpApi::RecommandList, "7|8|n|av|0|x", false, "column 5 (today's score)"},
+        {HttpApi::FriendInfo, "t|-1|-1#u|5|0", false, "column 2 (rank)"},
+        {HttpApi::BestReplay, "99999999999|r", false, "column 0 (score)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const StringTable* table = nullptr;
+        switch (c.api) {
+            case HttpApi::UserSongs: table = &MyHttpUtils::songDatas; break;
+            case HttpApi::TotalRank: table = &MyHttpUtils::totalDatas; break;
+            case HttpApi::TodayRank: table = &MyHttpUtils::todayDatas; break;
+            case HttpApi::UserInfo: table = &UserInfo::userInfo; break;
+            case HttpApi::FriendList: table = &MyHttpUtils::friendListDatas; break;
+            case HttpApi::RecommandList: table = &MyHttpUtils::friendRecommandDatas; break;
+            case HttpApi::FriendInfo: table = &MyHttpUtils::userSongDatas; break;
+            default: table = &MyHttpUtils::bestReplayDatas; break;
+        }
+        const size_t before = table->size();
+        const int refusals = c.accepted ? 0 : logCount(c.why);
+        // A good first record: a refusal keeps it out as well.
+        const std::string good = c.api == HttpApi::UserSongs ? song + "1|1|1|1|1|1|1#" : "";
+        const bool parsed = AnswerParser::parse(static_cast<int>(c.api), body(kPrefix + good + c.text));
+        EXPECT_EQ(parsed, c.accepted);
+        if (c.accepted) {
+            EXPECT_GT(table->size(), before);
+        } else {
+            EXPECT_EQ(table->size(), before);
+            EXPECT_EQ(logCount(c.why), refusals + 1);
+        }
+    }
 }

@@ -37,7 +37,7 @@ protected:
 #else
         setUp = true;
         RequestTestFixture::SetUp();
-        server = std::make_unique<servertest::ServerProcess>(serverData.path());
+        server = std::make_unique<servertest::ServerProcess>(serverData.path(), std::vector<std::string>{"--no-require-replay"});
         ASSERT_TRUE(server->ready()) << server->output() << server->log();
         engine::Settings::instance().setServerBase("http://127.0.0.1:" + std::to_string(server->port()));
         // As the main menu does first: learn the text to cut from every later answer.
@@ -69,7 +69,7 @@ protected:
     }
     void saveGrade(const std::string& uid, const std::string& songId, long long score) {
         players.actAs(uid);
-        RequestCatalog::prepareSaveGrade({uid, songId, score, 10, 2, 1, 2, 1, ""});
+        RequestCatalog::prepareSaveGrade({uid, songId, score, 10, 2, 1, 2, 1, "", ""});
         roundTrip();
         ASSERT_EQ(layer->retValueSeen, 0) << server->log();
     }

@@ -38,7 +38,7 @@ TEST(FormText, EncodesEveryByteButLettersDigitsAndFourMarks) {
 class RequestCatalogTest : public GameTestFixture {};
 
 TEST_F(RequestCatalogTest, EveryCallHasItsTextAndItsNumberAsTag) {
-    RequestCatalog::Grade grade{"7", "12", 98765, 321, 0, 1, 2, 3, ""};
+    RequestCatalog::Grade grade{"7", "12", 98765, 321, 0, 1, 2, 3, "", ""};
     RequestCatalog::Grade withReplay = grade;
     withReplay.replay = "VlJQTA-_9";
     struct Case {
@@ -99,7 +99,8 @@ TEST_F(RequestCatalogTest, ThePlayersKeyIsKeptPerServerAndTravelsWithTheOwnCalls
     } calls[] = {
         {[] { RequestCatalog::prepareUserInfo("7"); }, true},
         {[] { RequestCatalog::prepareUserSongs("7"); }, true},
-        {[] { RequestCatalog::prepareSaveGrade({"7", "1", 1, 1, 0, 3, 3, 3, ""}); }, true},
+        {[] { RequestCatalog::prepareSaveGrade({"7", "1", 1, 1, 0, 3, 3, 3, "", ""}); }, true},
+        {[] { RequestCatalog::prepareGameTicket("7", "1"); }, true},
         {[] { RequestCatalog::prepareFriendInfo("7"); }, false},
         {[] { RequestCatalog::prepareTotalRank(); }, false},
         {[] { RequestCatalog::prepareBestReplay("7", "1"); }, false},

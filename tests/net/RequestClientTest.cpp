@@ -182,7 +182,7 @@ TEST_F(RequestClientTest, StartUpChainCutsTheProbeTextFromEveryLaterAnswer) {
     EXPECT_EQ(UserInfo::userInfo[0][1], "a");
     EXPECT_EQ(UserInfo::userInfo[0].size(), 9u);
 
-    RequestCatalog::Grade grade{"42", "3", 100, 10, 0, 1, 1, 1, ""};
+    RequestCatalog::Grade grade{"42", "3", 100, 10, 0, 1, 1, 1, "", ""};
     RequestCatalog::prepareSaveGrade(grade);
     roundTrip();
     EXPECT_EQ(layer->retValueSeen, 0);
@@ -239,9 +239,10 @@ TEST_F(RequestClientTest, AFailedOrRefusedSongRequestLeavesTheTableEmptyAndRepor
         EXPECT_TRUE(MyHttpUtils::songDatas.empty());
         EXPECT_EQ(logCount(c.codeLine), 1);
     }
-    EXPECT_EQ(logCount("response failed"), 2);
-    EXPECT_EQ(logCount("error buffer: "), 2);
-    EXPECT_EQ(logCount("answer to api 6 refused"), 1);
+    // Every case fails in the transfer: the size limit stops the answer while it arrives.
+    EXPECT_EQ(logCount("response failed"), 3);
+    EXPECT_EQ(logCount("error buffer: "), 3);
+    EXPECT_EQ(logCount("error buffer: answer larger than 1048576 bytes"), 1);
 }
 
 TEST_F(RequestClientTest, AwkwardValuesAndLongTextsArriveWhole) {

@@ -5,6 +5,7 @@
 #include <set>
 #include <sstream>
 
+#include "RawConnection.h"
 #include "ServerFixture.h"
 
 namespace servertest {
@@ -62,6 +63,16 @@ TEST_P(ApiTest, StartUpChainProbeTextsRegistrationAndUserInfo) {
     EXPECT_EQ(info[0][2], nickname);
     EXPECT_EQ(info[0][5], "http://127.0.0.1:" + std::to_string(server().port()) + "/vonaro/avatar?id=" + uid);
     EXPECT_EQ(info[0][8], "0");
+    // Behind a proxy that ends TLS (X-Forwarded-Proto: https) the address is https, on the
+    // host the game asked for.
+    const std::string body = "api=HTTP_GET_USER_INFO&uid=" + uid + "&key=" + ApiClient::keyOf(uid);
+    const RawConnection proxied(server().port());
+    ASSERT_TRUE(proxied.send("POST /vonaro/vonaro_api.php HTTP/1.1\r\nHost: play.example:443\r\n"
+                             "X-Forwarded-Proto: https\r\nConnection: close\r\nContent-Type: "
+                             "application/x-www-form-urlencoded\r\nContent-Length: " +
+                             std::to_string(body.size()) + "\r\n\r\n" + body));
+    bool closed = false;
+    EXPECT_NE(proxied.receive(closed).find("|https://play.example:443/vonaro/avatar?id=" + uid + "|"), std::string::npos);
 
     // A known host id keeps its game id; nickname and avatar address are updated.
     EXPECT_EQ(api().registerPlayer(7001, "新名字", "http://example.invalid/a?id=9"), uid);

@@ -32,7 +32,7 @@ protected:
         } else {
             if (PostgresCluster::binDir().empty()) {
                 GTEST_SKIP() << "PostgreSQL is not installed (no initdb under /usr/lib/postgresql; "
-                                "scripts/setup installs it)";
+                                "scripts/setup --test installs it)";
             }
             cluster_ = std::make_unique<PostgresCluster>();
             ASSERT_TRUE(cluster_->running()) << cluster_->error();

@@ -49,7 +49,7 @@ protected:
     [[nodiscard]] Backend backend() const override { return std::get<0>(GetParam()); }
     [[nodiscard]] bool hostKeyMode() const { return std::get<1>(GetParam()); }
     [[nodiscard]] std::vector<std::string> serverArgs() const override {
-        std::vector<std::string> args = {"--address-registrations", std::to_string(kAddressRegistrations),
+        std::vector<std::string> args = {"--no-require-replay", "--address-registrations", std::to_string(kAddressRegistrations),
                                          "--address-writes", "20"};
         if (hostKeyMode()) args.insert(args.end(), {"--host-key", keys_.publicKeyHex});
         return args;

@@ -12,6 +12,7 @@
 #include "SqliteConnection.h"
 #include "Storage.h"
 #include "engine/platform/HostProfile.h"
+#include "support/EmulatedCommand.h"
 
 namespace servertest {
 namespace {
@@ -58,7 +59,7 @@ TEST_P(IdentityMigrationTest, AKeylessPlayerKeepsIdAndGradesAndGetsAKeyAtTheNext
 // Runs vonaro-hostsign with `args` (paths of the test's own folder) and returns its output.
 std::string hostsign(const std::string& args, int& status) {
     std::string output;
-    FILE* pipe = popen((std::string(VONARO_HOSTSIGN_BINARY) + " " + args + " 2>&1").c_str(), "r");
+    FILE* pipe = popen((testsupport::shellCommandFor(VONARO_HOSTSIGN_BINARY) + " " + args + " 2>&1").c_str(), "r");
     if (pipe == nullptr) return output;
     char buffer[256];
     while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) output += buffer;
@@ -76,7 +77,7 @@ protected:
         ASSERT_EQ(status, 0) << publicKey_;
         ServerFixture::SetUp();
     }
-    [[nodiscard]] std::vector<std::string> serverArgs() const override { return {"--host-key", publicKey_}; }
+    [[nodiscard]] std::vector<std::string> serverArgs() const override { return {"--no-require-replay", "--host-key", publicKey_}; }
 
     TempFolder keys_;
     std::string secret_;

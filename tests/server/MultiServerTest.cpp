@@ -17,13 +17,13 @@ protected:
     void SetUp() override {
         if (PostgresCluster::binDir().empty()) {
             GTEST_SKIP() << "PostgreSQL is not installed (no initdb under /usr/lib/postgresql; "
-                            "scripts/setup installs it)";
+                            "scripts/setup --test installs it)";
         }
         cluster_ = std::make_unique<PostgresCluster>();
         ASSERT_TRUE(cluster_->running()) << cluster_->error();
         for (size_t i = 0; i < 2; ++i) {
             auto& server = servers_[i];
-            server = std::make_unique<ServerProcess>(data_[i].path(), std::vector<std::string>{"--db", cluster_->url()});
+            server = std::make_unique<ServerProcess>(data_[i].path(), std::vector<std::string>{"--db", cluster_->url(), "--no-require-replay"});
             ASSERT_TRUE(server->ready()) << server->output() << server->log();
             clients_.emplace_back(server->port());
         }

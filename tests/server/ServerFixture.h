@@ -32,7 +32,7 @@ protected:
         if (backend() == Backend::Postgresql) {
             if (PostgresCluster::binDir().empty()) {
                 GTEST_SKIP() << "PostgreSQL is not installed (no initdb under /usr/lib/postgresql; "
-                                "scripts/setup installs it)";
+                                "scripts/setup --test installs it)";
             }
             cluster_ = std::make_unique<PostgresCluster>();
             ASSERT_TRUE(cluster_->running()) << cluster_->error();
@@ -47,13 +47,15 @@ protected:
         return {"--db", cluster_->url()};
     }
 
-    // More of the server's arguments, after --db.
-    [[nodiscard]] virtual std::vector<std::string> serverArgs() const { return {}; }
+    // The server's arguments besides its database: by default a server that saves plain
+    // grades without a replay (the protocol these suites check); a suite that overrides it
+    // names all it needs.
+    [[nodiscard]] virtual std::vector<std::string> serverArgs() const { return {"--no-require-replay"}; }
 
     void start() {
         std::vector<std::string> args = databaseArgs();
-        const std::vector<std::string> more = serverArgs();
-        args.insert(args.end(), more.begin(), more.end());
+        const std::vector<std::string> extra = serverArgs();
+        args.insert(args.end(), extra.begin(), extra.end());
         server_ = std::make_unique<ServerProcess>(data_.path(), args);
         ASSERT_TRUE(server_->ready()) << "the server printed no ready line: " << server_->output() << server_->log();
         client_ = std::make_unique<ApiClient>(server_->port());

@@ -60,6 +60,11 @@ TEST(ServerOptionsTest, FlagsWinOverTheEnvironment) {
     EXPECT_EQ(fromEnv.options->port, 9000);
     EXPECT_EQ(fromEnv.options->threads, 8u);
     EXPECT_EQ(fromEnv.options->databasePath, "/env/db.sqlite3");
+    EXPECT_TRUE(fromEnv.options->metricsHost.empty()) << "no metrics address unless asked";
+    const auto metrics = parse({"--metrics-listen", "127.0.0.1:9464"}, {{"VONARO_SERVER_METRICS_LISTEN", "0.0.0.0:1"}});
+    ASSERT_TRUE(metrics.options) << metrics.error;
+    EXPECT_EQ(metrics.options->metricsHost, "127.0.0.1");
+    EXPECT_EQ(metrics.options->metricsPort, 9464);
 
     const auto fromFlags = parse({"--listen", "127.0.0.1:0", "--data-dir", "/flag/data", "--db", "/flag/x.db",
                                   "--content", "/flag/content", "--threads", "2"},
@@ -84,9 +89,13 @@ TEST(ServerOptionsTest, BadValuesAreRefusedWithTheirFlag) {
         {{"--max-connections", "1000001"}, "--max-connections"},
         {{"--log-level", "debug"}, "--log-level"},        {{"--log-level", "Requests"}, "--log-level"},
         {{"--log-sample", "0"}, "--log-sample"},          {{"--log-sample", "1000001"}, "--log-sample"},
+        {{"--replay-checkers", "0"}, "--replay-checkers"}, {{"--replay-queue", "-1"}, "--replay-queue"},
+        {{"--game-ticket-lifetime", "0"}, "--game-ticket-lifetime"},
+        {{"--game-tickets-per-player", "1001"}, "--game-tickets-per-player"},
         {{"--host-key", "abc"}, "--host-key"},            {{"--host-key", std::string(63, 'a') + "g"}, "--host-key"},
         {{"--assertion-max-age", "0"}, "--assertion-max-age"}, {{"--assertion-max-age", "604801"}, "--assertion-max-age"},
         {{"--address-writes", "-1"}, "--address-writes"}, {{"--player-registrations", "1000001"}, "--player-registrations"},
+        {{"--metrics-listen", "9464"}, "--metrics-listen"}, {{"--metrics-listen", "127.0.0.1:65536"}, "--metrics-listen"},
     };
     for (const auto& [args, expected] : cases) {
         const auto parsed = parse(args);
@@ -106,6 +115,31 @@ TEST(ServerOptionsTest, TheRequestLogWritesEveryAnswerUnlessToldLess) {
     EXPECT_EQ(chosen.options->logLevel, LogLevel::Refusals);
     EXPECT_EQ(chosen.options->logSample, 100u);
     EXPECT_EQ(parse({}, {{"VONARO_SERVER_LOG_LEVEL", "errors"}}).options->logLevel, LogLevel::Errors);
+}
+
+TEST(ServerOptionsTest, GradesNeedTheirReplayAndTicketUnlessAPrivateServerSaysOtherwise) {
+    const auto defaults = parse({});
+    ASSERT_TRUE(defaults.options) << defaults.error;
+    EXPECT_TRUE(defaults.options->requireReplay);
+    EXPECT_FALSE(defaults.options->allowAutoplay);
+    EXPECT_EQ(defaults.options->replayCheckers, 0u) << "0: the cores the server may use";
+    EXPECT_EQ(defaults.options->replayQueue, 4u);
+    EXPECT_EQ(defaults.options->gameTicketLifetimeSeconds, 3600);
+    EXPECT_EQ(defaults.options->gameTicketsPerPlayer, 8u);
+
+    EXPECT_TRUE(parse({"--require-replay"}).options->requireReplay) << "the old flag is accepted";
+    EXPECT_FALSE(parse({"--no-require-replay"}).options->requireReplay);
+    EXPECT_TRUE(parse({"--allow-autoplay"}).options->allowAutoplay);
+    EXPECT_EQ(defaults.options->replayChecker, "") << "the checker beside the server";
+    const auto set = parse({"--replay-checkers", "3", "--replay-queue", "0", "--game-ticket-lifetime", "60"},
+                           {{"VONARO_SERVER_GAME_TICKETS_PER_PLAYER", "2"}, {"VONARO_SERVER_REPLAY_CHECKERS", "9"},
+                            {"VONARO_SERVER_REPLAY_CHECKER", "/opt/checker"}});
+    ASSERT_TRUE(set.options) << set.error;
+    EXPECT_EQ(set.options->replayChecker, "/opt/checker");
+    EXPECT_EQ(set.options->replayCheckers, 3u);
+    EXPECT_EQ(set.options->replayQueue, 0u);
+    EXPECT_EQ(set.options->gameTicketLifetimeSeconds, 60);
+    EXPECT_EQ(set.options->gameTicketsPerPlayer, 2u);
 }
 
 TEST(ServerOptionsTest, IdentitiesAreFirstComeWithDefaultLimitsUnlessToldOtherwise) {

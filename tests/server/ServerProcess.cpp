@@ -12,6 +12,8 @@
 #include <sstream>
 #include <thread>
 
+#include "support/EmulatedCommand.h"
+
 namespace servertest {
 namespace {
 
@@ -21,6 +23,10 @@ constexpr const char* kReadyPrefix = "vonaro-server: listening on 127.0.0.1:";
 
 // Starts the binary with `args`, standard output into a pipe, standard error into `errPath`.
 int spawn(const std::vector<std::string>& args, const std::string& errPath, int& outFd) {
+    const std::vector<std::string> command = testsupport::commandFor(serverBinary(), args);
+    std::vector<char*> argv;
+    for (const std::string& word : command) argv.push_back(const_cast<char*>(word.c_str()));
+    argv.push_back(nullptr);
     int pipeFds[2];
     if (::pipe(pipeFds) != 0) return -1;
     const int pid = ::fork();
@@ -29,12 +35,7 @@ int spawn(const std::vector<std::string>& args, const std::string& errPath, int&
         const int errFd = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         if (errFd >= 0) ::dup2(errFd, STDERR_FILENO);
         ::close(pipeFds[0]);
-        std::vector<char*> argv;
-        const std::string binary = serverBinary();
-        argv.push_back(const_cast<char*>(binary.c_str()));
-        for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
-        argv.push_back(nullptr);
-        ::execv(binary.c_str(), argv.data());
+        ::execv(command[0].c_str(), argv.data());
         ::_exit(127);
     }
     ::close(pipeFds[1]);
@@ -54,7 +55,8 @@ std::string serverBinary() {
 
 ServerProcess::ServerProcess(const std::string& dataDir, const std::vector<std::string>& extraArgs)
     : logPath_(dataDir + "/server.log") {
-    std::vector<std::string> args = {"--listen", "127.0.0.1:0", "--data-dir", dataDir};
+    // Two replay checkers unless a test asks for more: suites run many servers at once.
+    std::vector<std::string> args = {"--listen", "127.0.0.1:0", "--data-dir", dataDir, "--replay-checkers", "2"};
     args.insert(args.end(), extraArgs.begin(), extraArgs.end());
     pid_ = spawn(args, logPath_, outFd_);
     if (pid_ < 0) return;

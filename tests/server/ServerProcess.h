@@ -16,7 +16,8 @@ std::string serverBinary();
 
 class ServerProcess {
 public:
-    // Starts the server with --listen 127.0.0.1:0 --data-dir `dataDir` and `extraArgs`.
+    // Starts the server with --listen 127.0.0.1:0 --data-dir `dataDir` --replay-checkers 2 and
+    // `extraArgs` (a later flag wins).
     ServerProcess(const std::string& dataDir, const std::vector<std::string>& extraArgs = {});
     ~ServerProcess();
     ServerProcess(const ServerProcess&) = delete;

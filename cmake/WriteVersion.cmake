@@ -1,0 +1,25 @@
+# cmake -DSOURCE_DIR=... -DPROJECT_VERSION=... -DOUTPUT=... -P WriteVersion.cmake: writes the
+# version header (cmake/Version.cmake) when its text differs from the one there.
+set(version ${PROJECT_VERSION})
+find_program(GIT git)
+if(GIT)
+  execute_process(COMMAND ${GIT} -C ${SOURCE_DIR} describe --always --dirty --abbrev=7
+                  OUTPUT_VARIABLE described OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET RESULT_VARIABLE failed)
+  if(NOT failed AND described)
+    # A tag of the version itself ("v0.1.0") adds nothing; a bare commit gets its "g".
+    string(REGEX REPLACE "^v?${PROJECT_VERSION}-?" "" described "${described}")
+    if(described MATCHES "^[0-9a-f]+(-dirty)?$")
+      set(described "g${described}")
+    endif()
+    if(described)
+      set(version "${version}+${described}")
+    endif()
+  endif()
+endif()
+set(text "// Written by cmake/WriteVersion.cmake at build time.\n#pragma once\nnamespace vonaro {\nconstexpr const char* kVersion = \"${version}\";\n}  // namespace vonaro\n")
+if(EXISTS ${OUTPUT})
+  file(READ ${OUTPUT} old)
+endif()
+if(NOT old STREQUAL text)
+  file(WRITE ${OUTPUT} "${text}")
+endif()
