@@ -7,6 +7,7 @@
 
 #include "app/GameApp.h"
 #include "app/GlobalData.h"
+#include "app/MusicLock.h"
 #include "app/SceneId.h"
 #include "app/ScreenMetrics.h"
 #include "engine/nodes/Menu.h"
@@ -84,10 +85,13 @@ bool CalibrationScene::init() {
 
 void CalibrationScene::update(float dt) {
     if (!beatStarted_) {
-        // The beat's clock starts with the music, in the first frame the screen runs.
+        // The beat's clock starts with the music, in the first frame the screen runs, and
+        // follows it as the play screen's does (with no offset: the offset is what is being
+        // measured), so a tap is timed against the beat the player hears, at its own time.
         GameApp::stopBgMusic();
         engine::AudioEngine::instance().playBackgroundMusic(
             engine::FileUtils::instance().fullPathForFilename(kBeatMusic), true);
+        MusicLock::instance().start(0);
         beatStarted_ = true;
     } else {
         beatTime_ += static_cast<double>(dt);
@@ -141,6 +145,11 @@ void CalibrationScene::mainMenuCallback(engine::Ref* sender) {
 }
 
 void CalibrationScene::keyBackClicked() { leave(); }
+
+void CalibrationScene::onExit() {
+    MusicLock::instance().stop();
+    BaseLayer::onExit();
+}
 
 void CalibrationScene::leave() {
     // Stopped here, not when the screen exits: the next screen, built now, starts its music.

@@ -36,6 +36,8 @@ public:
 
     bool init() override;
     void update(float dt) override;
+    // Lets go of the music lock the beat holds.
+    void onExit() override;
     // Every touch that begins off the buttons is a tap.
     void onTouchesBegan(const std::vector<engine::Touch*>& touches) override;
     // The keep and back buttons, by tag.
