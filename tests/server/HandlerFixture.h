@@ -18,6 +18,7 @@
 #include "ServerFixture.h"
 #include "SongCatalogue.h"
 #include "SqliteStorage.h"
+#include "Storage.h"
 #include "support/TempFolder.h"
 
 namespace servertest {
@@ -33,7 +34,7 @@ protected:
         } else {
             if (PostgresCluster::binDir().empty()) {
                 GTEST_SKIP() << "PostgreSQL is not installed (no initdb under /usr/lib/postgresql; "
-                                "scripts/setup installs it)";
+                                "scripts/setup --test installs it)";
             }
             cluster_ = std::make_unique<PostgresCluster>();
             ASSERT_TRUE(cluster_->running()) << cluster_->error();
@@ -63,18 +64,16 @@ protected:
         return uid;
     }
 
-    // A grade save's fields; the defaults are a plain valid game of song 1.
-    struct GradeFields {
-        int64_t score = 100;
-        int64_t combo = 1;
-        int64_t misses = 0;
-        int64_t medalGrade = 3;
-        int64_t medalCombo = 3;
-        int64_t medalHit = 3;
-        std::string songId = "1";
-        std::string replay;  // sent only when not empty
-    };
-    [[nodiscard]] std::string gradeBody(const std::string& uid, const GradeFields& g) const {
+    // A plain valid game of song 1, to change a field of.
+    static vonaro::server::Grade plainGrade(int64_t score = 100) {
+        vonaro::server::Grade grade;
+        grade.songId = "1";
+        grade.score = score;
+        grade.combo = 1;
+        grade.misses = 0;
+        return grade;
+    }
+    [[nodiscard]] std::string gradeBody(const std::string& uid, const vonaro::server::Grade& g) const {
         const auto key = keys_.find(uid);
         std::string body = "api=HTTP_SAVE_GAME_GRADE&uid=" + uid + "&key=" + (key == keys_.end() ? "" : key->second) +
                            "&song_id=" + g.songId + "&max_score=" + std::to_string(g.score) +
@@ -84,12 +83,8 @@ protected:
         if (!g.replay.empty()) body += "&replay=" + g.replay;
         return body;
     }
-    void save(const std::string& uid, const GradeFields& grade) { EXPECT_EQ(call(gradeBody(uid, grade)), "1"); }
-    void save(const std::string& uid, int64_t score) {
-        GradeFields grade;
-        grade.score = score;
-        save(uid, grade);
-    }
+    void save(const std::string& uid, const vonaro::server::Grade& grade) { EXPECT_EQ(call(gradeBody(uid, grade)), "1"); }
+    void save(const std::string& uid, int64_t score) { save(uid, plainGrade(score)); }
     [[nodiscard]] const std::string& keyOf(const std::string& uid) { return keys_[uid]; }
 
     std::unique_ptr<PostgresCluster> cluster_;  // before the storage: it goes after it

@@ -44,30 +44,30 @@ TEST_P(RequestRulesTest, GradeFieldsAreTakenUpToTheirLimitAndRefusedPastIt) {
     ASSERT_GT(ceiling, 0);
     struct Row {
         const char* what;
-        GradeFields grade;
+        vonaro::server::Grade grade;
         int status;
     };
     const auto with = [](auto change) {
-        GradeFields grade;
+        vonaro::server::Grade grade = plainGrade();
         change(grade);
         return grade;
     };
     const std::vector<Row> rows = {
-        {"score 0", with([](GradeFields& g) { g.score = 0; }), 200},
-        {"score -1", with([](GradeFields& g) { g.score = -1; }), 400},
-        {"score 2^31-1", with([](GradeFields& g) { g.score = 2147483647; }), 200},
-        {"score 2^31", with([](GradeFields& g) { g.score = 2147483648LL; }), 400},
-        {"combo at the ceiling", with([&](GradeFields& g) { g.combo = ceiling; }), 200},
-        {"combo past the ceiling", with([&](GradeFields& g) { g.combo = ceiling + 1; }), 400},
-        {"combo -1", with([](GradeFields& g) { g.combo = -1; }), 400},
-        {"misses at the ceiling", with([&](GradeFields& g) { g.misses = ceiling; }), 200},
-        {"misses past the ceiling", with([&](GradeFields& g) { g.misses = ceiling + 1; }), 400},
-        {"medals 0", with([](GradeFields& g) { g.medalGrade = g.medalCombo = g.medalHit = 0; }), 200},
-        {"grade medal 4", with([](GradeFields& g) { g.medalGrade = 4; }), 400},
-        {"combo medal 4", with([](GradeFields& g) { g.medalCombo = 4; }), 400},
-        {"hit medal 4", with([](GradeFields& g) { g.medalHit = 4; }), 400},
-        {"hit medal -1", with([](GradeFields& g) { g.medalHit = -1; }), 400},
-        {"unknown song", with([](GradeFields& g) { g.songId = "999"; }), 404},
+        {"score 0", with([](vonaro::server::Grade& g) { g.score = 0; }), 200},
+        {"score -1", with([](vonaro::server::Grade& g) { g.score = -1; }), 400},
+        {"score 2^31-1", with([](vonaro::server::Grade& g) { g.score = 2147483647; }), 200},
+        {"score 2^31", with([](vonaro::server::Grade& g) { g.score = 2147483648LL; }), 400},
+        {"combo at the ceiling", with([&](vonaro::server::Grade& g) { g.combo = ceiling; }), 200},
+        {"combo past the ceiling", with([&](vonaro::server::Grade& g) { g.combo = ceiling + 1; }), 400},
+        {"combo -1", with([](vonaro::server::Grade& g) { g.combo = -1; }), 400},
+        {"misses at the ceiling", with([&](vonaro::server::Grade& g) { g.misses = ceiling; }), 200},
+        {"misses past the ceiling", with([&](vonaro::server::Grade& g) { g.misses = ceiling + 1; }), 400},
+        {"medals 0", with([](vonaro::server::Grade& g) { g.medalGrade = g.medalCombo = g.medalHit = 0; }), 200},
+        {"grade medal 4", with([](vonaro::server::Grade& g) { g.medalGrade = 4; }), 400},
+        {"combo medal 4", with([](vonaro::server::Grade& g) { g.medalCombo = 4; }), 400},
+        {"hit medal 4", with([](vonaro::server::Grade& g) { g.medalHit = 4; }), 400},
+        {"hit medal -1", with([](vonaro::server::Grade& g) { g.medalHit = -1; }), 400},
+        {"unknown song", with([](vonaro::server::Grade& g) { g.songId = "999"; }), 404},
     };
     for (const Row& row : rows) EXPECT_EQ(send(gradeBody(uid, row.grade)).status, row.status) << row.what;
 }
@@ -170,7 +170,7 @@ TEST_P(RequestRulesTest, EachRateLimitRefusesItsOwnCallerPastItsCountAndRefillsI
         guard(settings);  // fresh buckets, after the registrations above
         // The limited call: a registration with the player's key, or a grade save.
         const auto callOf = [&](const std::string& player, int64_t host, const std::string& peer) {
-            const std::string body = registrations ? registration(host, "&key=" + keyOf(player)) : gradeBody(player, {});
+            const std::string body = registrations ? registration(host, "&key=" + keyOf(player)) : gradeBody(player, plainGrade());
             return send(body, peer);
         };
         for (int i = 0; i < 2; ++i) EXPECT_EQ(callOf(uid, ownHost, "10.0.0.1").status, 200);

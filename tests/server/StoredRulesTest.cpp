@@ -78,9 +78,9 @@ TEST_P(StoredRulesTest, BoardsShowTheFiftyBestAndNotTheFiftyFirst) {
 }
 
 TEST_P(StoredRulesTest, EachFieldKeepsItsOwnBestWhicheverGameCameFirst) {
-    GradeFields first;
+    vonaro::server::Grade first = plainGrade();
     first.score = 100, first.combo = 5, first.misses = 3, first.medalGrade = 2, first.medalCombo = 1, first.medalHit = 0;
-    GradeFields second;
+    vonaro::server::Grade second = plainGrade();
     second.score = 200, second.combo = 3, second.misses = 4, second.medalGrade = 1, second.medalCombo = 2,
     second.medalHit = 3;
     // Highest score and combo, fewest misses, the lowest (best) level of each medal.
@@ -129,8 +129,7 @@ TEST_P(StoredRulesTest, TheKeptReplayIsReplacedOnlyByAHigherScore) {
         {101, "higher", "101|higher"},
     };
     for (const Row& row : rows) {
-        GradeFields grade;
-        grade.score = row.score;
+        vonaro::server::Grade grade = plainGrade(row.score);
         grade.replay = row.replay;
         save(a, grade);
         EXPECT_EQ(call(kept), row.keptAfter) << "after " << row.replay;
