@@ -5,9 +5,11 @@
 // database as it was.
 
 #include <atomic>
+#include <cstdlib>
 #include <fstream>
 #include <thread>
 
+#include "PostgresCluster.h"
 #include "ServerFixture.h"
 #include "SqliteConnection.h"
 
@@ -80,6 +82,52 @@ TEST_F(DatabaseCommandsTest, ARestoreIsRefusedWhileAServerRunsOrForAFileThatIsNo
     EXPECT_NE(err.find("pg_dump"), std::string::npos) << err;
     start();
     EXPECT_FALSE(userInfo(uid).empty()) << "the refused restores left the database as it was";
+}
+
+// Today's board and the all-time board, as the game asks for them.
+Rows boards(const ApiClient& client) {
+    Rows all;
+    for (const char* column : {"today_score", "total_score"}) {
+        const Rows rank = client.rows({{"api", "HTTP_GET_RANK"}, {"colName", column}});
+        all.insert(all.end(), rank.begin(), rank.end());
+    }
+    return all;
+}
+
+// The PostgreSQL recipe of docs/server.md: pg_dump of a database in use, pg_restore into a
+// new cluster, and a server there answers the same boards and players.
+TEST(PostgresBackupTest, ADumpRestoredIntoANewClusterServesTheSameBoards) {
+    if (PostgresCluster::binDir().empty()) GTEST_SKIP() << "PostgreSQL is not installed (scripts/setup --test installs it)";
+    TempFolder work;
+    const std::string dump = work / "vonaro.dump";
+    Rows before;
+    {
+        PostgresCluster first;
+        ASSERT_TRUE(first.running()) << first.error();
+        ServerProcess server(work / "first", {"--db", first.url(), "--no-require-replay"});
+        ASSERT_TRUE(server.ready()) << server.log();
+        const ApiClient client(server.port());
+        std::vector<std::string> uids;
+        for (int i = 0; i < 3; ++i) {
+            uids.push_back(client.registerPlayer(6001 + i, "p" + std::to_string(i)));
+            ASSERT_EQ(client.saveGrade(uids.back(), "1", 1000 * (i + 1), 10, 1, 1, 1, 1), 200);
+        }
+        ASSERT_EQ(client.saveGrade(uids[0], "2", 700, 5, 0, 2, 2, 2), 200);
+        before = boards(client);
+        ASSERT_FALSE(before.empty());
+        const std::string command = PostgresCluster::binDir() + "/pg_dump -Fc -f '" + dump + "' '" + first.url() + "'";
+        ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    }
+    PostgresCluster second;
+    ASSERT_TRUE(second.running()) << second.error();
+    const std::string restore =
+        PostgresCluster::binDir() + "/pg_restore --no-owner -d '" + second.url() + "' '" + dump + "'";
+    ASSERT_EQ(std::system(restore.c_str()), 0) << restore;
+    ServerProcess server(work / "second", {"--db", second.url(), "--no-require-replay"});
+    ASSERT_TRUE(server.ready()) << server.log();
+    const ApiClient client(server.port());
+    EXPECT_EQ(boards(client), before);
+    EXPECT_EQ(client.rows({{"api", "HTTP_GET_RANK"}, {"colName", "total_score"}}).front().at(1), "p2");
 }
 
 }  // namespace

@@ -77,7 +77,8 @@ protected:
 
 TEST_F(SongCommandsTest, AnAddedSongIsListedAndServedByTheNextServer) {
     ASSERT_EQ(add(files_ / "night_drive.mp3", files_ / "night_drive.dat"), 0);
-    const vonaro::server::Song* song = catalogue().find("5");
+    const SongCatalogue added = catalogue();
+    const vonaro::server::Song* song = added.find("5");
     ASSERT_NE(song, nullptr) << "the next id after the build's 1 to 4";
     EXPECT_EQ(song->title, "Night Drive");
     EXPECT_EQ(song->subtitle, "Easy · 90 BPM");
