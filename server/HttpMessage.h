@@ -23,6 +23,14 @@ struct HttpRequest {
     std::string body;
     std::string peer;  // the client's address without port, set by the transport
 
+    // Whether any header is named `lowerName`, whatever its value (an empty one included).
+    [[nodiscard]] bool hasHeader(const std::string& lowerName) const {
+        for (const auto& header : headers) {
+            if (header.first == lowerName) return true;
+        }
+        return false;
+    }
+
     // The first header named `lowerName`, or "" when there is none.
     [[nodiscard]] const std::string& header(const std::string& lowerName) const {
         static const std::string kNone;

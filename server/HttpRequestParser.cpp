@@ -7,6 +7,9 @@ namespace {
 
 using Result = HttpRequestParser::Result;
 
+// "\r\n\r\n", the end of the header block.
+constexpr size_t kTerminatorBytes = 4;
+
 // Refuses the request; what was parsed of it stays in `result` for the request log.
 Result refused(Result& result, int status, std::string reason) {
     result.state = HttpRequestParser::State::Refused;
@@ -92,20 +95,18 @@ bool parseHeaders(std::string_view block, HttpRequest& request) {
     return true;
 }
 
-// The body length the headers declare: 0 without Content-Length, -1 when it is malformed
-// or given twice with different values.
+// How many headers are named `lowerName`.
+size_t headerCount(const HttpRequest& request, std::string_view lowerName) {
+    return static_cast<size_t>(std::count_if(request.headers.begin(), request.headers.end(),
+                                             [&](const auto& header) { return header.first == lowerName; }));
+}
+
+// The body length the headers declare: 0 without Content-Length, -1 when it is malformed.
 long long declaredLength(const HttpRequest& request) {
-    long long length = 0;
-    bool seen = false;
-    for (const auto& [name, value] : request.headers) {
-        if (name != "content-length") continue;
-        if (value.empty() || value.size() > 15 || value.find_first_not_of("0123456789") != std::string::npos) return -1;
-        const long long parsed = std::stoll(value);
-        if (seen && parsed != length) return -1;
-        length = parsed;
-        seen = true;
-    }
-    return length;
+    if (!request.hasHeader("content-length")) return 0;
+    const std::string& value = request.header("content-length");
+    if (value.empty() || value.size() > 15 || value.find_first_not_of("0123456789") != std::string::npos) return -1;
+    return std::stoll(value);
 }
 
 }  // namespace
@@ -128,17 +129,22 @@ bool HttpRequestParser::decodePath(std::string_view raw, std::string& decoded) {
 }
 
 HttpRequestParser::Result HttpRequestParser::parse(std::string_view buffer, const Limits& limits) {
-    // Empty lines before a request are allowed (a client may send CRLF after a body).
+    // Empty lines before a request are allowed (a client may send CRLF after a body); they
+    // count toward the header limit, so a stream of them cannot grow the buffer for ever.
     Result result;
     HttpRequest& request = result.request;
     size_t start = 0;
     while (buffer.compare(start, 2, "\r\n") == 0) start += 2;
     const size_t headerEnd = buffer.find("\r\n\r\n", start);
     if (headerEnd == std::string_view::npos) {
-        if (buffer.size() - start > limits.maxHeaderBytes) return refused(result, 431, "request header block too large");
+        // Up to three bytes of the terminator may already be here; they do not count, so a
+        // block at the limit is judged the same however its bytes were cut.
+        if (buffer.size() > limits.maxHeaderBytes + kTerminatorBytes - 1) {
+            return refused(result, 431, "request header block too large");
+        }
         return result;
     }
-    if (headerEnd - start > limits.maxHeaderBytes) return refused(result, 431, "request header block too large");
+    if (headerEnd > limits.maxHeaderBytes) return refused(result, 431, "request header block too large");
     const std::string_view head = buffer.substr(start, headerEnd - start);
     const size_t lineEnd = std::min(head.find("\r\n"), head.size());
     int majorVersion = 0;
@@ -154,7 +160,14 @@ HttpRequestParser::Result HttpRequestParser::parse(std::string_view buffer, cons
     if (!parseHeaders(head.substr(std::min(lineEnd + 2, head.size())), request)) {
         return refused(result, 400, "malformed header line");
     }
-    if (!request.header("transfer-encoding").empty()) return refused(result, 501, "transfer codings are not supported");
+    // Any Transfer-Encoding line, even an empty one or a second one after an empty first,
+    // is refused: reading such a request by Content-Length alone would let a proxy in front
+    // and this server disagree on where the next request starts.
+    if (request.hasHeader("transfer-encoding")) return refused(result, 501, "transfer codings are not supported");
+    // A second Content-Length or Host, even with the same value, is refused: each decides
+    // how the request is read or answered, and two of them leave it to the reader to choose.
+    if (headerCount(request, "content-length") > 1) return refused(result, 400, "Content-Length given twice");
+    if (headerCount(request, "host") > 1) return refused(result, 400, "Host given twice");
     const long long length = declaredLength(request);
     if (length < 0) return refused(result, 400, "malformed Content-Length");
     if (static_cast<unsigned long long>(length) > limits.maxBodyBytes) {
@@ -163,7 +176,7 @@ HttpRequestParser::Result HttpRequestParser::parse(std::string_view buffer, cons
 
     const std::string& connection = request.header("connection");
     result.keepAlive = request.minorVersion >= 1 ? !hasToken(connection, "close") : hasToken(connection, "keep-alive");
-    const size_t bodyStart = headerEnd + 4;
+    const size_t bodyStart = headerEnd + kTerminatorBytes;
     const size_t bodyLength = static_cast<size_t>(length);
     if (buffer.size() - bodyStart < bodyLength) {
         result.state = State::NeedMore;

@@ -1,9 +1,11 @@
 #pragma once
 // Reads one HTTP/1.x request from the start of a connection's received bytes. Stateless:
 // the transport calls it again with the grown buffer until the request is whole, so a
-// request may arrive in any number of pieces. Bodies need a Content-Length (no chunked
-// transfer coding); limits on the header block and the body refuse oversized requests
-// before they are read whole.
+// request may arrive in any number of pieces, and every cut of a request gives NeedMore or
+// the answer the whole request gives. Bodies need a Content-Length: a request naming
+// Transfer-Encoding at all, or Content-Length or Host twice, is refused. Limits on the
+// header block (leading empty lines included) and the body refuse oversized requests before
+// they are read whole.
 
 #include <cstddef>
 #include <string>

@@ -17,6 +17,12 @@ HttpRequestParser::Result parse(const std::string& bytes, size_t maxBody = 64) {
     return HttpRequestParser::parse(bytes, limits);
 }
 
+std::string repeated(const std::string& piece, size_t times) {
+    std::string text;
+    for (size_t i = 0; i < times; ++i) text += piece;
+    return text;
+}
+
 TEST(HttpRequestParserTest, AWholeRequestGivesItsPartsAndTheBytesItTook) {
     const std::string first = "POST /vonaro/a%20b.php?x=1%2F HTTP/1.1\r\nHost: h:1\r\nContent-Length: 5\r\n"
                               "X-Mixed-Case:  padded value \t\r\n\r\napi=A";
@@ -42,6 +48,29 @@ TEST(HttpRequestParserTest, EveryCutOfARequestWaitsForMore) {
         EXPECT_EQ(parsed.expectsContinue, cut >= request.size() - 3) << "only once the headers are whole: " << cut;
     }
     EXPECT_EQ(parse(request).state, State::Complete);
+}
+
+// Whatever the packet boundaries, a request is judged as it is whole: every cut of it needs
+// more bytes or gives the whole request's refusal, for header blocks at and around the limit
+// (256 here) and with leading empty lines and a body.
+TEST(HttpRequestParserTest, TheHeaderLimitDoesNotDependOnWhereTheBytesWereCut) {
+    const std::string requestLine = "POST /p HTTP/1.1\r\nContent-Length: 2\r\nX: ";
+    for (const std::string leading : {"", "\r\n"}) {
+        for (size_t block = 250; block <= 262; ++block) {
+            const std::string head = leading + requestLine + std::string(block - leading.size() - requestLine.size(), 'a');
+            const std::string request = head + "\r\n\r\nok";
+            const auto whole = parse(request);
+            const bool fits = head.size() <= 256;
+            ASSERT_EQ(whole.state, fits ? State::Complete : State::Refused) << block;
+            EXPECT_EQ(whole.status, fits ? 0 : 431) << block;
+            for (size_t cut = 0; cut < request.size(); ++cut) {
+                const auto part = parse(request.substr(0, cut));
+                if (part.state == State::NeedMore) continue;
+                EXPECT_EQ(part.state, State::Refused) << "block " << block << " cut " << cut;
+                EXPECT_EQ(part.status, whole.status) << "block " << block << " cut " << cut;
+            }
+        }
+    }
 }
 
 TEST(HttpRequestParserTest, KeepAliveFollowsTheVersionAndTheConnectionHeader) {
@@ -70,7 +99,16 @@ TEST(HttpRequestParserTest, MalformedAndOversizedRequestsAreRefusedWithTheirStat
         {"GET / HTTP/1.1\r\nBad Name: x\r\n\r\n", 400},
         {"POST / HTTP/1.1\r\nContent-Length: -1\r\n\r\n", 400},
         {"POST / HTTP/1.1\r\nContent-Length: 3\r\nContent-Length: 4\r\n\r\nabcd", 400},
+        {"POST / HTTP/1.1\r\nContent-Length: 3\r\nContent-Length: 3\r\n\r\nabc", 400},
+        {"GET / HTTP/1.1\r\nHost: a\r\nHost: b\r\n\r\n", 400},
+        {"GET / HTTP/1.1\r\nHost: a\r\nhost: a\r\n\r\n", 400},
         {"POST / HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n0\r\n\r\n", 501},
+        {"POST / HTTP/1.1\r\nTransfer-Encoding: identity\r\nContent-Length: 1\r\n\r\na", 501},
+        {"POST / HTTP/1.1\r\nTransfer-Encoding:\r\n\r\n", 501},
+        // An empty first line must not hide a second: smuggling past a proxy that reads chunks.
+        {"POST / HTTP/1.1\r\nTransfer-Encoding:\r\nTransfer-Encoding: chunked\r\n\r\n5\r\nhello\r\n0\r\n\r\n",
+         501},
+        {repeated("\r\n", 150), 431},  // empty lines alone count toward the header limit
         {"POST / HTTP/1.1\r\nContent-Length: 65\r\n\r\n", 413},
         {"GET /%zz HTTP/1.1\r\n\r\n", 400},
         {"GET /%4 HTTP/1.1\r\n\r\n", 400},
