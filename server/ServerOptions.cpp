@@ -63,17 +63,19 @@ bool setDatabase(ServerOptions& options, const std::string& url, std::string& er
         options.postgresConnection = url;
         return true;
     }
+    std::string path = url;
     for (const char* scheme : {"sqlite://", "sqlite:"}) {
         if (startsWith(url, scheme)) {
-            options.databasePath = url.substr(std::string(scheme).size());
-            return true;
+            path = url.substr(std::string(scheme).size());
+            break;
         }
     }
-    if (url.find("://") != std::string::npos) {
+    // An empty path would open a private temporary database, deleted at exit with every grade.
+    if (path.empty() || (path == url && url.find("://") != std::string::npos)) {
         error = "--db " + url + ": expected sqlite:PATH or postgresql://...";
         return false;
     }
-    options.databasePath = url;
+    options.databasePath = path;
     return true;
 }
 
@@ -193,7 +195,8 @@ ParsedOptions ServerOptions::parse(const std::vector<std::string>& args, const E
             continue;
         }
         if (kFlags.count(args[i]) == 0) return {std::nullopt, "unknown argument " + args[i]};
-        if (i + 1 >= args.size()) return {std::nullopt, args[i] + " needs a value"};
+        // An empty value is none: it would name no folder or file (the environment's are skipped).
+        if (i + 1 >= args.size() || args[i + 1].empty()) return {std::nullopt, args[i] + " needs a value"};
         values[args[i]] = args[i + 1];
         ++i;
     }

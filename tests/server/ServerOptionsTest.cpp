@@ -82,6 +82,9 @@ TEST(ServerOptionsTest, BadValuesAreRefusedWithTheirFlag) {
         {{"--listen", "127.0.0.1"}, "--listen"},     {{"--listen", "127.0.0.1:70000"}, "--listen"},
         {{"--listen", ":80"}, "--listen"},           {{"--threads", "0"}, "--threads"},
         {{"--threads", "many"}, "--threads"},        {{"--db", "mysql://h/db"}, "--db"},
+        {{"--data-dir", ""}, "--data-dir needs a value"}, {{"--db", ""}, "--db needs a value"},
+        {{"--db", "sqlite:"}, "--db"},  // no file: a throwaway database
+        {{"--db", "sqlite://"}, "--db"},
         {{"--data-dir"}, "--data-dir needs a value"}, {{"--port", "1"}, "unknown argument --port"},
         {{"--request-timeout", "0"}, "--request-timeout"}, {{"--request-timeout", "3601"}, "--request-timeout"},
         {{"--idle-timeout", "1.2345"}, "--idle-timeout"}, {{"--idle-timeout", "5s"}, "--idle-timeout"},
