@@ -1,0 +1,39 @@
+// The command line of the desktop window: arguments (the input cut at NUL bytes) go through
+// its table of flags with the settings flags; each is taken or refused with a message, and a
+// line that is taken leaves a window size within the flag's bounds. A refusal prints the
+// usage to stderr, --help the help to stdout: tools/fuzz.sh runs every target with
+// -close_fd_mask=3, as a run by hand should.
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+
+#include "CommandLine.h"
+#include "DesktopOptions.h"
+#include "FuzzArguments.h"
+#include "SettingsFlags.h"
+#include "engine/platform/Settings.h"
+
+namespace {
+
+// --size takes sides of 16 to 16384 pixels.
+bool withinSideBounds(const DesktopOptions& options) {
+    const auto side = [](int pixels) { return pixels >= 16 && pixels <= 16384; };
+    return side(options.width) && side(options.height);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const FuzzArguments args("vonaro", data, size);
+    engine::Settings& settings = engine::Settings::instance();
+    settings.reset();
+    DesktopOptions options;
+    CommandLine line("vonaro", "fuzzed");
+    options.addFlags(line);
+    SettingsFlags::addTo(line);
+    if (line.parse(args.argc(), args.argv()) == CommandLine::Outcome::Run && !withinSideBounds(options))
+        std::abort();
+    settings.reset();
+    return 0;
+}
