@@ -6,21 +6,11 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "CommandLine.h"
-#include "FuzzArguments.h"
 #include "HeadlessOptions.h"
-#include "SettingsFlags.h"
-#include "engine/platform/Settings.h"
+#include "HostCommandLine.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    const FuzzArguments args("vonaro-headless", data, size);
-    engine::Settings& settings = engine::Settings::instance();
-    settings.reset();
     HeadlessOptions options;
-    CommandLine line("vonaro-headless", "fuzzed");
-    options.addFlags(line);
-    SettingsFlags::addTo(line);
-    line.parse(args.argc(), args.argv());
-    settings.reset();
+    parseHostCommandLine("vonaro-headless", data, size, [&](CommandLine& line) { options.addFlags(line); });
     return 0;
 }

@@ -8,11 +8,8 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "CommandLine.h"
 #include "DesktopOptions.h"
-#include "FuzzArguments.h"
-#include "SettingsFlags.h"
-#include "engine/platform/Settings.h"
+#include "HostCommandLine.h"
 
 namespace {
 
@@ -25,15 +22,9 @@ bool withinSideBounds(const DesktopOptions& options) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    const FuzzArguments args("vonaro", data, size);
-    engine::Settings& settings = engine::Settings::instance();
-    settings.reset();
     DesktopOptions options;
-    CommandLine line("vonaro", "fuzzed");
-    options.addFlags(line);
-    SettingsFlags::addTo(line);
-    if (line.parse(args.argc(), args.argv()) == CommandLine::Outcome::Run && !withinSideBounds(options))
-        std::abort();
-    settings.reset();
+    const auto outcome =
+        parseHostCommandLine("vonaro", data, size, [&](CommandLine& line) { options.addFlags(line); });
+    if (outcome == CommandLine::Outcome::Run && !withinSideBounds(options)) std::abort();
     return 0;
 }
