@@ -13,7 +13,7 @@ shift $(( $# < 2 ? $# : 2 ))
 build=$root/build-fuzz
 seeds=$root/tests/fuzz/seeds
 
-"$root/scripts/setup"  # clang and its fuzzer runtime among the rest
+"$root/scripts/setup" --test  # clang and its fuzzer runtime are among the test packages
 
 all=(game_data_fuzz split_fuzz song_catalogue_fuzz touch_script_fuzz command_line_fuzz user_default_fuzz
      particle_fuzz picture_fuzz text_table_fuzz answer_parser_fuzz form_decoder_fuzz host_profile_fuzz replay_fuzz
