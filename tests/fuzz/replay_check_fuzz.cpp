@@ -1,8 +1,10 @@
-// The server's replay check: any bytes that decode as a replay are given to the replay
-// simulator with the hash of the server's own game data file put in (so mutated touches and
-// frames reach the play screen rather than stopping at the hash), as the replay of a grade
-// of the song it names. The check answers within its bounds: a verdict, accepted or refused
-// with a 4xx and a reason, never a crash, a hang (libFuzzer's -timeout) or a server failure.
+// The server's replay check as a checker's forked copy runs it: any bytes that decode as a
+// replay are held to the rules (ReplayRules) against the song they name, with the hash of the
+// server's own game data file put in (so mutated touches and frames reach the play screen
+// rather than stopping at the hash), and a replay the rules let through is played to its
+// end (ReplayGame). The check keeps within its bounds: a refusal is a 4xx with a reason, a
+// played replay gives a result or a failure, never a crash or a hang (libFuzzer's -timeout).
+// In process, so libFuzzer sees the game's coverage; the server's fork only adds isolation.
 
 #include <unistd.h>
 
@@ -13,25 +15,27 @@
 #include <fstream>
 #include <iterator>
 #include <map>
-#include <memory>
 #include <string>
 
-#include "ReplaySimulator.h"
+#include "ReplayGame.h"
+#include "ReplayRules.h"
 #include "SongCatalogue.h"
-#include "Storage.h"
 #include "engine/backends/ImageCodecs.h"
 #include "engine/backends/TtfTextRasteriser.h"
+#include "net/SongRow.h"
 #include "play/Replay.h"
-#include "play/ReplayText.h"
 
 namespace {
 
 using namespace vonaro::server;
 
+// Any kind but the packaged one makes the play screen read the song from the cache folder,
+// which the game is given as the catalogue's folder (as the checker does).
+constexpr const char* kCachedKind = "0";
+
 struct Checker {
     SongCatalogue catalogue;
-    std::unique_ptr<ReplaySimulator> simulator;
-    std::map<std::string, Sha256::Digest> dataHashes;  // by song id
+    std::map<std::string, ReplayExpectation> expectations;  // by song id, as the server sends them
 };
 
 Checker& checker() {
@@ -39,14 +43,16 @@ Checker& checker() {
         std::string error;
         auto catalogue = SongCatalogue::load(VONARO_SERVER_CONTENT_DIR, error);
         if (!catalogue) std::abort();
-        auto* c = new Checker{std::move(*catalogue), nullptr, {}};
-        const auto work = std::filesystem::temp_directory_path() / ("replay-check-fuzz-" + std::to_string(getpid()));
-        c->simulator = std::make_unique<ReplaySimulator>(c->catalogue, VONARO_GAME_RESOURCES_DIR, work.string());
+        auto* c = new Checker{std::move(*catalogue), {}};
         for (const Song& song : c->catalogue.songs()) {
             std::ifstream in(c->catalogue.folder() + "/" + song.dataFile, std::ios::binary);
             const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-            c->dataHashes[song.id] = Replay::hashData(bytes);
+            c->expectations[song.id] = ReplayExpectation{song.id,          song.dataFile, song.musicFile,
+                                                         Replay::hashData(bytes), std::nullopt, song.noteCeiling,
+                                                         false};
         }
+        const auto work = std::filesystem::temp_directory_path() / ("replay-check-fuzz-" + std::to_string(getpid()));
+        ReplayGame::start({c->catalogue.folder(), VONARO_GAME_RESOURCES_DIR, work.string()});
         return c;
     }();
     return *made;
@@ -65,13 +71,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string error;
     auto replay = Replay::decode(std::string(reinterpret_cast<const char*>(data), size), error);
     if (!replay) return 0;
-    Checker& c = checker();
-    const Song* song = c.catalogue.find(replay->songId());
-    if (song == nullptr) return 0;
-    replay->dataHash = c.dataHashes.at(song->id);
-    Grade grade;
-    grade.songId = song->id;
-    const ReplayVerdict verdict = c.simulator->verify(ReplayText::encode(replay->encode()), *song, grade);
-    if (!verdict.accepted() && (verdict.status < 400 || verdict.status >= 500 || verdict.reason.empty())) std::abort();
+    const auto expected = checker().expectations.find(replay->songId());
+    if (expected == checker().expectations.end()) return 0;
+    replay->dataHash = expected->second.dataHash;
+    if (const auto refusal = ReplayRules::refusal(*replay, expected->second)) {
+        if (refusal->status < 400 || refusal->status >= 500 || refusal->reason.empty()) std::abort();
+        return 0;
+    }
+    if (replay->frames.size() > ReplayRules::kMaxFrames) std::abort();
+    replay->songRow[SongRow::kMusicFile] = expected->second.musicFile;
+    replay->songRow[SongRow::kKind] = kCachedKind;
+    std::string failure;
+    if (!ReplayGame::play(std::move(*replay), failure) && failure.empty()) std::abort();
     return 0;
 }
