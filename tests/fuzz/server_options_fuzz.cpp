@@ -43,7 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (options.port < 0 || options.port > 65535 || options.threads < 1 || options.maxConnections < 1 ||
         options.requestTimeoutMs < 10 || options.idleTimeoutMs < 10)
         std::abort();
-    if (options.help) return 0;
+    if (options.help || options.version) return 0;  // said before anything else is read
     if (options.databasePath.empty() == options.postgresConnection.empty() || options.dataDir.empty() ||
         options.contentDir.empty())
         std::abort();
