@@ -112,7 +112,10 @@ std::optional<SongCatalogue> SongCatalogue::load(const std::string& folder, std:
                                    ResourceHandler::isSafeName(song.dataFile);
             const auto data = namesSafe ? readFile(folder + "/" + song.dataFile) : std::nullopt;
             song.noteCeiling = data ? noteCeiling(*data) : -1;
-            if (song.noteCeiling < 0 || !std::filesystem::is_regular_file(folder + "/" + song.musicFile)) {
+            // The overload that reports instead of throwing: a name the system refuses (too
+            // long, say) is a missing file, not an exception out of the server's start.
+            std::error_code unreadable;
+            if (song.noteCeiling < 0 || !std::filesystem::is_regular_file(folder + "/" + song.musicFile, unreadable)) {
                 error = path + ": song " + song.id + " has a missing or malformed file (" + song.musicFile +
                         ", " + song.dataFile + ")";
                 return std::nullopt;

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <ctime>
+#include <filesystem>
+#include <fstream>
 #include <map>
 
 #include "AnswerWriter.h"
@@ -40,6 +42,18 @@ TEST_P(DayBoundaryTest, TodayStartsAfreshAtTheDayBoundaryAndTheTotalStays) {
     save(b, 50);
     EXPECT_EQ(call("api=HTTP_GET_RANK&colName=today_score"), b + "|b|50|1");
     EXPECT_EQ(call("api=HTTP_GET_USER_INFO&uid=" + b + "&key=" + keys_[b]), b + "|2|b|0|50|http://127.0.0.1:1/vonaro/avatar?id=" + b + "|2|1|450");
+}
+
+TEST(SongCatalogueTest, AMusicFileNameTheSystemRefusesIsAMissingFile) {
+    // A name past the file system's length limit made the file check throw (found by fuzzing).
+    TempFolder folder;
+    std::filesystem::copy_file(std::string(VONARO_SERVER_CONTENT_DIR) + "/night_train.dat", folder.path() + "/night_train.dat");
+    const std::string longName(300, 'm');
+    std::ofstream(folder.path() + "/songs.txt") << "1|t|" << longName << "|night_train.dat|s|-1|-1|-1|3|3|3|5";
+    std::ofstream(folder.path() + "/server_songs.txt") << "";
+    std::string error;
+    EXPECT_FALSE(SongCatalogue::load(folder.path(), error));
+    EXPECT_NE(error.find("song 1 has a missing or malformed file"), std::string::npos) << error;
 }
 
 TEST(SongCatalogueTest, NoteCeilingCountsEveryNoteAtItsLargest) {
