@@ -1,5 +1,7 @@
 #include "screens/ChooseSongScene.h"
 
+#include <algorithm>
+
 #include "app/GameApp.h"
 #include "app/GlobalData.h"
 #include "app/SceneId.h"
@@ -42,6 +44,7 @@ constexpr const char* kFont = "黑体";
 constexpr float kFontSize = 20.f;
 constexpr engine::Color3B kBlack{0, 0, 0};
 constexpr const char* kNoRecord = "-1";
+constexpr const char* kShownForNoRecord = "0";
 constexpr const char* kMedalLimit = "3";
 constexpr const char* kNoSongToast = "no song";
 constexpr const char* kHelpSetting = "has_check_help";
@@ -200,9 +203,9 @@ void ChooseSongScene::updateSongInfoPanel() {
     secondLine->setVisible(true);
     for (std::size_t i = 0; i < values.size(); ++i) {
         if (!values[i]) continue;
+        // A song never played shows 0, as the friend's song list does, not a bare caption.
         const std::string& text = field(panelRow, SongRow::kFirstValue + i);
-        values[i]->setVisible(text != kNoRecord);
-        values[i]->setString(text);
+        values[i]->setString(text == kNoRecord || text.empty() ? kShownForNoRecord : text);
     }
     int placed = 0;
     const float captionWidth = medalCaption->getContentSize().width;
@@ -398,6 +401,9 @@ void ChooseSongScene::downloadCallback() {
     stage = kMusicStage;
     bean->percent = 0;
     buildCarousel();
+    // The downloaded song stands where the player chose it, waiting for the tap that plays it.
+    const auto chosen = std::find(songTable.begin(), songTable.end(), chosenRow);
+    if (songList && chosen != songTable.end()) songList->centreOn(static_cast<int>(chosen - songTable.begin()));
     setButtonsEnable(true);
 }
 

@@ -3,12 +3,16 @@
 // way back to the song chooser through the player's song list (api 6).
 
 #include <array>
+#include <chrono>
+#include <condition_variable>
 #include <filesystem>
 #include <fstream>
 #include <future>
 #include <iterator>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "GameSceneFixture.h"
@@ -53,6 +57,34 @@ const std::array<uint16_t, 3> kTicketSeed{1, 2, 10};
 
 // One section without notes: reports come only from the tests.
 const std::string kQuiet = "0|1000|1|1|0|0";
+
+// Holds a server handler until the test opens it, and tells the test when a handler has
+// reached it; both waits are bounded, so that a failing test still ends.
+class Gate {
+public:
+    void open() {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        open_ = true;
+        changed_.notify_all();
+    }
+    void pass() {
+        std::unique_lock<std::mutex> lock(mutex_);
+        reached_ = true;
+        changed_.notify_all();
+        changed_.wait_for(lock, kLimit, [this] { return open_; });
+    }
+    bool waitReached() {
+        std::unique_lock<std::mutex> lock(mutex_);
+        return changed_.wait_for(lock, kLimit, [this] { return reached_; });
+    }
+
+private:
+    static constexpr std::chrono::seconds kLimit{30};
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    bool open_ = false;
+    bool reached_ = false;
+};
 
 std::string pictureOf(const engine::Texture* texture) {
     if (!texture) return "(none)";
@@ -297,6 +329,49 @@ TEST_F(ResultPanelTest, TheSongChooserButtonAsksForTheSongsAndOpensTheChooserOnT
     EXPECT_NE(dynamic_cast<ChooseSongScene*>(runningLayer()), nullptr);
     ASSERT_EQ(MyHttpUtils::songDatas.size(), 1u);
     EXPECT_EQ(MyHttpUtils::songDatas[0][0], "7");
+}
+
+TEST_F(ResultPanelTest, AGradeAnsweredAfterTheSongChooserChoiceLeavesTheWaitForTheSongs) {
+    auto grade = std::make_shared<Gate>();
+    auto songs = std::make_shared<Gate>();
+    server = std::make_unique<LocalHttpServer>([grade, songs](const RecordedRequest& request) {
+        const std::string api = nettest::formFields(request.body)["api"];
+        if (api == "HTTP_GET_GAME_TICKET") return Reply::answer(200, "abc" + kTicketId + "|00010002000a");
+        if (api == "HTTP_SAVE_GAME_GRADE") grade->pass();
+        if (api != "HTTP_QUERY_USER_SONGS") return Reply::answer(200, "abcok");
+        songs->pass();
+        return Reply::answer(200, "abc7|Song|a.mp3|a.dat|x|1|1|1|3|3|3|1");
+    });
+    engine::Settings::instance().setServerBase(server->url(""));
+    GameScene* s = playFour("hhhm");
+    ASSERT_NE(s, nullptr);
+    s->showResult(true);
+    ASSERT_TRUE(grade->waitReached()) << "the grade is sent and held";
+    tap(kToChooser);
+    ASSERT_TRUE(s->isWaitingForSongs());
+    grade->open();
+    // The server reads the songs request once the grade is answered.
+    ASSERT_TRUE(songs->waitReached());
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!logContains("an earlier request's answer (taken) ends no wait") && std::chrono::steady_clock::now() < limit) {
+        frames(1);
+        std::this_thread::yield();
+    }
+    ASSERT_TRUE(logContains("an earlier request's answer (taken) ends no wait"));
+    advance(0.5f);  // past the poll's start: the grade's answer must not have ended it
+    EXPECT_EQ(dynamic_cast<GameScene*>(runningLayer()), s) << "the chooser waits for the song list";
+    EXPECT_TRUE(s->isWaitingForSongs());
+    EXPECT_TRUE(s->getLoading()->isVisible());
+
+    songs->open();
+    while (!dynamic_cast<ChooseSongScene*>(runningLayer()) && std::chrono::steady_clock::now() < limit) {
+        frames(1);
+        std::this_thread::yield();
+    }
+    auto* chooser = dynamic_cast<ChooseSongScene*>(runningLayer());
+    ASSERT_NE(chooser, nullptr);
+    ASSERT_EQ(chooser->getSongTable().size(), 1u) << "the chooser opens with the answer's songs";
+    EXPECT_EQ(chooser->getSongTable()[0][0], "7");
 }
 
 TEST_F(ResultPanelTest, RestartAndMainMenuChoices) {
