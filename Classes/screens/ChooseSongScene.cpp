@@ -102,7 +102,7 @@ void ChooseSongScene::buildHelpButton() {
     helpButton = MyMenuItemSprite::create("btn_help.png", kPictureScale, this, &ChooseSongScene::mainMenuCallback);
     helpMenu = engine::Menu::create();
     helpMenu->setPosition(0.f, 0.f);
-    addChild(helpMenu, kPanelZ);
+    addChild(helpMenu, kHelpZ);
     if (!helpButton) return;
     const engine::Size size = helpButton->getContentSize() * kPictureScale;
     helpButton->setPosition(size.width / 2 + kHelpMargin, SCREEN_HEIGHT - size.height / 2 - kHelpMargin);

@@ -48,6 +48,8 @@ bool SongItem::init() {
     if (needsDownload(row)) {
         mark = spriteOrPlaceholder(kMarkPicture);
         mark->setScale(kPictureScale);
+        // Anchored at its left edge: centred at 0 it covered the note icon before it.
+        mark->setAnchorPoint({0.f, 0.5f});
         mark->setPosition(0.f, 0.f);
         addChild(mark);
         if (nameLabel) nameLabel->setPosition(kMarkedLabelX, 0.f);

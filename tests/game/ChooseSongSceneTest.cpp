@@ -483,6 +483,8 @@ TEST_F(ChooseSongSceneTest, AFailureLeftOverShowsTheRetryDialogWhoseRetryAsksFor
 
 TEST_F(ChooseSongSceneTest, TheHelpButtonBlinksUntilHelpWasSeenAndOpensHelpComingBack) {
     open({packaged.front()});
+    // The panel's top-left corner lies under the button: the button draws over it.
+    EXPECT_GT(chooser()->getHelpButton()->getParent()->getZOrder(), chooser()->getTitleLabel()->getZOrder());
     engine::Node* picture = chooser()->getHelpButton()->getNormalImage();
     ASSERT_NE(picture, nullptr);
     EXPECT_EQ(picture->getNumberOfRunningActions(), 1u);

@@ -89,6 +89,9 @@ protected:
 TEST_F(SongListTest, ItemsStandOnTheArcAndTheSongOnTheCentreLineStandsOut) {
     build(5);
     EXPECT_NEAR(list->getPitch(), 76.4f, kTenth);
+    // The row on the centre line (200 points left of the list at x 730) reaches the window's edge.
+    const auto* first = dynamic_cast<SongItem*>(list->getItem(0));
+    EXPECT_GE(730.f - 200.f + SongItem::kBackgroundX + first->getSize().width, 800.f);
     for (int i = 0; i < 5; ++i) {
         const float d = kListStart.y - static_cast<float>(i) * pitch();
         EXPECT_NEAR(list->getItem(i)->getPositionX(), arcX(d), kTenth) << i;
@@ -301,6 +304,11 @@ TEST_F(SongListTest, OnlySongsNotPackagedWhoseMusicIsMissingAreMarked) {
     EXPECT_EQ(item(0)->getMark(), nullptr);
     ASSERT_NE(item(1)->getMark(), nullptr);
     EXPECT_FLOAT_EQ(item(1)->getNameLabel()->getPositionX(), 50.f);
+    // The mark stands between the note icon (the picture's circle at x 7 to 41, drawn at 0.83
+    // from x -50) and the title.
+    const engine::Rect mark = item(1)->getMark()->boundingBox();
+    EXPECT_GE(mark.getMinX(), -50.f + 41.f * SongItem::kPictureScale) << "clear of the note icon";
+    EXPECT_LE(mark.getMaxX(), 50.f) << "clear of the title";
     EXPECT_EQ(item(2)->getMark(), nullptr);
     EXPECT_EQ(item(3)->getMark(), nullptr);
     EXPECT_FLOAT_EQ(item(3)->getNameLabel()->getPositionX(), 0.f);

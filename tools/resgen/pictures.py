@@ -266,8 +266,9 @@ def drawer_panel(name):
     d.over(img, d.fill(d.blur(d.circle_mask(W, H, hx, hy, 40 * SS), 6 * SS), (120, 220, 255, 150)))
     d.over(img, d.fill(d.ring_mask(W, H, hx, hy, 38 * SS, 33 * SS), (255, 204, 96)))
     d.over(img, d.fill(d.circle_mask(W, H, hx, hy, 33 * SS), (10, 16, 50, 255)))
+    # The first rule runs under the score line (its text spans rows 120 to 140).
     line = d.mask(W, H)
-    ImageDraw.Draw(line).rectangle(((left + 18) * SS, 140 * SS, (w - 10) * SS, 141.5 * SS), fill=255)
+    ImageDraw.Draw(line).rectangle(((left + 18) * SS, 158 * SS, (w - 10) * SS, 159.5 * SS), fill=255)
     d.over(img, d.fill(line, (255, 204, 96, 150)))
     for y in (200, 430):
         ImageDraw.Draw(line).rectangle(((left + 18) * SS, y * SS, (w - 10) * SS, (y + 1.5) * SS), fill=255)
@@ -426,9 +427,10 @@ def toast(name):
 
 @picture("bg_dialog.png")
 def dialog(name):
-    """Dialog card for dark text. The bottom rows stay clear: the two
-    buttons sit there, drawn under the card."""
-    w, h, body = 500, 260, 186
+    """Dialog card for dark text, tall enough to hold the two buttons in its
+    lower part: at the dialog's scale (0.9, centred 50 points above the
+    screen's middle) it reaches 16 points below the buttons' lower edge."""
+    w, h, body = 500, 290, 290
     W, H = w * SS, h * SS
     img = d.new(W, H)
     card = kit.cream_card(w, body, radius=28)
@@ -1030,8 +1032,10 @@ def _note_icon(S, cx, cy, size, col):
 @picture("bg_song_list.png")
 def song_item(name):
     """One song of the carousel (drawn at 0.83, anchored at its left middle).
-    The title starts 60 pixels in; a note sits in the margin before it."""
-    w, h = 340, 80
+    The title starts 60 pixels in; a note sits in the margin before it. Its
+    right end is cut flat: wide enough that the row on the centre line (at
+    x 480) runs past the window's right edge rather than ending short of it."""
+    w, h = 400, 80
     W, H = w * SS, h * SS
     img = d.new(W, H)
     card = kit.cream_card(w + 40, h, radius=36)
