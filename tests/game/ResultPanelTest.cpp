@@ -255,7 +255,7 @@ TEST_F(ResultPanelTest, AFailedSongShowsTheTitleWithoutMissesOrMedals) {
     EXPECT_FALSE(panel->isWin());
     EXPECT_EQ(spritesOf(*panel),
               (std::vector<std::string>{"mengban.png", "btn_to_choose_song.png", "btn_restart.png", "btn_to_main.png",
-                                        "bg_result.png", "result_score.png", "result_combo.png",
+                                        "bg_result_fail.png", "result_score.png", "result_combo.png",
                                         "title_result_fail.png"}));
     EXPECT_EQ(panel->getMissesValue(), nullptr);
     for (int i = 0; i < 3; ++i) EXPECT_EQ(panel->getMedal(i), nullptr);

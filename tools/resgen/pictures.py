@@ -869,15 +869,17 @@ for _n, _t in (("btn_pause_back.png", "继续游戏"), ("btn_pause_restart.png",
 
 # ============================================================ result panel
 
-@picture("bg_result.png")
+@picture("bg_result.png", "bg_result_fail.png")
 def bg_result(name):
-    """Result panel (drawn at 0.7): rows for score, combo, misses and medals."""
+    """Result panel (drawn at 0.7): rows for score, combo, misses and medals.
+    After a failed song only score and combo show: one rule between them,
+    no empty rows ruled below."""
     w, h = 600, 316
     W, H = w * SS, h * SS
     img = kit.glass_panel(w, h, radius=30)
     line = d.mask(W, H)
     dr = ImageDraw.Draw(line)
-    for y in (147, 197, 247):
+    for y in (147,) if name == "bg_result_fail.png" else (147, 197, 247):
         dr.rectangle((40 * SS, y * SS, (w - 40) * SS, (y + 1.5) * SS), fill=255)
     fade = d.linear(W, H, [(0.0, (0, 0, 0, 0)), (0.2, (0, 0, 0, 255)), (0.8, (0, 0, 0, 255)), (1.0, (0, 0, 0, 0))], angle=0).getchannel("A")
     d.over(img, d.fill(d.mask_mul(line, fade), (255, 210, 120, 90)))
@@ -1304,7 +1306,9 @@ def bg_help_up(name):
 
 
 def _hand(name, pressing):
-    """Demo hand, 120 x 120, with the fingertip at the picture's centre."""
+    """Demo hand, 120 x 120, with the fingertip at the picture's centre and
+    the hand above it, reaching down: the demos tap near the pages' lower
+    edge, where a hand hanging below the fingertip ran out of the frame."""
     size = 120
     S = size * SS
     img = d.new(S, S)
@@ -1319,6 +1323,7 @@ def _hand(name, pressing):
         dr.rounded_rectangle(((fx + dx - 6) * SS, (fy + 16 + k * 2) * SS, (fx + dx + 6) * SS, (fy + 40) * SS), radius=6 * SS, fill=255)
     dr.rounded_rectangle(((fx - 20) * SS, (fy + 34) * SS, (fx - 2) * SS, (fy + 46) * SS), radius=6 * SS, fill=255)
     m = m.rotate(-18, center=(fx * SS, fy * SS), resample=Image.BICUBIC)
+    m = m.transpose(Image.FLIP_TOP_BOTTOM)
     if pressing:
         ring = d.ring_mask(S, S, tip_x * SS, tip_y * SS, 20 * SS, 16 * SS)
         d.over(img, d.fill(d.blur(ring, 3 * SS), (90, 220, 255, 220)))
