@@ -22,6 +22,7 @@
 #include "net/SongRow.h"
 #include "net/UserInfo.h"
 #include "screens/Help.h"
+#include "ui/LabelFit.h"
 #include "ui/Loading.h"
 #include "ui/MyDialog.h"
 #include "ui/MyMenuItemSprite.h"
@@ -33,6 +34,8 @@ constexpr float kPictureScale = 0.83f;
 constexpr float kPanelX = 250.f;
 constexpr float kPanelScale = 0.6f;
 constexpr float kTitleY = 370.f;
+// The widest the panel's centred lines may be: its picture at 0.6 is 384 points wide.
+constexpr float kPanelTextWidth = 330.f;
 constexpr float kRowGap = 10.f;
 constexpr float kValueRowX = 90.f;
 constexpr float kHelpMargin = 10.f;
@@ -199,6 +202,8 @@ void ChooseSongScene::updateSongInfoPanel() {
     if (!titleLabel || !secondLine) return;
     titleLabel->setString(field(panelRow, SongRow::kTitle));
     secondLine->setString(field(panelRow, SongRow::kSecondLine));
+    // A long title or second line shrinks to stay inside the panel.
+    for (engine::Label* label : {titleLabel.get(), secondLine.get()}) label->setScale(scaleToFit(*label, kPanelTextWidth));
     titleLabel->setVisible(true);
     secondLine->setVisible(true);
     for (std::size_t i = 0; i < values.size(); ++i) {

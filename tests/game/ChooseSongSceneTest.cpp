@@ -232,6 +232,13 @@ TEST_F(ChooseSongSceneTest, ThePanelShowsTheSongStandingOutWithItsRecordsAndMeda
     second[8] = second[9] = second[10] = "3";
     open({second});
     EXPECT_FALSE(chooser()->getMedalCaption()->isVisible()) << "no medal, no caption";
+
+    // A long title shrinks to stay inside the panel (384 points wide around x 250).
+    second[1] = "一首名字非常非常长的歌曲一直写到面板外面去了";
+    open({second});
+    const engine::Label* title = chooser()->getTitleLabel();
+    EXPECT_LT(title->getScale(), 1.f);
+    EXPECT_LE(title->getContentSize().width * title->getScale(), 330.01f);
 }
 
 TEST_F(ChooseSongSceneTest, APackagedSongPlaysAtOnceWithoutTheServer) {

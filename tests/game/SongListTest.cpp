@@ -287,6 +287,25 @@ TEST_F(SongListTest, APressEnlargesTheSongUntilRelease) {
     EXPECT_FLOAT_EQ(item->getNameLabel()->getScale(), 1.f);
 }
 
+TEST_F(SongListTest, ALongTitleShrinksToEndBeforeTheWindowsEdgeAndStillGrowsWhenPressed) {
+    std::vector<std::string> plain = songRow(0), marked = songRow(1, "0", "absent.mp3");
+    plain[1] = marked[1] = "一首名字非常非常长的歌曲一直写到窗口外面";
+    build(StringTable{plain, marked, songRow(2)});
+    for (int i : {0, 1}) {
+        const engine::Label* label = dynamic_cast<SongItem*>(list->getItem(i))->getNameLabel();
+        EXPECT_LT(label->getScale(), 1.f) << i;
+        EXPECT_NEAR(label->getPositionX() + label->getContentSize().width * label->getScale(), SongItem::kTitleRightX,
+                    0.01f) << i;
+    }
+    auto* item = dynamic_cast<SongItem*>(list->getItem(1));
+    const float shrunk = item->getNameLabel()->getScale();
+    press(onItem(1));
+    EXPECT_FLOAT_EQ(item->getNameLabel()->getScale(), shrunk * 1.1f);
+    release(onItem(1));
+    EXPECT_FLOAT_EQ(item->getNameLabel()->getScale(), shrunk);
+    EXPECT_FLOAT_EQ(dynamic_cast<SongItem*>(list->getItem(2))->getNameLabel()->getScale(), 1.f) << "a short title keeps its size";
+}
+
 TEST_F(SongListTest, ADisabledListTakesNoTouch) {
     build(10);
     list->setEnabled(false);
