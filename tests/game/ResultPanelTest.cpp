@@ -4,13 +4,11 @@
 
 #include <array>
 #include <chrono>
-#include <condition_variable>
 #include <filesystem>
 #include <fstream>
 #include <future>
 #include <iterator>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -32,6 +30,7 @@
 #include "play/ResultPanel.h"
 #include "screens/ChooseSongScene.h"
 #include "screens/MainMenuScene.h"
+#include "support/HandlerGate.h"
 #include "support/LocalHttpServer.h"
 #include "tests/net/FormFields.h"
 #include "ui/Loading.h"
@@ -57,34 +56,6 @@ const std::array<uint16_t, 3> kTicketSeed{1, 2, 10};
 
 // One section without notes: reports come only from the tests.
 const std::string kQuiet = "0|1000|1|1|0|0";
-
-// Holds a server handler until the test opens it, and tells the test when a handler has
-// reached it; both waits are bounded, so that a failing test still ends.
-class Gate {
-public:
-    void open() {
-        const std::lock_guard<std::mutex> lock(mutex_);
-        open_ = true;
-        changed_.notify_all();
-    }
-    void pass() {
-        std::unique_lock<std::mutex> lock(mutex_);
-        reached_ = true;
-        changed_.notify_all();
-        changed_.wait_for(lock, kLimit, [this] { return open_; });
-    }
-    bool waitReached() {
-        std::unique_lock<std::mutex> lock(mutex_);
-        return changed_.wait_for(lock, kLimit, [this] { return reached_; });
-    }
-
-private:
-    static constexpr std::chrono::seconds kLimit{30};
-    std::mutex mutex_;
-    std::condition_variable changed_;
-    bool open_ = false;
-    bool reached_ = false;
-};
 
 std::string pictureOf(const engine::Texture* texture) {
     if (!texture) return "(none)";
@@ -332,26 +303,26 @@ TEST_F(ResultPanelTest, TheSongChooserButtonAsksForTheSongsAndOpensTheChooserOnT
 }
 
 TEST_F(ResultPanelTest, AGradeAnsweredAfterTheSongChooserChoiceLeavesTheWaitForTheSongs) {
-    auto grade = std::make_shared<Gate>();
-    auto songs = std::make_shared<Gate>();
+    auto grade = std::make_shared<testsupport::HandlerGate>();
+    auto songs = std::make_shared<testsupport::HandlerGate>();
     server = std::make_unique<LocalHttpServer>([grade, songs](const RecordedRequest& request) {
         const std::string api = nettest::formFields(request.body)["api"];
         if (api == "HTTP_GET_GAME_TICKET") return Reply::answer(200, "abc" + kTicketId + "|00010002000a");
-        if (api == "HTTP_SAVE_GAME_GRADE") grade->pass();
+        if (api == "HTTP_SAVE_GAME_GRADE") grade->hold();
         if (api != "HTTP_QUERY_USER_SONGS") return Reply::answer(200, "abcok");
-        songs->pass();
+        songs->hold();
         return Reply::answer(200, "abc7|Song|a.mp3|a.dat|x|1|1|1|3|3|3|1");
     });
     engine::Settings::instance().setServerBase(server->url(""));
     GameScene* s = playFour("hhhm");
     ASSERT_NE(s, nullptr);
     s->showResult(true);
-    ASSERT_TRUE(grade->waitReached()) << "the grade is sent and held";
+    ASSERT_TRUE(grade->waitUntilHolding()) << "the grade is sent and held";
     tap(kToChooser);
     ASSERT_TRUE(s->isWaitingForSongs());
     grade->open();
     // The server reads the songs request once the grade is answered.
-    ASSERT_TRUE(songs->waitReached());
+    ASSERT_TRUE(songs->waitUntilHolding());
     const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (!logContains("an earlier request's answer (taken) ends no wait") && std::chrono::steady_clock::now() < limit) {
         frames(1);
