@@ -69,7 +69,7 @@ tour_steps "$shots" '%.0s%s'
   --touches "$tour_touches" --seconds "$tour_end" "${tour_shots[@]}" > /dev/null
 
 # A fresh server: the main menu with its drawer open, the empty rank list, recommendations
-# with nobody to recommend, and the help screen's last page.
+# with nobody to recommend, then back to the menu for the settings and the calibration.
 start_server fresh
 cat > "$work/fresh.touches" << 'EOF'
 3.0 began 0 767 271
@@ -84,12 +84,27 @@ cat > "$work/fresh.touches" << 'EOF'
 11.05 ended 0 734 240
 12.5 began 0 400 240
 12.55 ended 0 400 240
-15
+16 began 0 760 440
+16.05 ended 0 760 440
+17.5 began 0 760 440
+17.55 ended 0 760 440
+20.5 began 0 767 271
+20.55 ended 0 767 271
+22 began 0 767 97
+22.05 ended 0 767 97
+24.5 began 0 760 440
+24.55 ended 0 760 440
+27.5 began 0 767 271
+27.55 ended 0 767 271
+29 began 0 705 97
+29.05 ended 0 705 97
+31
 EOF
 "${host[@]}" --server "$server" --cache-dir "$work/cache" --data-dir "$work/fresh-data" \
-  --touches "$work/fresh.touches" --seconds 15.5 \
+  --touches "$work/fresh.touches" --seconds 31.5 \
   --screenshot "4:$shots/drawer.png" --screenshot "6.5:$shots/rank-empty.png" \
-  --screenshot "15:$shots/recommend-empty.png" > /dev/null
+  --screenshot "15:$shots/recommend-empty.png" --screenshot "24:$shots/settings.png" \
+  --screenshot "31:$shots/calibration.png" > /dev/null
 
 # No game server where the client looks: the connection dialog after the probe fails.
 "${host[@]}" --server "http://127.0.0.1:9" --cache-dir "$work/cache" --data-dir "$work/offline" --seconds 4 \
