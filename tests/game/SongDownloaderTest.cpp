@@ -279,6 +279,14 @@ TEST_F(SongDownloaderTest, AFileAlreadyCompleteEndsAtOnceAndAppendsNothing) {
     EXPECT_TRUE(gets(server).empty());
 }
 
+TEST_F(SongDownloaderTest, AFileOneByteShortResumesForItsLastByte) {
+    writeFile(cacheDir() + kSong, song.substr(0, kSongSize - 1));
+    EXPECT_EQ(download(), 0);
+    EXPECT_EQ(cached(), song);
+    ASSERT_EQ(gets(server).size(), 1u);
+    EXPECT_EQ(gets(server)[0].rangeStart, static_cast<std::int64_t>(kSongSize - 1));
+}
+
 TEST_F(SongDownloaderTest, AMissingCacheFolderIsCreated) {
     const std::string folder = cacheDir() + "deeper/still/";
     engine::Settings::instance().setCacheDir(folder);

@@ -10,6 +10,7 @@
 #include "ApiHandler.h"
 #include "PostgresCluster.h"
 #include "PostgresStorage.h"
+#include "HandlerFixture.h"
 #include "ServerFixture.h"
 #include "SongCatalogue.h"
 #include "SqliteStorage.h"
@@ -21,53 +22,7 @@ namespace {
 using servertest::Backend;
 using servertest::PostgresCluster;
 
-class DayBoundaryTest : public ::testing::TestWithParam<Backend> {
-protected:
-    void SetUp() override {
-        std::string error;
-        catalogue_ = SongCatalogue::load(VONARO_SERVER_CONTENT_DIR, error);
-        ASSERT_TRUE(catalogue_) << error;
-        if (GetParam() == Backend::Sqlite) {
-            storage_ = std::make_unique<SqliteStorage>(folder_ / "db.sqlite3", 2);
-        } else {
-            if (PostgresCluster::binDir().empty()) {
-                GTEST_SKIP() << "PostgreSQL is not installed (no initdb under /usr/lib/postgresql; "
-                                "scripts/setup --test installs it)";
-            }
-            cluster_ = std::make_unique<PostgresCluster>();
-            ASSERT_TRUE(cluster_->running()) << cluster_->error();
-            storage_ = std::make_unique<PostgresStorage>(cluster_->url(), 2);
-        }
-        handler_ = std::make_unique<ApiHandler>(*storage_, *catalogue_, [this] { return day_; });
-    }
-
-    std::string call(const std::string& body) {
-        const ApiAnswer answer = handler_->handle(body, "http://127.0.0.1:1");
-        EXPECT_EQ(answer.status, 200) << body << ": " << answer.body;
-        const std::string data = answer.body.substr(AnswerWriter::kPrefix.size());
-        return data.substr(0, data.size() - AnswerWriter::kTail.size());
-    }
-    // Registers the host id and returns its game id, keeping the key the answer issues.
-    std::string registerPlayer(int hostId, const std::string& nickname) {
-        const std::string answer = call("api=HTTP_GET_UID&qex_uid=" + std::to_string(hostId) + "&nickname=" +
-                                        nickname + "&avatar_url=&qex_coin=0");
-        const std::string uid = answer.substr(0, answer.find('|'));
-        keys_[uid] = answer.substr(answer.find('|') + 1);
-        return uid;
-    }
-    std::string save(const std::string& uid, int score) {
-        return call("api=HTTP_SAVE_GAME_GRADE&uid=" + uid + "&key=" + keys_[uid] + "&song_id=1&max_score=" +
-                    std::to_string(score) + "&max_combo=1&min_miss=0&medal_grade=3&medal_combo=3&medal_hit=3");
-    }
-
-    std::unique_ptr<PostgresCluster> cluster_;  // before the storage: it goes after it
-    TempFolder folder_;
-    std::optional<SongCatalogue> catalogue_;
-    std::unique_ptr<Storage> storage_;
-    std::unique_ptr<ApiHandler> handler_;
-    int64_t day_ = 20000;
-    std::map<std::string, std::string> keys_;  // by game id
-};
+class DayBoundaryTest : public servertest::HandlerFixture {};
 
 INSTANTIATE_TEST_SUITE_P(, DayBoundaryTest, servertest::allBackends(), servertest::backendName);
 
