@@ -53,6 +53,7 @@ const std::vector<std::string_view>& SystemTexts::all() {
         "继续点击可更精确",                    // 46 tapping on refines it
         "暂时没有推荐的玩家",                  // 47 nobody to recommend
         "存储空间不足，无法下载歌曲。请清理空间后重试。",  // 48 download refused: the disk is too full
+        "游戏服务器没有回应。请检查网络和服务器地址后点击重试。服务器地址：",  // 49 game server failed; the address follows
     };
     return texts;
 }

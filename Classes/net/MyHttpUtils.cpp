@@ -14,6 +14,7 @@
 #include "net/RequestBean.h"
 
 bool MyHttpUtils::s_pIsThreadEnd = false;
+unsigned MyHttpUtils::lastSentSerial = 0;
 StringTable MyHttpUtils::todayDatas;
 StringTable MyHttpUtils::totalDatas;
 StringTable MyHttpUtils::songDatas;
@@ -45,7 +46,18 @@ MyHttpUtils* MyHttpUtils::shareMyHttpUtils() {
 }
 
 void MyHttpUtils::sendRequest() {
-    engine::HttpClient::instance().send(makeRequest());
+    const unsigned serial = ++lastSentSerial;
+    engine::RefPtr<engine::HttpRequest> request = makeRequest();
+    request->setResponseCallback(this, [this, serial](engine::HttpClient* sender, engine::HttpResponse* response) {
+        if (serial == lastSentSerial) {
+            onHttpRequestCompleted(sender, response);
+            return;
+        }
+        // A later request is awaited: this answer fills its table and ends no wait.
+        const bool parsed = takeAnswer(response);
+        engine::log("an earlier request's answer (%s) ends no wait", parsed ? "taken" : "failed");
+    });
+    engine::HttpClient::instance().send(request);
     s_pIsThreadEnd = false;
 }
 
@@ -66,19 +78,21 @@ engine::RefPtr<engine::HttpRequest> MyHttpUtils::makeRequest() {
 
 void MyHttpUtils::onHttpRequestCompleted(engine::HttpClient*, engine::HttpResponse* response) {
     if (!response) return;
+    NetDatas::retValue = takeAnswer(response) ? 0 : NetDatas::kRequestFailed;
+    s_pIsThreadEnd = true;
+}
+
+bool MyHttpUtils::takeAnswer(engine::HttpResponse* response) {
+    if (!response) return false;
     const engine::HttpRequest* request = response->getHttpRequest();
     engine::log("response code: %ld (request %s)", response->getResponseCode(), request ? request->getTag().c_str() : "?");
     if (!response->isSucceed()) {
-        NetDatas::retValue = NetDatas::kRequestFailed;
         engine::log("response failed");
         engine::log("error buffer: %s", response->getErrorBuffer().c_str());
-        s_pIsThreadEnd = true;
-        return;
+        return false;
     }
     const int api = request ? apiOfTag(request->getTag()) : kNoApi;
-    const bool parsed = AnswerParser::parse(api, response->getResponseData());
-    NetDatas::retValue = parsed ? 0 : NetDatas::kRequestFailed;
-    s_pIsThreadEnd = true;
+    return AnswerParser::parse(api, response->getResponseData());
 }
 
 std::vector<std::string> MyHttpUtils::split(const std::string& text, const std::string& separator) {

@@ -5,8 +5,10 @@
 // GAME_SERVER_BASE + "/vonaro/vonaro_api.php" tagged with the call number; the answer comes
 // back on the render thread to onHttpRequestCompleted, which parses it (AnswerParser) into
 // the table of that call, sets NetDatas::retValue and raises s_pIsThreadEnd, the flag the
-// waiting screen polls (BaseLayer's request poll). The tables live for the whole process;
-// the parser only appends to them.
+// waiting screen polls (BaseLayer's request poll). Only the answer to the request sent last
+// does so: a screen waits for its latest request, and an earlier request's answer (a grade
+// still on its way when the player asks for the song list) fills its table and ends no wait.
+// The tables live for the whole process; the parser only appends to them.
 //
 // split() is also the cutter of the "#"/"|" grammar shared by game data files and the
 // host's friend text.
@@ -30,7 +32,8 @@ public:
     static MyHttpUtils* shareMyHttpUtils();
 
     // Posts the shared request record's text, tagged with its api number, and lowers
-    // s_pIsThreadEnd. The record may be refilled as soon as this returns.
+    // s_pIsThreadEnd until this request's own answer. The record may be refilled as soon as
+    // this returns.
     void sendRequest();
     // The request sendRequest sends for the shared record as it is now: POST to the API
     // endpoint, body the record's text, tag its api number in decimal, answer to this client.
@@ -57,6 +60,12 @@ public:
     static StringTable gameTicketDatas;       // api 22: a game ticket's id and seed (GameTicket)
     static StringTable friendInfoDatas;       // assembled by the friend list screen, never parsed
 
+private:
+    // Logs the answer and parses it into its call's table; false for a failed request or an
+    // answer the parser refuses.
+    static bool takeAnswer(engine::HttpResponse* response);
+
+    static unsigned lastSentSerial;  // of the request sendRequest sent last (render thread)
 
 protected:
     friend struct engine::RefFactory;

@@ -16,7 +16,7 @@ constexpr const char* kPausePictures[] = {"bg_pause.png", "btn_pause_back.png", 
                                           "btn_pause_to_choose_song.png", "btn_pause_to_main.png"};
 // The result panels' pictures, as ResultPanel and ResultPanelSDK build them.
 constexpr const char* kResultPictures[] = {
-    "bg_result.png",      "title_result_win.png", "title_result_fail.png",  "result_numbers.png",
+    "bg_result.png",      "bg_result_fail.png", "title_result_win.png", "title_result_fail.png",  "result_numbers.png",
     "result_score.png",   "result_combo.png",     "result_turnover.png",    "result_medal.png",
     "medal_scores.png",   "medal_combos.png",     "medal_hits.png",         "btn_to_choose_song.png",
     "btn_restart.png",    "btn_to_main.png",

@@ -15,6 +15,7 @@
 namespace {
 constexpr const char* kMaskPicture = "mengban.png";
 constexpr const char* kBackgroundPicture = "bg_result.png";
+constexpr const char* kFailBackgroundPicture = "bg_result_fail.png";  // ruled for two rows only
 constexpr const char* kWinTitle = "title_result_win.png";
 constexpr const char* kFailTitle = "title_result_fail.png";
 constexpr const char* kDigitsPicture = "result_numbers.png";
@@ -55,7 +56,7 @@ bool ResultPanel::init() {
     if (!Sprite::init()) return false;
     engine::RefPtr<engine::Sprite> mask = spriteOrPlaceholder(kMaskPicture);
     addChild(mask, kMaskZ);
-    engine::RefPtr<engine::Sprite> background = spriteOrPlaceholder(kBackgroundPicture);
+    engine::RefPtr<engine::Sprite> background = spriteOrPlaceholder(win ? kBackgroundPicture : kFailBackgroundPicture);
     backgroundWidth = background->getContentSize().width;
     background->setScale(kBackgroundScale);
     background->setPosition(0, kBackgroundY);

@@ -1,5 +1,7 @@
 #include "screens/ChooseSongScene.h"
 
+#include <algorithm>
+
 #include "app/GameApp.h"
 #include "app/GlobalData.h"
 #include "app/SceneId.h"
@@ -20,6 +22,7 @@
 #include "net/SongRow.h"
 #include "net/UserInfo.h"
 #include "screens/Help.h"
+#include "ui/LabelFit.h"
 #include "ui/Loading.h"
 #include "ui/MyDialog.h"
 #include "ui/MyMenuItemSprite.h"
@@ -31,6 +34,8 @@ constexpr float kPictureScale = 0.83f;
 constexpr float kPanelX = 250.f;
 constexpr float kPanelScale = 0.6f;
 constexpr float kTitleY = 370.f;
+// The widest the panel's centred lines may be: its picture at 0.6 is 384 points wide.
+constexpr float kPanelTextWidth = 330.f;
 constexpr float kRowGap = 10.f;
 constexpr float kValueRowX = 90.f;
 constexpr float kHelpMargin = 10.f;
@@ -42,6 +47,7 @@ constexpr const char* kFont = "黑体";
 constexpr float kFontSize = 20.f;
 constexpr engine::Color3B kBlack{0, 0, 0};
 constexpr const char* kNoRecord = "-1";
+constexpr const char* kShownForNoRecord = "0";
 constexpr const char* kMedalLimit = "3";
 constexpr const char* kNoSongToast = "no song";
 constexpr const char* kHelpSetting = "has_check_help";
@@ -99,7 +105,7 @@ void ChooseSongScene::buildHelpButton() {
     helpButton = MyMenuItemSprite::create("btn_help.png", kPictureScale, this, &ChooseSongScene::mainMenuCallback);
     helpMenu = engine::Menu::create();
     helpMenu->setPosition(0.f, 0.f);
-    addChild(helpMenu, kPanelZ);
+    addChild(helpMenu, kHelpZ);
     if (!helpButton) return;
     const engine::Size size = helpButton->getContentSize() * kPictureScale;
     helpButton->setPosition(size.width / 2 + kHelpMargin, SCREEN_HEIGHT - size.height / 2 - kHelpMargin);
@@ -196,13 +202,15 @@ void ChooseSongScene::updateSongInfoPanel() {
     if (!titleLabel || !secondLine) return;
     titleLabel->setString(field(panelRow, SongRow::kTitle));
     secondLine->setString(field(panelRow, SongRow::kSecondLine));
+    // A long title or second line shrinks to stay inside the panel.
+    for (engine::Label* label : {titleLabel.get(), secondLine.get()}) label->setScale(scaleToFit(*label, kPanelTextWidth));
     titleLabel->setVisible(true);
     secondLine->setVisible(true);
     for (std::size_t i = 0; i < values.size(); ++i) {
         if (!values[i]) continue;
+        // A song never played shows 0, as the friend's song list does, not a bare caption.
         const std::string& text = field(panelRow, SongRow::kFirstValue + i);
-        values[i]->setVisible(text != kNoRecord);
-        values[i]->setString(text);
+        values[i]->setString(text == kNoRecord || text.empty() ? kShownForNoRecord : text);
     }
     int placed = 0;
     const float captionWidth = medalCaption->getContentSize().width;
@@ -398,6 +406,9 @@ void ChooseSongScene::downloadCallback() {
     stage = kMusicStage;
     bean->percent = 0;
     buildCarousel();
+    // The downloaded song stands where the player chose it, waiting for the tap that plays it.
+    const auto chosen = std::find(songTable.begin(), songTable.end(), chosenRow);
+    if (songList && chosen != songTable.end()) songList->centreOn(static_cast<int>(chosen - songTable.begin()));
     setButtonsEnable(true);
 }
 

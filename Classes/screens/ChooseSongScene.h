@@ -30,7 +30,10 @@ class ChooseSongScene : public BaseLayer, public SongListParent {
 public:
     static constexpr int kHelpButtonTag = 2005;
     static constexpr int kPanelZ = 600;
-    static constexpr int kDialogZ = 600;
+    // Over the panel, whose top-left corner lies under the button.
+    static constexpr int kHelpZ = kPanelZ + 1;
+    // Over everything else on the screen, the help button too.
+    static constexpr int kDialogZ = kHelpZ + 1;
     static constexpr int kCarouselZ = 400;
     static constexpr float kCarouselX = 730.f;
     static constexpr float kCarouselY = 300.f;

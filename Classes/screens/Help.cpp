@@ -51,7 +51,9 @@ constexpr float kFrameRight = 160.f;
 
 constexpr float kButtonRatio = 0.83f;
 constexpr float kPreviousX = 210.f;
-constexpr float kNextX = 600.f;
+// As far right of the centre as the previous button is left of it: at 600 the button
+// straddled the frame's right border (x 624).
+constexpr float kNextX = 590.f;
 constexpr float kButtonOffsetY = -60.f;
 
 // A page's x beyond which a move is refused: page 0 this far right, the last page this far left.

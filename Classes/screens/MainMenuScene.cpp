@@ -17,6 +17,7 @@
 #include "engine/base/Log.h"
 #include "engine/director/Director.h"
 #include "engine/platform/HttpClient.h"
+#include "engine/platform/Settings.h"
 #include "engine/platform/TransferLibrary.h"
 #include "engine/platform/UserDefault.h"
 #include "net/MyHttpUtils.h"
@@ -72,6 +73,12 @@ constexpr const char* kRankSeparator = "#";
 // The polls' times are sums of frame times and land a hair past whole seconds: the tenth
 // poll, at 10 s, must not count as past the limit.
 constexpr float kPollTolerance = 1e-3f;
+
+// The game server did not answer or refused a request: display text 49, followed by the
+// server's address. Until the texts have loaded (the probe or the texts request itself
+// failed) the same words come from here.
+constexpr size_t kServerFailedText = 49;
+constexpr const char* kServerFailedFallback = "游戏服务器没有回应。请检查网络和服务器地址后点击重试。服务器地址：";
 
 // Text `number` of the server's display texts, or `fallback` when it has none.
 std::string displayText(size_t number, const std::string& fallback) {
@@ -280,7 +287,7 @@ void MainMenuScene::connect(float dt) {
     if (connectionWait > kConnectLimit + kPollTolerance) {
         connectionWait = 0;
         unschedule(&MainMenuScene::connect);
-        showDialog(kStartUpFailedKind);
+        showDialog(kStartUpFailedKind, hostText);
         loading->hide();
         setButtonsEnable(false);
     }
@@ -320,12 +327,13 @@ void MainMenuScene::refreshCallback() {
         handleStep();
         return;
     }
+    const std::string text = displayText(kServerFailedText, kServerFailedFallback) + engine::Settings::instance().serverBase();
     if (refreshStep <= kUserInfoStep) {
         unschedule(&MainMenuScene::connect);
         connectionWait = 0;
-        showDialog(kStartUpFailedKind);
+        showDialog(kStartUpFailedKind, text);
     } else {
-        showDialog(kRequestFailedKind);
+        showDialog(kRequestFailedKind, text);
     }
     loading->hide();
     setButtonsEnable(false);
@@ -412,10 +420,10 @@ void MainMenuScene::showUser() {
     })));
 }
 
-void MainMenuScene::showDialog(int kind) {
+void MainMenuScene::showDialog(int kind, const std::string& text) {
     const char* second = kind == kStartUpFailedKind ? "btn_quit.png" : "btn_cancle.png";
     if (dialog && dialog->getParent()) dialog->removeFromParent(true);
-    dialog = MyDialog::create("bg_dialog.png", "btn_retry.png", second, hostText, kind);
+    dialog = MyDialog::create("bg_dialog.png", "btn_retry.png", second, text, kind);
     if (dialog) addChild(dialog, kDialogZ);
 }
 

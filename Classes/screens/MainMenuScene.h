@@ -116,7 +116,9 @@ private:
     void handleStep();
     // The user row arrived (or was already there): nickname, score, avatar, pulse.
     void showUser();
-    void showDialog(int kind);
+    // Dialog 12 or 13 with `text`: the host's own text when the host never connected, text 49
+    // and the server's address when the game server failed.
+    void showDialog(int kind, const std::string& text);
     void moveDrawer(bool open);
     // The player's game server id, or an empty text before registration.
     [[nodiscard]] static std::string playerId();

@@ -144,6 +144,8 @@ void RankListScene::showEmptyLabel() {
     emptyLabel = engine::Label::create(GlobalData::text(kEmptyText), kFont, kEmptyFontSize);
     if (!emptyLabel) return;
     emptyLabel->setColor(engine::Color3B::black());
+    // The label hangs below its point: centred there, it reached up into the divider at y 340.
+    emptyLabel->setAnchorPoint({0.5f, 1.f});
     emptyLabel->setPosition(kEmptyLabelPosition);
     addChild(emptyLabel, kDecorationZ);
 }

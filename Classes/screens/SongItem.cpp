@@ -10,6 +10,7 @@
 #include "net/SongDownloader.h"
 #include "net/SongRow.h"
 #include "screens/SongList.h"
+#include "ui/LabelFit.h"
 #include "ui/Pictures.h"
 
 namespace {
@@ -48,9 +49,16 @@ bool SongItem::init() {
     if (needsDownload(row)) {
         mark = spriteOrPlaceholder(kMarkPicture);
         mark->setScale(kPictureScale);
+        // Anchored at its left edge: centred at 0 it covered the note icon before it.
+        mark->setAnchorPoint({0.f, 0.5f});
         mark->setPosition(0.f, 0.f);
         addChild(mark);
         if (nameLabel) nameLabel->setPosition(kMarkedLabelX, 0.f);
+    }
+    // A long title shrinks to end before the window's edge when its row stands on the centre line.
+    if (nameLabel) {
+        labelScale = scaleToFit(*nameLabel, kTitleRightX - nameLabel->getPositionX());
+        nameLabel->setScale(labelScale);
     }
     return true;
 }
@@ -74,7 +82,7 @@ void SongItem::showPressed(bool pressed) {
     const float pictureScale = pressed ? kPressedPictureScale : kPictureScale;
     background->setScale(pictureScale);
     if (mark) mark->setScale(pictureScale);
-    if (nameLabel) nameLabel->setScale(pressed ? kPressedLabelScale : 1.f);
+    if (nameLabel) nameLabel->setScale(labelScale * (pressed ? kPressedLabelScale : 1.f));
 }
 
 bool SongItem::onTouchBegan(engine::Touch* touch) {

@@ -21,6 +21,9 @@ public:
     static constexpr float kPressedLabelScale = 1.1f;
     static constexpr float kBackgroundX = -50.f;
     static constexpr float kMarkedLabelX = 50.f;
+    // Where a title must end: the row on the centre line stands at x 530 of the window (the
+    // list at 730, the arc 200 to the left), so this is 16 points short of the window's edge.
+    static constexpr float kTitleRightX = 254.f;
     static constexpr int kLongestClick = 9;
     static constexpr int kShortestScroll = 11;
     static constexpr const char* kMarkPicture = "undownload.png";
@@ -61,6 +64,7 @@ private:
     engine::Size pictureSize;
     engine::RefPtr<engine::Sprite> background;
     engine::RefPtr<engine::Label> nameLabel;
+    float labelScale = 1.f;  // below 1 for a title shrunk to end at kTitleRightX
     engine::RefPtr<engine::Sprite> mark;
     float verticalTravel = 0.f;
     float startY = 0.f;

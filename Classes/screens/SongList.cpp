@@ -164,6 +164,17 @@ void SongList::scrollTo(int index) {
     runAction(snap);
 }
 
+void SongList::centreOn(int index) {
+    engine::Node* item = getItem(index);
+    if (!item) return;
+    stopFling();
+    stopMoving();
+    const float y = std::clamp(centreLine - item->getPositionY(), lowestY(), highestY());
+    setPosition(getPositionX(), y);
+    selected = index;
+    layOutArc();
+}
+
 void SongList::songItemClickCallback(int index) {
     if (index == selected) {
         engine::log("call 1");

@@ -43,6 +43,9 @@ public:
 
     // Places the list at `p` and sets its limits; then lays out the arc.
     void mySetPosition(engine::Vec2 p);
+    // Stands song `index` on the centre line at once (as far as the limits allow) and makes it
+    // the selected song, so that the next tap on it chooses it. Another index is ignored.
+    void centreOn(int index);
     void songItemClickCallback(int index);
     void scrollTo(int index);
     void startFling();

@@ -124,7 +124,7 @@ engine::RefPtr<DropSprite> MyDialog::makeButton(const std::string& picture, floa
     if (!button) return nullptr;  // logged; the dialog shows without it
     button->setPosition(x, SCREEN_HEIGHT / 2 + kButtonOffsetY);
     button->setScale(kButtonScale);
-    addChild(button, 0, tag);
+    addChild(button, kButtonZ, tag);
     return button;
 }
 

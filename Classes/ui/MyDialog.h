@@ -19,6 +19,8 @@ public:
     static constexpr int kFirstButtonTag = 1;
     static constexpr int kSecondButtonTag = 2;
     static constexpr float kButtonScale = 0.8f;
+    // The buttons stand on the card, in its lower part.
+    static constexpr int kButtonZ = 1;
     static constexpr float kBackgroundScale = 0.9f;
     static constexpr float kButtonOffsetX = 100.f;
     static constexpr float kButtonOffsetY = -40.f;

@@ -1,5 +1,6 @@
 #include "ui/MyLazyImageView.h"
 
+#include "ui/RoundAvatar.h"
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -12,6 +13,7 @@
 #include "engine/platform/HttpRequest.h"
 #include "engine/platform/HttpResponse.h"
 #include "engine/platform/Settings.h"
+#include "ui/RoundAvatar.h"
 
 namespace {
 
@@ -133,6 +135,7 @@ bool MyLazyImageView::show(const std::string& path, bool asPng) {
         engine::log("MyLazyImageView: %s is no %s picture: %s", path.c_str(), asPng ? "PNG" : "JPEG", error.c_str());
         return false;
     }
-    head->replaceContent(engine::Texture::createWithImage(std::move(image), path));
+    // Cut round for the avatar's round frame, whatever the picture's shape.
+    head->replaceContent(engine::Texture::createWithImage(roundAvatar(image), path));
     return true;
 }

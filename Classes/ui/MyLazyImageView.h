@@ -2,7 +2,8 @@
 // A remote avatar: shows the placeholder "head.png" at once, fetches the picture at its
 // address (GET, tag "GET test3"), writes the body unchanged to the avatar cache file
 // (resource cache + "head_imgs/" + key + ".png", key = the address after its last "="),
-// decodes it as PNG or, renamed to ".jpg", as JPEG, and shows it in the placeholder's place.
+// decodes it as PNG or, renamed to ".jpg", as JPEG, and shows it, cut round for the round
+// frames avatars stand in (roundAvatar), in the placeholder's place.
 // Every failure keeps the placeholder: a failed transfer or an HTTP error status (nothing is
 // written then), an address past 199 bytes or a key that is no safe file name (no request is
 // sent), an answer over kMaxPictureBytes or past the HTTP deadline, a picture that does not

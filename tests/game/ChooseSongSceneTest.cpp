@@ -216,8 +216,9 @@ TEST_F(ChooseSongSceneTest, ThePanelShowsTheSongStandingOutWithItsRecordsAndMeda
     EXPECT_EQ(screen->getSecondLine()->getString(), "副行");
     EXPECT_TRUE(screen->getValue(0)->isVisible());
     EXPECT_EQ(screen->getValue(0)->getString(), "12345");
-    EXPECT_FALSE(screen->getValue(1)->isVisible()) << "-1 hides the value";
-    EXPECT_TRUE(screen->getValue(2)->isVisible());
+    EXPECT_TRUE(screen->getValue(1)->isVisible());
+    EXPECT_EQ(screen->getValue(1)->getString(), "0") << "no record shows 0";
+    EXPECT_EQ(screen->getValue(2)->getString(), "3");
     // Medals: score "2" shown first, combo "3" hidden, hits "0" shown second, 70 apart.
     const float captionWidth = screen->getMedalCaption()->getContentSize().width;
     EXPECT_TRUE(screen->getMedalCaption()->isVisible());
@@ -231,6 +232,13 @@ TEST_F(ChooseSongSceneTest, ThePanelShowsTheSongStandingOutWithItsRecordsAndMeda
     second[8] = second[9] = second[10] = "3";
     open({second});
     EXPECT_FALSE(chooser()->getMedalCaption()->isVisible()) << "no medal, no caption";
+
+    // A long title shrinks to stay inside the panel (384 points wide around x 250).
+    second[1] = "一首名字非常非常长的歌曲一直写到面板外面去了";
+    open({second});
+    const engine::Label* title = chooser()->getTitleLabel();
+    EXPECT_LT(title->getScale(), 1.f);
+    EXPECT_LE(title->getContentSize().width * title->getScale(), 330.01f);
 }
 
 TEST_F(ChooseSongSceneTest, APackagedSongPlaysAtOnceWithoutTheServer) {
@@ -272,6 +280,30 @@ TEST_F(ChooseSongSceneTest, ASongOnlyTheServerHasIsMarkedDownloadedWithItsPercen
 
     choose(1);
     ASSERT_TRUE(onPlayScreen());
+    EXPECT_EQ(GameScene::songData.front(), serverSong);
+}
+
+TEST_F(ChooseSongSceneTest, AfterADownloadTheRebuiltCarouselStandsOnThatSongAndOneTapPlaysIt) {
+    std::vector<std::string> second = packaged.front();
+    second[0] = "78";
+    std::vector<std::string> fourth = packaged.front();
+    fourth[0] = "79";
+    open({packaged.front(), second, serverSong, fourth});
+    const engine::RefPtr<SongList> shown = shownCarousel();
+    choose(2);
+    EXPECT_EQ(dialogText(), 6);
+    answerDialog(1);
+    ASSERT_TRUE(framesUntilCarouselReplaces(shown)) << "the carousel is rebuilt";
+    SongList* list = chooser()->getSongList();
+    EXPECT_NEAR(list->getPositionY() - 2 * list->getPitch(), SongList::kCentreLine, 0.01f)
+        << "the downloaded song stands on the centre line";
+    EXPECT_EQ(list->getSelected(), 2);
+    EXPECT_EQ(chooser()->getPanelRow(), serverSong) << "the panel shows the downloaded song";
+
+    tap(onItem(2));
+    ASSERT_TRUE(framesUntil([this] { return onPlayScreen() || !chooser()->isCheckingSizes(); }));
+    frames(1);
+    ASSERT_TRUE(onPlayScreen()) << "one tap plays the song the player chose";
     EXPECT_EQ(GameScene::songData.front(), serverSong);
 }
 
@@ -458,6 +490,8 @@ TEST_F(ChooseSongSceneTest, AFailureLeftOverShowsTheRetryDialogWhoseRetryAsksFor
 
 TEST_F(ChooseSongSceneTest, TheHelpButtonBlinksUntilHelpWasSeenAndOpensHelpComingBack) {
     open({packaged.front()});
+    // The panel's top-left corner lies under the button: the button draws over it.
+    EXPECT_GT(chooser()->getHelpButton()->getParent()->getZOrder(), chooser()->getTitleLabel()->getZOrder());
     engine::Node* picture = chooser()->getHelpButton()->getNormalImage();
     ASSERT_NE(picture, nullptr);
     EXPECT_EQ(picture->getNumberOfRunningActions(), 1u);

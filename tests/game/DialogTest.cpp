@@ -124,14 +124,16 @@ TEST_F(DialogTest, BuildsItsPartsAndHidesTheBaseFurniture) {
     EXPECT_EQ(dialog->getDialogBackground()->getPosition(), Vec2(400, 290));
     EXPECT_FLOAT_EQ(dialog->getDialogBackground()->getScale(), 0.9f);
 
-    // Shade, buttons, background, in that order at z 0: the background draws over the buttons.
-    std::vector<engine::Node*> order;
-    for (const auto& child : dialog->getChildren())
-        if (child->getZOrder() == 0) order.push_back(child.get());
-    const std::vector<engine::Node*> parts{dialog->getShade(), dialog->getFirstButton(), dialog->getSecondButton(),
-                                           dialog->getDialogBackground()};
-    ASSERT_GE(order.size(), parts.size());
-    EXPECT_EQ(std::vector<engine::Node*>(order.begin(), order.begin() + 4), parts);
+    // The buttons stand on the card: drawn over it, and inside its picture with a margin.
+    EXPECT_GT(dialog->getFirstButton()->getZOrder(), dialog->getDialogBackground()->getZOrder());
+    EXPECT_GT(dialog->getSecondButton()->getZOrder(), dialog->getDialogBackground()->getZOrder());
+    const engine::Rect card = dialog->getDialogBackground()->boundingBox();
+    for (DropSprite* button : {dialog->getFirstButton(), dialog->getSecondButton()}) {
+        const engine::Rect box = button->boundingBox();
+        EXPECT_GE(box.getMinY() - card.getMinY(), 10.f) << "the card reaches below the button";
+        EXPECT_GE(box.getMinX(), card.getMinX());
+        EXPECT_LE(box.getMaxX(), card.getMaxX());
+    }
 }
 
 TEST_F(DialogTest, ALongMessageIsCutIntoWholeCharacterLinesFirstLineHighest) {

@@ -27,7 +27,7 @@ namespace {
 
 constexpr float kPageStep = 640 * 0.7f;  // a scaled page's width
 constexpr Vec2 kPreviousButton{210, 195};
-constexpr Vec2 kNextButton{600, 195};
+constexpr Vec2 kNextButton{590, 195};
 // A place on the pages away from the buttons.
 constexpr float kTouchY = 300;
 
@@ -155,6 +155,9 @@ TEST_F(HelpTest, BuildsTheWindowPagesFrameAndHandsInOrder) {
     EXPECT_EQ(help->getPreviousButton()->getPosition(), kPreviousButton);
     EXPECT_EQ(help->getNextButton()->getPosition(), kNextButton);
     EXPECT_FLOAT_EQ(help->getNextButton()->getScale(), 0.83f);
+    // Both stand inside the frame's window (640 points wide at 0.7 around x 400: 176 to 624).
+    EXPECT_GE(help->getPreviousButton()->boundingBox().getMinX(), 176.f);
+    EXPECT_LE(help->getNextButton()->boundingBox().getMaxX(), 624.f);
 }
 
 TEST_F(HelpTest, SwipesFollowRefusedMovesFlicksAndThirtyPercentDrags) {

@@ -3,6 +3,7 @@
 // answer), the user row shown in the drawer, failures with their dialogs and retries, the
 // start and rank buttons, and a registered player coming back without a request.
 
+#include <array>
 #include <gtest/gtest.h>
 
 #include <map>
@@ -115,6 +116,13 @@ protected:
         for (const RecordedRequest& r : server->requests()) out.push_back(nettest::formFields(r.body)["api"]);
         return out;
     }
+    // The dialog's text, its lines joined.
+    static std::string dialogText(const MainMenuScene& menu) {
+        std::string text;
+        if (menu.getDialog())
+            for (const auto& line : menu.getDialog()->getLines()) text += line->getString();
+        return text;
+    }
     static bool buttonsEnabled(const MainMenuScene& menu) {
         return menu.getStartMenu()->isEnabled() && menu.getDrawerMenu()->isEnabled() && menu.getHelpMenu()->isEnabled();
     }
@@ -183,6 +191,7 @@ TEST_F(MainMenuSceneTest, AHostThatNeverConnectsGetsTheDialogAfterTenSecondsAndR
     EXPECT_EQ(menu->getDialog()->getKind(), MainMenuScene::kStartUpFailedKind);
     EXPECT_GT(menu->getDialog()->getZOrder(), menu->getDrawerMenu()->getZOrder()) << "drawn over the drawer";
     EXPECT_EQ(menu->getHostText(), "Offline");
+    EXPECT_EQ(dialogText(*menu), "Offline") << "the host failed: the host's own text";
     EXPECT_FALSE(menu->getLoading()->isVisible());
     EXPECT_FALSE(buttonsEnabled(*menu));
     EXPECT_EQ(server->requestCount(), 0u);
@@ -231,6 +240,36 @@ TEST_F(MainMenuSceneTest, AFailedStartUpRequestShowsTheDialogAndRetryRunsTheChai
     EXPECT_EQ(menu->getNicknameLabel()->getString(), "Mei");
     EXPECT_TRUE(buttonsEnabled(*menu));
 }
+
+// What dialog 12 says when the server refuses `failing` after handing out `texts`.
+class ServerFailureTextTest : public MainMenuSceneTest,
+                              public ::testing::WithParamInterface<std::array<std::string, 3>> {};
+
+TEST_P(ServerFailureTextTest, AGameServerFailureSaysSoAndNamesTheServerAddress) {
+    const auto& [failing, texts, words] = GetParam();
+    script("HTTP_GET_SYS_DATA", texts);
+    script(failing, Reply::answer(500, "down"));
+    MainMenuScene* menu = launchMenu();
+    ASSERT_NE(menu, nullptr);
+    play(2.5f);
+    ASSERT_NE(menu->getDialog(), nullptr);
+    EXPECT_EQ(menu->getDialog()->getKind(), MainMenuScene::kStartUpFailedKind);
+    EXPECT_EQ(dialogText(*menu), words + server->url(""));
+}
+
+const std::string kServerFailedFallback = "游戏服务器没有回应。请检查网络和服务器地址后点击重试。服务器地址：";
+
+std::string textsWith49(const std::string& text) {
+    std::string texts;
+    for (int i = 0; i < 49; ++i) texts += std::to_string(i) + "|t#";
+    return texts + "49|" + text;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ProbeTextsOrLater, ServerFailureTextTest,
+    ::testing::Values(std::array<std::string, 3>{"A", "0|points", kServerFailedFallback},  // before any text
+                      std::array<std::string, 3>{"HTTP_GET_UID", "0|points#1|x", kServerFailedFallback},
+                      std::array<std::string, 3>{"HTTP_GET_UID", textsWith49("服务器坏了"), "服务器坏了"}));
 
 TEST_F(MainMenuSceneTest, ARegisteredPlayerComingBackSendsNoRequest) {
     UserInfo::userInfo = {{"42", "9001", "Mei", "", "", "", "", "", "1200"}};
@@ -321,6 +360,7 @@ TEST_F(MainMenuSceneTest, AFailedSongRequestOffersRetryAndCancel) {
     play(0.5f);
     ASSERT_NE(menu->getDialog(), nullptr);
     EXPECT_EQ(menu->getDialog()->getKind(), MainMenuScene::kRequestFailedKind);
+    EXPECT_EQ(dialogText(*menu).find(server->url("")) != std::string::npos, true) << "names the server";
     EXPECT_FALSE(buttonsEnabled(*menu));
     tap(kRetry);
     play(0.5f);

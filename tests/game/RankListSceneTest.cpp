@@ -184,6 +184,7 @@ TEST_F(RankListSceneTest, EmptyTodayTableShowsTheLabelUntilTheTotalTabIsChosen) 
     ASSERT_TRUE(label);
     EXPECT_EQ(label->getString(), "text 30");
     EXPECT_EQ(label->getPosition(), Vec2(330, 330));
+    EXPECT_LE(label->boundingBox().getMaxY(), 330.f) << "hangs below its point, clear of the divider at y 340";
     EXPECT_EQ(label->getZOrder(), 600);
     EXPECT_EQ(label->getColor(), engine::Color3B::black());
     EXPECT_FLOAT_EQ(label->getFontSize(), 24);

@@ -3,12 +3,14 @@
 // way back to the song chooser through the player's song list (api 6).
 
 #include <array>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <future>
 #include <iterator>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "GameSceneFixture.h"
@@ -28,6 +30,7 @@
 #include "play/ResultPanel.h"
 #include "screens/ChooseSongScene.h"
 #include "screens/MainMenuScene.h"
+#include "support/HandlerGate.h"
 #include "support/LocalHttpServer.h"
 #include "tests/net/FormFields.h"
 #include "ui/Loading.h"
@@ -223,7 +226,7 @@ TEST_F(ResultPanelTest, AFailedSongShowsTheTitleWithoutMissesOrMedals) {
     EXPECT_FALSE(panel->isWin());
     EXPECT_EQ(spritesOf(*panel),
               (std::vector<std::string>{"mengban.png", "btn_to_choose_song.png", "btn_restart.png", "btn_to_main.png",
-                                        "bg_result.png", "result_score.png", "result_combo.png",
+                                        "bg_result_fail.png", "result_score.png", "result_combo.png",
                                         "title_result_fail.png"}));
     EXPECT_EQ(panel->getMissesValue(), nullptr);
     for (int i = 0; i < 3; ++i) EXPECT_EQ(panel->getMedal(i), nullptr);
@@ -297,6 +300,49 @@ TEST_F(ResultPanelTest, TheSongChooserButtonAsksForTheSongsAndOpensTheChooserOnT
     EXPECT_NE(dynamic_cast<ChooseSongScene*>(runningLayer()), nullptr);
     ASSERT_EQ(MyHttpUtils::songDatas.size(), 1u);
     EXPECT_EQ(MyHttpUtils::songDatas[0][0], "7");
+}
+
+TEST_F(ResultPanelTest, AGradeAnsweredAfterTheSongChooserChoiceLeavesTheWaitForTheSongs) {
+    auto grade = std::make_shared<testsupport::HandlerGate>();
+    auto songs = std::make_shared<testsupport::HandlerGate>();
+    server = std::make_unique<LocalHttpServer>([grade, songs](const RecordedRequest& request) {
+        const std::string api = nettest::formFields(request.body)["api"];
+        if (api == "HTTP_GET_GAME_TICKET") return Reply::answer(200, "abc" + kTicketId + "|00010002000a");
+        if (api == "HTTP_SAVE_GAME_GRADE") grade->hold();
+        if (api != "HTTP_QUERY_USER_SONGS") return Reply::answer(200, "abcok");
+        songs->hold();
+        return Reply::answer(200, "abc7|Song|a.mp3|a.dat|x|1|1|1|3|3|3|1");
+    });
+    engine::Settings::instance().setServerBase(server->url(""));
+    GameScene* s = playFour("hhhm");
+    ASSERT_NE(s, nullptr);
+    s->showResult(true);
+    ASSERT_TRUE(grade->waitUntilHolding()) << "the grade is sent and held";
+    tap(kToChooser);
+    ASSERT_TRUE(s->isWaitingForSongs());
+    grade->open();
+    // The server reads the songs request once the grade is answered.
+    ASSERT_TRUE(songs->waitUntilHolding());
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!logContains("an earlier request's answer (taken) ends no wait") && std::chrono::steady_clock::now() < limit) {
+        frames(1);
+        std::this_thread::yield();
+    }
+    ASSERT_TRUE(logContains("an earlier request's answer (taken) ends no wait"));
+    advance(0.5f);  // past the poll's start: the grade's answer must not have ended it
+    EXPECT_EQ(dynamic_cast<GameScene*>(runningLayer()), s) << "the chooser waits for the song list";
+    EXPECT_TRUE(s->isWaitingForSongs());
+    EXPECT_TRUE(s->getLoading()->isVisible());
+
+    songs->open();
+    while (!dynamic_cast<ChooseSongScene*>(runningLayer()) && std::chrono::steady_clock::now() < limit) {
+        frames(1);
+        std::this_thread::yield();
+    }
+    auto* chooser = dynamic_cast<ChooseSongScene*>(runningLayer());
+    ASSERT_NE(chooser, nullptr);
+    ASSERT_EQ(chooser->getSongTable().size(), 1u) << "the chooser opens with the answer's songs";
+    EXPECT_EQ(chooser->getSongTable()[0][0], "7");
 }
 
 TEST_F(ResultPanelTest, RestartAndMainMenuChoices) {

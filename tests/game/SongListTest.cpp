@@ -89,6 +89,9 @@ protected:
 TEST_F(SongListTest, ItemsStandOnTheArcAndTheSongOnTheCentreLineStandsOut) {
     build(5);
     EXPECT_NEAR(list->getPitch(), 76.4f, kTenth);
+    // The row on the centre line (200 points left of the list at x 730) reaches the window's edge.
+    const auto* first = dynamic_cast<SongItem*>(list->getItem(0));
+    EXPECT_GE(730.f - 200.f + SongItem::kBackgroundX + first->getSize().width, 800.f);
     for (int i = 0; i < 5; ++i) {
         const float d = kListStart.y - static_cast<float>(i) * pitch();
         EXPECT_NEAR(list->getItem(i)->getPositionX(), arcX(d), kTenth) << i;
@@ -284,6 +287,25 @@ TEST_F(SongListTest, APressEnlargesTheSongUntilRelease) {
     EXPECT_FLOAT_EQ(item->getNameLabel()->getScale(), 1.f);
 }
 
+TEST_F(SongListTest, ALongTitleShrinksToEndBeforeTheWindowsEdgeAndStillGrowsWhenPressed) {
+    std::vector<std::string> plain = songRow(0), marked = songRow(1, "0", "absent.mp3");
+    plain[1] = marked[1] = "一首名字非常非常长的歌曲一直写到窗口外面";
+    build(StringTable{plain, marked, songRow(2)});
+    for (int i : {0, 1}) {
+        const engine::Label* label = dynamic_cast<SongItem*>(list->getItem(i))->getNameLabel();
+        EXPECT_LT(label->getScale(), 1.f) << i;
+        EXPECT_NEAR(label->getPositionX() + label->getContentSize().width * label->getScale(), SongItem::kTitleRightX,
+                    0.01f) << i;
+    }
+    auto* item = dynamic_cast<SongItem*>(list->getItem(1));
+    const float shrunk = item->getNameLabel()->getScale();
+    press(onItem(1));
+    EXPECT_FLOAT_EQ(item->getNameLabel()->getScale(), shrunk * 1.1f);
+    release(onItem(1));
+    EXPECT_FLOAT_EQ(item->getNameLabel()->getScale(), shrunk);
+    EXPECT_FLOAT_EQ(dynamic_cast<SongItem*>(list->getItem(2))->getNameLabel()->getScale(), 1.f) << "a short title keeps its size";
+}
+
 TEST_F(SongListTest, ADisabledListTakesNoTouch) {
     build(10);
     list->setEnabled(false);
@@ -301,6 +323,11 @@ TEST_F(SongListTest, OnlySongsNotPackagedWhoseMusicIsMissingAreMarked) {
     EXPECT_EQ(item(0)->getMark(), nullptr);
     ASSERT_NE(item(1)->getMark(), nullptr);
     EXPECT_FLOAT_EQ(item(1)->getNameLabel()->getPositionX(), 50.f);
+    // The mark stands between the note icon (the picture's circle at x 7 to 41, drawn at 0.83
+    // from x -50) and the title.
+    const engine::Rect mark = item(1)->getMark()->boundingBox();
+    EXPECT_GE(mark.getMinX(), -50.f + 41.f * SongItem::kPictureScale) << "clear of the note icon";
+    EXPECT_LE(mark.getMaxX(), 50.f) << "clear of the title";
     EXPECT_EQ(item(2)->getMark(), nullptr);
     EXPECT_EQ(item(3)->getMark(), nullptr);
     EXPECT_FLOAT_EQ(item(3)->getNameLabel()->getPositionX(), 0.f);

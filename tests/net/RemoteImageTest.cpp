@@ -148,8 +148,9 @@ TEST_F(RemoteImageTest, APngIsCachedUnchangedAndShownFittedIntoTheBox) {
     EXPECT_EQ(server->requests()[0].method, "GET");
     EXPECT_EQ(fileBytes(avatars() + "77.png"), png128x96) << "the body is written unchanged";
     EXPECT_FALSE(showsPlaceholder(*view));
-    EXPECT_EQ(view->getHead()->getContent()->getContentSize(), engine::Size(128, 96));
-    EXPECT_EQ(shownSize(*view), engine::Size(64, 48));
+    // Cut round for the avatar's frame: the middle 96 x 96, fitted into the box.
+    EXPECT_EQ(view->getHead()->getContent()->getContentSize(), engine::Size(96, 96));
+    EXPECT_EQ(shownSize(*view), engine::Size(64, 64));
     for (const char* line : {"onHttpRequestCompleted", "GET test3 completed", "response code: 200", "after png"})
         EXPECT_EQ(logCount(line), 1) << line;
     EXPECT_EQ(logCount("before png " + address), 1);
@@ -163,7 +164,7 @@ TEST_F(RemoteImageTest, AJpegUnderAPngNameIsRenamedAndShown) {
     EXPECT_FALSE(fs::exists(avatars() + "88.png"));
     EXPECT_EQ(fileBytes(avatars() + "88.jpg"), jpeg16x8);
     EXPECT_FALSE(showsPlaceholder(*view));
-    EXPECT_EQ(shownSize(*view), engine::Size(64, 32));
+    EXPECT_EQ(shownSize(*view), engine::Size(64, 64)) << "its middle 8 x 8, fitted";
     EXPECT_EQ(logCount("before jpg " + address), 1);
     EXPECT_EQ(logCount("after jpg"), 1);
 }
@@ -234,8 +235,8 @@ TEST_F(RemoteImageTest, TwoViewsOfOneAddressBothFetchAndShowThePicture) {
     RefPtr<MyLazyImageView> second = viewOn(address);
     ASSERT_NO_FATAL_FAILURE(deliver(2));
     EXPECT_EQ(server->requestCount(), 2u);
-    EXPECT_EQ(shownSize(*first), engine::Size(64, 48));
-    EXPECT_EQ(shownSize(*second), engine::Size(64, 48));
+    EXPECT_EQ(shownSize(*first), engine::Size(64, 64));
+    EXPECT_EQ(shownSize(*second), engine::Size(64, 64));
     EXPECT_EQ(fileBytes(avatars() + "5.png"), png128x96);
 }
 
@@ -246,7 +247,7 @@ TEST_F(RemoteImageTest, AViewRemovedBeforeItsAnswerLivesUntilTheAnswerIsHandled)
     EXPECT_EQ(view->referenceCount(), 2) << "the request holds the view";
     ASSERT_NO_FATAL_FAILURE(deliver(1));
     EXPECT_EQ(view->referenceCount(), 1) << "the request lets go once its answer is handled";
-    EXPECT_EQ(shownSize(*view), engine::Size(64, 48));
+    EXPECT_EQ(shownSize(*view), engine::Size(64, 64));
 
     // A view nobody else holds goes with its answer (the sanitizer build checks it is freed).
     viewOn(serve("/head?uid=7", Reply::answer(200, png128x96)))->removeFromParent();
@@ -270,9 +271,9 @@ TEST_F(RemoteImageTest, TheAvatarClaimsExactlyTheTouchesOnThePictureItShows) {
 
     release();
     ASSERT_NO_FATAL_FAILURE(deliver(1));
-    tap({430, 260});  // inside the shown 64 x 48 picture
+    tap({430, 260});  // inside the shown 64 x 64 picture
     EXPECT_EQ(behind->claimed, 1);
-    tap({400, 270});  // above it, though inside the picture's unscaled 128 x 96
+    tap({400, 278});  // above it, though inside the picture's unscaled 96 x 96
     EXPECT_EQ(behind->claimed, 2);
 }
 

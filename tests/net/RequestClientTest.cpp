@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <condition_variable>
 #include <functional>
 #include <map>
 #include <memory>
@@ -21,6 +20,7 @@
 #include "net/RequestBean.h"
 #include "net/RequestCatalog.h"
 #include "net/UserInfo.h"
+#include "support/HandlerGate.h"
 #include "support/LocalHttpServer.h"
 #include "tests/net/FormFields.h"
 #include "tests/net/RequestTestFixture.h"
@@ -34,35 +34,8 @@ namespace {
 const std::string kPrefix = "\xEF\xBB\xBF";
 const std::string kProbeHeader = "VONARO-PROBE-1";  // 14 bytes
 const std::string kTail = "<!-- served -->";
-constexpr auto kGuard = std::chrono::seconds(30);  // only a hang reaches it
 
-// Holds the server's answer until opened, and tells when a request is being held.
-class Gate {
-public:
-    void open() {
-        std::lock_guard<std::mutex> lock(mutex_);
-        open_ = true;
-        changed_.notify_all();
-    }
-    // Server side: waits until opened.
-    void hold() {
-        std::unique_lock<std::mutex> lock(mutex_);
-        held_ = true;
-        changed_.notify_all();
-        changed_.wait(lock, [this] { return open_; });
-    }
-    // Test side: true once a request is held (false if the guard ran out).
-    bool waitUntilHolding() {
-        std::unique_lock<std::mutex> lock(mutex_);
-        return changed_.wait_for(lock, kGuard, [this] { return held_; });
-    }
-
-private:
-    std::mutex mutex_;
-    std::condition_variable changed_;
-    bool open_ = false;
-    bool held_ = false;
-};
+using Gate = testsupport::HandlerGate;
 
 }  // namespace
 

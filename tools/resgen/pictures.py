@@ -266,8 +266,9 @@ def drawer_panel(name):
     d.over(img, d.fill(d.blur(d.circle_mask(W, H, hx, hy, 40 * SS), 6 * SS), (120, 220, 255, 150)))
     d.over(img, d.fill(d.ring_mask(W, H, hx, hy, 38 * SS, 33 * SS), (255, 204, 96)))
     d.over(img, d.fill(d.circle_mask(W, H, hx, hy, 33 * SS), (10, 16, 50, 255)))
+    # The first rule runs under the score line (its text spans rows 120 to 140).
     line = d.mask(W, H)
-    ImageDraw.Draw(line).rectangle(((left + 18) * SS, 140 * SS, (w - 10) * SS, 141.5 * SS), fill=255)
+    ImageDraw.Draw(line).rectangle(((left + 18) * SS, 158 * SS, (w - 10) * SS, 159.5 * SS), fill=255)
     d.over(img, d.fill(line, (255, 204, 96, 150)))
     for y in (200, 430):
         ImageDraw.Draw(line).rectangle(((left + 18) * SS, y * SS, (w - 10) * SS, (y + 1.5) * SS), fill=255)
@@ -426,9 +427,10 @@ def toast(name):
 
 @picture("bg_dialog.png")
 def dialog(name):
-    """Dialog card for dark text. The bottom rows stay clear: the two
-    buttons sit there, drawn under the card."""
-    w, h, body = 500, 260, 186
+    """Dialog card for dark text, tall enough to hold the two buttons in its
+    lower part: at the dialog's scale (0.9, centred 50 points above the
+    screen's middle) it reaches 16 points below the buttons' lower edge."""
+    w, h, body = 500, 290, 290
     W, H = w * SS, h * SS
     img = d.new(W, H)
     card = kit.cream_card(w, body, radius=28)
@@ -867,15 +869,17 @@ for _n, _t in (("btn_pause_back.png", "继续游戏"), ("btn_pause_restart.png",
 
 # ============================================================ result panel
 
-@picture("bg_result.png")
+@picture("bg_result.png", "bg_result_fail.png")
 def bg_result(name):
-    """Result panel (drawn at 0.7): rows for score, combo, misses and medals."""
+    """Result panel (drawn at 0.7): rows for score, combo, misses and medals.
+    After a failed song only score and combo show: one rule between them,
+    no empty rows ruled below."""
     w, h = 600, 316
     W, H = w * SS, h * SS
     img = kit.glass_panel(w, h, radius=30)
     line = d.mask(W, H)
     dr = ImageDraw.Draw(line)
-    for y in (147, 197, 247):
+    for y in (147,) if name == "bg_result_fail.png" else (147, 197, 247):
         dr.rectangle((40 * SS, y * SS, (w - 40) * SS, (y + 1.5) * SS), fill=255)
     fade = d.linear(W, H, [(0.0, (0, 0, 0, 0)), (0.2, (0, 0, 0, 255)), (0.8, (0, 0, 0, 255)), (1.0, (0, 0, 0, 0))], angle=0).getchannel("A")
     d.over(img, d.fill(d.mask_mul(line, fade), (255, 210, 120, 90)))
@@ -1030,8 +1034,10 @@ def _note_icon(S, cx, cy, size, col):
 @picture("bg_song_list.png")
 def song_item(name):
     """One song of the carousel (drawn at 0.83, anchored at its left middle).
-    The title starts 60 pixels in; a note sits in the margin before it."""
-    w, h = 340, 80
+    The title starts 60 pixels in; a note sits in the margin before it. Its
+    right end is cut flat: wide enough that the row on the centre line (at
+    x 480) runs past the window's right edge rather than ending short of it."""
+    w, h = 400, 80
     W, H = w * SS, h * SS
     img = d.new(W, H)
     card = kit.cream_card(w + 40, h, radius=36)
@@ -1300,7 +1306,9 @@ def bg_help_up(name):
 
 
 def _hand(name, pressing):
-    """Demo hand, 120 x 120, with the fingertip at the picture's centre."""
+    """Demo hand, 120 x 120, with the fingertip at the picture's centre and
+    the hand above it, reaching down: the demos tap near the pages' lower
+    edge, where a hand hanging below the fingertip ran out of the frame."""
     size = 120
     S = size * SS
     img = d.new(S, S)
@@ -1315,6 +1323,7 @@ def _hand(name, pressing):
         dr.rounded_rectangle(((fx + dx - 6) * SS, (fy + 16 + k * 2) * SS, (fx + dx + 6) * SS, (fy + 40) * SS), radius=6 * SS, fill=255)
     dr.rounded_rectangle(((fx - 20) * SS, (fy + 34) * SS, (fx - 2) * SS, (fy + 46) * SS), radius=6 * SS, fill=255)
     m = m.rotate(-18, center=(fx * SS, fy * SS), resample=Image.BICUBIC)
+    m = m.transpose(Image.FLIP_TOP_BOTTOM)
     if pressing:
         ring = d.ring_mask(S, S, tip_x * SS, tip_y * SS, 20 * SS, 16 * SS)
         d.over(img, d.fill(d.blur(ring, 3 * SS), (90, 220, 255, 220)))

@@ -29,6 +29,7 @@
 #include "friends/FriendMain.h"
 #include "net/MyHttpUtils.h"
 #include "net/NetDatas.h"
+#include "net/PlayerKeyStore.h"
 #include "net/RequestCatalog.h"
 #include "net/UserInfo.h"
 #include "ui/Loading.h"
@@ -74,10 +75,13 @@ bool send() {
     return runUntil([] { return MyHttpUtils::s_pIsThreadEnd; }) && NetDatas::retValue == 0;
 }
 
+// Registers the player as the main menu does: the key the answer issues becomes the one the
+// player's own calls (the grades saved next) carry.
 std::string registerPlayer(int hostId, const std::string& nickname) {
     UserInfo::userInfo.clear();
-    RequestCatalog::prepareUserId(hostId, nickname, "", 0);
+    RequestCatalog::prepareUserId(hostId, nickname, "", 0, PlayerKeyStore::stored(hostId));
     if (!send() || UserInfo::userInfo.empty()) return "";
+    PlayerKeyStore::adopt(hostId, UserInfo::userInfo);
     return UserInfo::userInfo.front()[0];
 }
 
@@ -200,6 +204,10 @@ int main(int argc, char** argv) {
     if (!stage.ready()) return 1;
 
     const bool saved = drawAll(stage);
-    if (!saved) std::fprintf(stderr, "vonaro-friend-shots: a step failed (is the server at %s?)\n", argv[2]);
+    if (!saved) {
+        std::fprintf(stderr,
+                     "vonaro-friend-shots: a step failed (is a server started with --no-require-replay at %s?)\n",
+                     argv[2]);
+    }
     return saved ? 0 : 1;
 }
