@@ -37,7 +37,7 @@ replay=$(ls "$work/host/replays/"*.replay | head -n 1)
 start_server() {
   : > "$work/server.log"
   "$build/server/vonaro-server" --listen 127.0.0.1:0 --data-dir "$work/server-$1" --no-require-replay \
-    --allow-autoplay --replay-checkers "$1" ${SERVER_ARGS:-} > "$work/server.log" 2>&1 &
+    --allow-autoplay --address-writes 0 --player-writes 0 --replay-checkers "$1" ${SERVER_ARGS:-} > "$work/server.log" 2>&1 &
   server_pid=$!
   { tail --pid="$server_pid" -n +1 -f "$work/server.log" || true; } | grep -q -m1 "listening on"
   port=$(grep -o -m1 'listening on 127\.0\.0\.1:[0-9]*' "$work/server.log" | sed 's/.*://')

@@ -12,6 +12,8 @@
 // REPLAY is a replay file, RESULT its result line ("score=... win=... notes=..."). The grades
 // and api 6 are player 1's, registered first (host id 1).
 
+#include <unistd.h>
+
 #include <httplib.h>
 
 #include <algorithm>
@@ -44,11 +46,14 @@ struct Setup {
     std::string songId;
     double seconds = 0;
     int senders = 0;
+    std::string uid;  // the player's game id and key, issued at registration
+    std::string key;
 };
 
 httplib::Params gradeForm(const Setup& setup, const Replay& replay, const ResultRecord& claimed) {
     return {{"api", "HTTP_SAVE_GAME_GRADE"},
-            {"uid", "1"},
+            {"uid", setup.uid},
+            {"key", setup.key},
             {"song_id", setup.songId},
             {"max_score", std::to_string(claimed.score)},
             {"max_combo", std::to_string(claimed.maxCombo)},
@@ -122,7 +127,7 @@ int latency(const Setup& setup) {
     });
     std::vector<double> millis;
     httplib::Client client("127.0.0.1", setup.port);
-    const httplib::Params songs{{"api", "HTTP_QUERY_USER_SONGS"}, {"uid", "1"}};
+    const httplib::Params songs{{"api", "HTTP_QUERY_USER_SONGS"}, {"uid", setup.uid}, {"key", setup.key}};
     while (Clock::now() < until) {
         const auto sent = Clock::now();
         const auto answer = client.Post("/vonaro/vonaro_api.php", songs);
@@ -167,12 +172,18 @@ int main(int argc, char** argv) {
     setup.seconds = std::stod(argv[6]);
     setup.senders = std::stoi(argv[7]);
     httplib::Client client("127.0.0.1", setup.port);
-    const auto registered = client.Post(
-        "/vonaro/vonaro_api.php",
-        httplib::Params{{"api", "HTTP_GET_UID"}, {"qex_uid", "1"}, {"nickname", "bench"}, {"avatar_url", ""}, {"qex_coin", "0"}});
-    if (!registered || registered->status != 200) {
-        std::fputs("grade_load: the server did not register player 1\n", stderr);
+    // A player of its own for each run (a host id from the process id), answered "ID|KEY"
+    // after the three-byte prefix.
+    const auto registered = client.Post("/vonaro/vonaro_api.php",
+                                        httplib::Params{{"api", "HTTP_GET_UID"}, {"qex_uid", std::to_string(::getpid())},
+                                                        {"nickname", "bench"}, {"avatar_url", ""}, {"qex_coin", "0"}});
+    const size_t bar = registered ? registered->body.find('|') : std::string::npos;
+    if (!registered || registered->status != 200 || bar == std::string::npos || bar < 3) {
+        std::fputs("grade_load: the server registered no new player\n", stderr);
         return 1;
     }
+    setup.uid = registered->body.substr(3, bar - 3);
+    setup.key = registered->body.substr(bar + 1);
+    while (!setup.key.empty() && (setup.key.back() == '\n' || setup.key.back() == '\r')) setup.key.pop_back();
     return std::string(argv[1]) == "throughput" ? throughput(setup) : latency(setup);
 }
