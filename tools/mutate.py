@@ -38,6 +38,7 @@ STORED = [("server_tests", "*StoredRulesTest*")]
 DAY = [("server_tests", "*DayBoundaryTest*:*StoredRulesTest.TodaysScore*")]
 REQUEST = [("server_tests", "*RequestRulesTest*")]
 RANGES = [("server_tests", "ByteRange*")]
+PARSER = [("server_tests", "HttpRequestParserTest.*:RefusalTest.*")]
 LIMITER = [("server_tests", "RateLimiterTest.*")]
 IDENTITY = [("server_tests", "*RequestRulesTest*:IdentityAttackTest.*:IdentityMigrationTest.*")]
 REPLAY_CHECK = [("server_tests", "ReplayRulesTest.*")]
@@ -326,6 +327,30 @@ MUTATIONS = [
      "if (download.remote > 0 && static_cast<double>(local) == download.remote) {",
      "if (download.remote > 0 && static_cast<double>(local) >= download.remote - 1) {",
      "a file one byte short counts as complete", DOWNLOADS),
+    ("server/HttpRequestParser.cpp",
+     "if (headerEnd > limits.maxHeaderBytes) return refused(result, 431,",
+     "if (headerEnd >= limits.maxHeaderBytes) return refused(result, 431,",
+     "a header block of exactly the limit is refused", PARSER),
+    ("server/HttpRequestParser.cpp",
+     "if (buffer.size() > limits.maxHeaderBytes + kTerminatorBytes - 1) {",
+     "if (buffer.size() > limits.maxHeaderBytes) {",
+     "whether a block at the limit is taken depends on where its bytes were cut", PARSER),
+    ("server/HttpRequestParser.cpp",
+     "if (static_cast<unsigned long long>(length) > limits.maxBodyBytes) {",
+     "if (static_cast<unsigned long long>(length) >= limits.maxBodyBytes) {",
+     "a body of exactly the limit is refused", PARSER),
+    ("server/HttpRequestParser.cpp",
+     "if (majorVersion != 1 || request.minorVersion > 1)",
+     "if (majorVersion != 1 || request.minorVersion > 2)",
+     "HTTP/1.2 is read as 1.1", PARSER),
+    ("server/HttpRequestParser.cpp",
+     "if (headerCount(request, \"host\") > 1)",
+     "if (headerCount(request, \"host\") > 2)",
+     "a second Host line is taken", PARSER),
+    ("server/HttpRequestParser.cpp",
+     "if (headerEnd > limits.maxHeaderBytes) return refused(result, 431,",
+     "if (headerEnd - start > limits.maxHeaderBytes) return refused(result, 431,",
+     "empty lines before the request line do not count toward the header limit", PARSER),
 ]
 
 

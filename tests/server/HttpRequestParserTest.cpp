@@ -88,6 +88,31 @@ TEST(HttpRequestParserTest, KeepAliveFollowsTheVersionAndTheConnectionHeader) {
     }
 }
 
+// The body and version limits walked from both sides: the last value taken, the first refused.
+TEST(HttpRequestParserTest, TheBodyAndVersionLimitsTakeTheirLastValueAndRefuseTheNext) {
+    const struct {
+        std::string request;
+        int refusedWith;  // 0: taken whole
+    } cases[] = {
+        {"POST / HTTP/1.1\r\nContent-Length: 64\r\n\r\n" + std::string(64, 'b'), 0},
+        {"POST / HTTP/1.1\r\nContent-Length: 65\r\n\r\n" + std::string(65, 'b'), 413},
+        {"GET / HTTP/1.0\r\n\r\n", 0},
+        {"GET / HTTP/1.1\r\n\r\n", 0},
+        {"GET / HTTP/1.2\r\n\r\n", 505},
+        {"GET / HTTP/0.9\r\n\r\n", 505},
+    };
+    for (const auto& c : cases) {
+        const auto parsed = parse(c.request);
+        if (c.refusedWith == 0) {
+            EXPECT_EQ(parsed.state, State::Complete) << c.request;
+            EXPECT_EQ(parsed.consumed, c.request.size()) << c.request;
+        } else {
+            EXPECT_EQ(parsed.state, State::Refused) << c.request;
+            EXPECT_EQ(parsed.status, c.refusedWith) << c.request;
+        }
+    }
+}
+
 TEST(HttpRequestParserTest, MalformedAndOversizedRequestsAreRefusedWithTheirStatus) {
     const std::vector<std::pair<std::string, int>> cases = {
         {"GARBAGE\r\n\r\n", 400},
