@@ -34,6 +34,12 @@ constexpr engine::Vec2 kOwnSongTitlePosition{260, 270};
 // Each further title is a child of the one before, at this offset.
 constexpr engine::Vec2 kMaxScoreTitleOffset{270, 20};
 constexpr engine::Vec2 kRankTitleOffset{260, 20};
+// At those positions the titles' centres stood at x 260, 430 and 592, off the columns they
+// name (the rows' cells at 270, 420 and 560). Their anchors move each picture onto its column;
+// a title's anchor also moves the titles it holds, which the next one's makes up for.
+constexpr float kOwnSongTitleAnchorX = 0.407f;
+constexpr float kMaxScoreTitleAnchorX = 0.685f;
+constexpr float kRankTitleAnchorX = 0.704f;
 
 }  // namespace
 
@@ -126,12 +132,15 @@ void FriendInfoListScene::addDecoration() {
     }
     engine::RefPtr<engine::Sprite> ownSong = spriteOrPlaceholder("title_f_table_own_song.png");
     ownSong->setScale(kTableTitleScale);
+    ownSong->setAnchorPoint({kOwnSongTitleAnchorX, 0.5f});
     ownSong->setPosition(kOwnSongTitlePosition);
     addChild(ownSong, friends::kDecorationZ);
     engine::RefPtr<engine::Sprite> maxScore = spriteOrPlaceholder("title_f_table_max_score.png");
+    maxScore->setAnchorPoint({kMaxScoreTitleAnchorX, 0.5f});
     maxScore->setPosition(kMaxScoreTitleOffset);
     ownSong->addChild(maxScore);
     engine::RefPtr<engine::Sprite> rank = spriteOrPlaceholder("title_f_table_rank.png");
+    rank->setAnchorPoint({kRankTitleAnchorX, 0.5f});
     rank->setPosition(kRankTitleOffset);
     maxScore->addChild(rank);
 }

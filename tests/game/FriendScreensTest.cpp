@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -13,6 +15,8 @@
 #include "app/GlobalData.h"
 #include "app/SceneId.h"
 #include "app/ScreenMetrics.h"
+#include "engine/nodes/Label.h"
+#include "engine/nodes/Sprite.h"
 #include "friends/FriendInfo.h"
 #include "friends/FriendInfoListScene.h"
 #include "friends/FriendInviteInside.h"
@@ -216,6 +220,46 @@ TEST_F(FriendScreensTest, AFriendsInfoShowsTheSecondNumberOnlyWhenTheFirstIsNotZ
         }
         ASSERT_NE(screen->getTable(), nullptr);
         EXPECT_EQ(screen->getTable()->getRowCount(), 2);
+    }
+}
+
+// The world x of the centre of every node under `root` that `matches` picks, by its key.
+template <typename Match>
+void centresUnder(const engine::Node& root, const Match& matches, std::map<std::string, float>& found) {
+    for (const auto& child : root.getChildren()) {
+        if (const auto key = matches(*child))
+            found[*key] = child->convertToWorldSpace({child->getContentSize().width / 2, 0}).x;
+        centresUnder(*child, matches, found);
+    }
+}
+
+TEST_F(FriendScreensTest, TheTableTitlesStandOverTheirColumns) {
+    launchGame();
+    auto* screen = open<FriendInfoListScene>(SceneId::kFriendInfoList,
+                                             {{"7", "107", "Ivy", "", "100", "100"}, {"Song A", "900", "2"}});
+    ASSERT_NE(screen, nullptr);
+    ASSERT_NE(screen->getTable(), nullptr);
+    std::map<std::string, float> titles, cells;
+    centresUnder(*screen, [](const engine::Node& node) -> std::optional<std::string> {
+        const auto* sprite = dynamic_cast<const engine::Sprite*>(&node);
+        if (!sprite || !sprite->getTexture()) return std::nullopt;
+        const std::string& name = sprite->getTexture()->name();
+        for (const char* title : {"own_song", "max_score", "rank"})
+            if (name.find(std::string("title_f_table_") + title) != std::string::npos) return title;
+        return std::nullopt;
+    }, titles);
+    centresUnder(*screen->getTable(), [](const engine::Node& node) -> std::optional<std::string> {
+        const auto* label = dynamic_cast<const engine::Label*>(&node);
+        if (!label) return std::nullopt;
+        if (label->getString() == "Song A") return std::string("own_song");
+        if (label->getString() == "900") return std::string("max_score");
+        if (label->getString() == "2") return std::string("rank");
+        return std::nullopt;
+    }, cells);
+    for (const char* column : {"own_song", "max_score", "rank"}) {
+        ASSERT_EQ(titles.count(column), 1u) << column;
+        ASSERT_EQ(cells.count(column), 1u) << column;
+        EXPECT_NEAR(titles[column], cells[column], 3.f) << column;
     }
 }
 
