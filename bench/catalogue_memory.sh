@@ -23,12 +23,13 @@ for i in $(seq 1 "$songs"); do
 done
 printf '%s' "$rows" > "$content/server_songs.txt"
 
-port=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
+# shellcheck source=../scripts/lib/loopback.sh
+. "$(dirname "$0")/../scripts/lib/loopback.sh"
+port=$(free_port)
 "$server_bin" --listen "127.0.0.1:$port" --data-dir "$work/data" --content "$content" --log-level errors \
   > "$work/out" 2> "$work/err" &
 pid=$!
-for _ in $(seq 1 600); do grep -q listening "$work/out" 2>/dev/null && break; sleep 0.1; done
-grep -q listening "$work/out" || { cat "$work/err"; exit 1; }
+wait_for_line listening "$work/out" "$pid" || { cat "$work/err"; exit 1; }
 rss() { awk '/VmRSS/ {printf "%.1f MB", $2 / 1024}' "/proc/$pid/status"; }
 url="http://127.0.0.1:$port/vonaro/resources/song1001.mp3"
 echo "catalogue of $((songs + 4)) songs: resident $(rss) after start"

@@ -35,9 +35,11 @@ while True:
     threading.Thread(target=serve, args=(connection,), daemon=True).start()
 PY
 drip_pid=$!
-until [ -s "$work/drip.port" ]; do sleep 0.05; done
+# shellcheck source=../scripts/lib/loopback.sh
+. "$(dirname "$0")/../scripts/lib/loopback.sh"
+wait_for_line "" "$work/drip.port" "$drip_pid" 30 || { echo "the dripping server did not start" >&2; exit 1; }
 drip="http://127.0.0.1:$(head -1 "$work/drip.port")"
-refusing="http://127.0.0.1:$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')"
+refusing="http://127.0.0.1:$(free_port)"
 
 run() {  # NAME SERVER
     mkdir -p "$work/$1"

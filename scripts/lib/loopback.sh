@@ -1,11 +1,16 @@
 # shellcheck shell=bash
 # Sourced by the scripts that run servers of their own on loopback (bench/server_load.sh,
-# tests/fleet/fleet_test.sh):
+# bench/catalogue_memory.sh, bench/window_frames.sh, tests/fleet/fleet_test.sh):
 #
 #   free_port                   prints a free TCP port of 127.0.0.1
 #   pg_bin                      PostgreSQL's server programs' folder (newest), empty when absent
 #   as_pg COMMAND...            runs COMMAND as the postgres user when root (PostgreSQL
 #                               refuses to run as root), else as the caller
+#   wait_for_line TEXT FILE PID [SECONDS]
+#                               returns once a line holding TEXT is in FILE (what process
+#                               PID writes there; the file may not exist yet); false as soon
+#                               as PID has ended without it, or after SECONDS (default 300),
+#                               a bound only a hang reaches
 #   start_postgres DIR MAX      a cluster of its own in DIR (made, owned by the runner) on a
 #                               free port of 127.0.0.1, fsync on, at most MAX connections;
 #                               sets pg_port and db (a libpq address); stop it with
@@ -14,6 +19,20 @@
 pg_bin=$(ls -d /usr/lib/postgresql/*/bin 2>/dev/null | sort -V | tail -1 || true)
 
 free_port() { python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'; }
+
+wait_for_line() {
+  local text=$1 file=$2 pid=$3 bound=${4:-300} fd line found=1
+  # The follower is read here, not piped on: it ends as soon as the line is found (a pipe
+  # would keep it waiting for output that never comes).
+  exec {fd}< <(timeout "$bound" tail --pid="$pid" -n +1 -F "$file" 2>/dev/null)
+  local follower=$!
+  while IFS= read -r -u "$fd" line; do
+    case $line in *"$text"*) found=0; break ;; esac
+  done
+  kill "$follower" 2>/dev/null
+  exec {fd}<&-
+  return $found
+}
 
 as_pg() { if [ "$(id -u)" -eq 0 ]; then /usr/sbin/runuser -u postgres -- "$@"; else "$@"; fi; }
 

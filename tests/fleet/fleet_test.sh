@@ -42,8 +42,6 @@ cleanup() {
 }
 trap cleanup EXIT
 fail() { echo "fleet: FAILED: $*" >&2; exit 1; }
-# Waits up to 30 s for the command "$@" to succeed.
-await() { for _ in $(seq 300); do "$@" >/dev/null 2>&1 && return 0; sleep 0.1; done; return 1; }
 
 # ---- a private authority and the front's certificate (IP 127.0.0.1), valid two days
 tls="$work/tls"; mkdir -p "$tls"
@@ -70,7 +68,7 @@ for n in 0 1; do
   "$server_bin" --listen 127.0.0.1:0 --metrics-listen 127.0.0.1:0 --data-dir "$work/data$n" --db "$db" \
     --address-registrations 0 --address-writes 0 --allow-autoplay --no-require-replay --log-level refusals > "$out" 2> "$work/server$n.err" &
   server_pids+=($!)
-  await grep -q 'listening on' "$out" || fail "server $n did not start: $(cat "$work/server$n.err")"
+  wait_for_line 'listening on' "$out" "${server_pids[-1]}" || fail "server $n did not start: $(cat "$work/server$n.err")"
   ports+=("$(sed -n 's/.*listening on 127\.0\.0\.1:\([0-9]*\)$/\1/p' "$out")")
   metrics_ports+=("$(sed -n 's/.*metrics on 127\.0\.0\.1:\([0-9]*\)$/\1/p' "$out")")
 done
@@ -82,7 +80,7 @@ cat > "$work/nginx.conf" <<CONF
 worker_processes 2;
 daemon off;
 pid $work/nginx.pid;
-error_log $work/nginx.err;
+error_log $work/nginx.err notice;  # notice: the line that says its sockets are open
 events { worker_connections 2048; }
 http {
   access_log off;
@@ -117,7 +115,9 @@ CONF
 "$nginx_bin" -p "$work" -c "$work/nginx.conf" &
 nginx_pid=$!
 base="https://127.0.0.1:$front"
-await curl -sf --cacert "$tls/ca.pem" "$base/healthz" || fail "nginx did not answer: $(cat "$work/nginx.err")"
+# nginx opens its listening sockets before it starts its workers, and says so.
+wait_for_line 'start worker process' "$work/nginx.err" "$nginx_pid" || fail "nginx did not start: $(cat "$work/nginx.err")"
+curl -sf --cacert "$tls/ca.pem" "$base/healthz" > /dev/null || fail "nginx did not answer: $(cat "$work/nginx.err")"
 echo "fleet: nginx (TLS) on $front in front of servers on ${ports[*]}, PostgreSQL on $pg_port"
 
 # ---- 1. the game through the front, its certificate checked

@@ -4,15 +4,14 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "app/GameApp.h"
 #include "app/GlobalData.h"
 #include "app/SceneId.h"
+#include "engine/platform/HttpClient.h"
 #include "engine/platform/Settings.h"
 #include "friends/FriendInfo.h"
 #include "friends/FriendListScene.h"
@@ -29,6 +28,8 @@ namespace {
 
 constexpr int kFirstHostId = 101;
 constexpr int kFriends = 12;
+// Two seconds of frames: far more than the answer's at least 0.2 s wait before the screen takes it.
+constexpr int kFramesToTakeAnAnswer = 120;
 
 // A friend row as the server gives it: game id, host id, nickname, avatar, total, today.
 std::vector<std::string> friendRow(const std::string& hostId) {
@@ -83,10 +84,11 @@ protected:
         const size_t before = server->requestCount();
         screen->loadmoreCallback();
         EXPECT_TRUE(server->waitForRequests(before + 1));
-        const auto guard = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        while (screen->getLoading()->isVisible() && std::chrono::steady_clock::now() < guard) {
+        // Each frame follows the end of the transfer in flight, as the headless host's do, so
+        // the answer is delivered in the next frame and taken in the one after.
+        for (int frame = 0; frame < kFramesToTakeAnAnswer && screen->getLoading()->isVisible(); ++frame) {
+            engine::HttpClient::instance().waitUntilIdle();
             frames(1);
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
         EXPECT_FALSE(screen->getLoading()->isVisible()) << "the answer was never taken";
         return askedIds(server->requests().back());
