@@ -5,6 +5,7 @@
 
 #include "net/HttpApi.h"
 #include "net/SongRow.h"
+#include "net/UserInfo.h"
 
 namespace {
 
@@ -13,8 +14,7 @@ constexpr std::int64_t kSumMost = std::numeric_limits<std::int64_t>::max();
 constexpr std::int64_t kMedalMost = 3;
 constexpr std::int64_t kNotPlayed = -1;
 
-// Columns of the user row, rank rows, friend rows and friend song rows (see docs/net.md).
-constexpr std::size_t kUserTotalScore = 8;
+// Columns of the rank rows, friend rows and friend song rows (see docs/net.md).
 constexpr std::size_t kRankScore = 2;
 constexpr std::size_t kRankPosition = 3;
 constexpr std::size_t kFriendFirstNumber = 4;
@@ -27,7 +27,7 @@ constexpr std::size_t kReplayScore = 0;
 
 std::vector<AnswerRanges::Range> AnswerRanges::of(int api) {
     switch (static_cast<HttpApi>(api)) {
-        case HttpApi::UserInfo: return {{kUserTotalScore, 0, kSumMost, false, "total score"}};
+        case HttpApi::UserInfo: return {{UserInfo::kTotalScoreColumn, 0, kSumMost, false, "total score"}};
         case HttpApi::TodayRank:
         case HttpApi::TotalRank:
             return {{kRankScore, 0, kSumMost, false, "score"}, {kRankPosition, 1, kSumMost, false, "rank"}};

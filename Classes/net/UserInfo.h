@@ -11,6 +11,7 @@ public:
     UserInfo() = delete;
 
     static constexpr size_t kGameIdColumn = 0;
+    static constexpr size_t kTotalScoreColumn = 8;
 
     static StringTable userInfo;
 };

@@ -66,7 +66,6 @@ constexpr int kAvatarZ = 600;
 // Columns of the user row.
 constexpr size_t kNicknameColumn = 2;
 constexpr size_t kAvatarColumn = 5;
-constexpr size_t kScoreColumn = 8;
 // A user row with no more fields than this holds no display values.
 constexpr size_t kIdOnlyFields = 2;
 constexpr const char* kRankSeparator = "#";
@@ -401,7 +400,7 @@ void MainMenuScene::showUser() {
     nicknameLabel->setPosition(nameAnchor->getPositionX() + 25, nameAnchor->getPositionY() + 10);
     userPanel->addChild(nicknameLabel, kNicknameZ);
 
-    scoreValue->setString(columnOf(row, kScoreColumn));
+    scoreValue->setString(columnOf(row, UserInfo::kTotalScoreColumn));
     const engine::Size own = scoreValue->getContentSize();
     scoreValue->setPosition(scoreCaption->getContentSize().width + own.width / 2 + 10, own.height / 2);
 

@@ -377,7 +377,7 @@ void DesktopHost::saveKeyScreenshot() {
 }
 
 void DesktopHost::takeDueScreenshots(double gameSeconds) {
-    if (!engine::HttpClient::instance().isIdle()) return;
+    if (options_.screenshots.empty() || !engine::HttpClient::instance().isIdle()) return;
     takeDue(options_.screenshots, gameSeconds, [this](const TimedFile& shot) {
         if (renderer_->saveScreenshot(shot.file)) say("saved %s", shot.file.c_str());
         else ++failures_;
