@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -11,16 +10,10 @@
 
 #include "HeadlessProcess.h"
 #include "ServerProcess.h"
+#include "SongFiles.h"
 
 namespace e2e {
 namespace {
-
-std::string readFile(const std::string& path) {
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 // The flags ("--name") that `text` names as `pattern` finds them.
 std::set<std::string> flagsIn(const std::string& text, const std::regex& pattern) {
