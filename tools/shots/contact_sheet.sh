@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
 # The contact sheet: every screen and state of the game drawn headless at 800 x 480, in one
-# command. It starts a game server of its own on a free port (and a second, fresh one for the
-# empty states), runs vonaro-headless with the touches files below (the headless tour, then
-# the moments the tour does not pass), and reduces every picture the same way (half size,
-# 64 colours, no dithering) so that the pictures are small and a run compares with the last.
+# command. It starts game servers of its own on free ports (one for the tour, a fresh one for
+# the empty states, one for the tools below), each waited for until it says it listens; runs
+# vonaro-headless with the touches files below (the headless tour, then the moments the tour
+# does not pass), then vonaro-friend-shots (the friends area with players and avatars) and
+# vonaro-download-shots (the chooser's stop and retry dialogs); and reduces every picture the
+# same way (half size, 64 colours, no dithering) so that the pictures are small and a run
+# compares with the last.
 #
 #   tools/shots/contact_sheet.sh [BUILD_DIR]          write the references and the sheet
 #   tools/shots/contact_sheet.sh --check [BUILD_DIR]  compare a new run with the references
@@ -31,7 +34,13 @@ tolerance=${CONTACT_SHEET_TOLERANCE:-400}
 # play screen is on the sheet but not compared, and the score's digits on the result, the
 # chooser's best and the rank list may change by this many pixels.
 uncompared=(playing.png)
-declare -A scored_tolerance=([result.png]=1500 [best.png]=1500 [rank.png]=1500)
+# The pictures of the two server tools (vonaro-friend-shots, vonaro-download-shots) take the
+# same frames on every run: over 5 runs they changed 0 pixels (download-retry.png 1), so they
+# allow 20, far below a changed word or a moved avatar. (The same 5 runs: best 395 to 647,
+# result 242 to 281, rank 59 to 96, every other picture 0.)
+declare -A tolerance_of=([result.png]=1500 [best.png]=1500 [rank.png]=1500
+  [friends-list.png]=20 [friends-info.png]=20 [friends-recommend.png]=20 [friends-invite.png]=20
+  [download-stop.png]=20 [download-retry.png]=20)
 
 for tool in convert compare montage; do
   command -v "$tool" > /dev/null || { echo "contact_sheet.sh: needs ImageMagick ($tool)" >&2; exit 2; }
@@ -48,11 +57,13 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# start_server NAME: a game server on a free port, its address in $server once it listens.
+# start_server NAME [FLAG...]: a game server on a free port, its address in $server once it
+# says it listens.
 start_server() {
-  local log=$work/$1.log
+  local log=$work/$1.log name=$1
+  shift
   : > "$log"
-  "$build/server/vonaro-server" --listen 127.0.0.1:0 --data-dir "$work/$1" --allow-autoplay > "$log" 2>&1 &
+  "$build/server/vonaro-server" --listen 127.0.0.1:0 --data-dir "$work/$name" --allow-autoplay "$@" > "$log" 2>&1 &
   servers+=($!)
   { tail --pid="$!" -n +1 -f "$log" || true; } | grep -q -m1 "listening on"
   server=http://$(grep -o -m1 '127\.0\.0\.1:[0-9]*' "$log")
@@ -119,6 +130,31 @@ printf '12.0 began 99 768.5 448.5\n12.05 ended 99 768.5 448.5\n' > "$work/pause.
 "${host[@]}" --server "http://127.0.0.1:9" --cache-dir "$work/cache" --data-dir "$work/offline" --fullscreen \
   --seconds 1 --screenshot "0.9:$shots/fullscreen.png" > /dev/null || true
 
+# The friends area with players and their avatars (4:3 photos, the built-in rose picture in
+# ten colours, cut round by the game), one friend's results, recommendations and invitations;
+# then the chooser's stop and retry dialogs of a download. Both tools register their players
+# and save grades without a game, which needs --no-require-replay.
+start_server friends --no-require-replay
+avatars=$work/avatars
+mkdir -p "$avatars"
+n=0
+for hue in 100 60 140 30 170 80 120 45 155 185; do
+  n=$((n + 1))
+  mirror=()
+  [ $((n % 2)) = 0 ] && mirror=(-flop)
+  convert rose: -gravity center -crop 60x45+0+0 +repage "${mirror[@]}" -resize 160x120 -modulate 100,110,$hue \
+    -quality 90 -strip "$avatars/$(printf %02d $n).jpg"
+done
+# run_tool NAME ARGS...: runs a screenshot tool quietly; its output is shown when it fails.
+run_tool() {
+  local log=$work/$1.log
+  "$build/tools/shots/$1" "${@:2}" > "$log" 2>&1 || { cat "$log" >&2; echo "contact_sheet.sh: $1 failed" >&2; exit 1; }
+}
+mkdir -p "$work/friends"
+run_tool vonaro-friend-shots "$work/friends" "$server" "$avatars"
+for name in list info recommend invite; do cp "$work/friends/friends-$name.png" "$shots/"; done
+run_tool vonaro-download-shots "$shots" "$server"
+
 # Half size, 64 colours without dithering, no metadata: small, and the same for the same frame.
 reduced=$work/reduced
 mkdir -p "$reduced"
@@ -142,7 +178,7 @@ failed=0
 for reference in "$references"/*.png; do
   name=$(basename "$reference")
   [[ " ${uncompared[*]} " == *" $name "* ]] && continue
-  limit=${scored_tolerance[$name]:-$tolerance}
+  limit=${tolerance_of[$name]:-$tolerance}
   if [ ! -f "$reduced/$name" ]; then
     echo "contact sheet: $name was not drawn" >&2
     failed=1
