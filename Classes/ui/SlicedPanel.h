@@ -3,7 +3,8 @@
 // the middle slice and under the top and bottom ones: the top `topRows` and the bottom
 // `bottomRows` pixel rows of the picture at the front z-order, the rows between them at the
 // back z-order. The slices are stacked edge to edge, so the whole picture appears at `scale`
-// centred at `centre`. The parent owns the slices.
+// centred at `centre`; each front slice also covers the middle slice's nearest row, so no
+// seam opens between them. The parent owns the slices.
 
 #include <string>
 

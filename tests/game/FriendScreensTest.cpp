@@ -322,8 +322,9 @@ TEST_F(FriendScreensTest, AFriendsPanelLeavesNoStripOfTheBackgroundBandOverIt) {
     launchGame();
     auto* screen = open<FriendInfoListScene>(SceneId::kFriendInfoList, {{"7", "107", "Ivy", "", "0", "0"}});
     ASSERT_NE(screen, nullptr);
-    // The panel's slices, from the top: each ends where the next begins, and the top one
-    // reaches down to the background's top band.
+    // The panel's slices, from the top: the top one reaches down to the background's top
+    // band, and each front slice also covers the middle one's nearest picture row (one row is
+    // kPanelScale points), so that no seam of the background opens between them.
     std::vector<engine::Rect> slices;
     for (const auto& child : screen->getChildren()) {
         auto* sprite = dynamic_cast<engine::Sprite*>(child.get());
@@ -334,6 +335,7 @@ TEST_F(FriendScreensTest, AFriendsPanelLeavesNoStripOfTheBackgroundBandOverIt) {
     std::sort(slices.begin(), slices.end(),
               [](const engine::Rect& a, const engine::Rect& b) { return a.getMaxY() > b.getMaxY(); });
     EXPECT_LE(slices[0].getMinY(), SCREEN_HEIGHT - FriendInfoListScene::kClipTop);
-    EXPECT_NEAR(slices[0].getMinY(), slices[1].getMaxY(), 0.01);
-    EXPECT_NEAR(slices[1].getMinY(), slices[2].getMaxY(), 0.01);
+    const float row = FriendInfoListScene::kPanelScale;
+    EXPECT_NEAR(slices[0].getMinY(), slices[1].getMaxY() - row, 0.01);
+    EXPECT_NEAR(slices[1].getMinY(), slices[2].getMaxY() - row, 0.01);
 }

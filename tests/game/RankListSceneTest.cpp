@@ -132,8 +132,9 @@ TEST_F(RankListSceneTest, OpensOnTodaysTableInsideTheThreeSlicePanel) {
     EXPECT_TRUE(tab->isEnabled());
 
     struct Slice { engine::Rect rect; float y; int z; };
-    const Slice expected[] = {{{0, 0, 640, 130}, 388.5f, 401}, {{0, 130, 640, 450}, 185.5f, 400},
-                              {{0, 580, 640, 60}, 7.f, 401}};
+    // The front slices each take one more picture row, over the middle slice's first and last.
+    const Slice expected[] = {{{0, 0, 640, 131}, 388.15f, 401}, {{0, 130, 640, 450}, 185.5f, 400},
+                              {{0, 579, 640, 61}, 7.35f, 401}};
     const std::vector<engine::Sprite*> panel = sprites(*screen, "bg_info");
     ASSERT_EQ(panel.size(), 3u);
     for (const Slice& slice : expected) {
