@@ -35,9 +35,12 @@ public:
     static constexpr int kPanelFrontZ = 401;
     static constexpr int kPanelBackZ = 400;
     static constexpr float kPanelScale = 0.7f;
-    // Pixel rows of the panel picture in its top and bottom slices.
-    static constexpr float kPanelTopRows = 130.f;
-    static constexpr float kPanelBottomRows = 60.f;
+    // Pixel rows of the panel picture in its top and bottom slices: enough to reach the
+    // background's bands (kClipTop under the window's top, kClipBottom over its bottom; the
+    // panel spans y -14 to 434). With 130 and 60 the slices ended 3 and 1.6 points short, and
+    // those strips of the dark bands showed across the panel as lines.
+    static constexpr float kPanelTopRows = 135.f;
+    static constexpr float kPanelBottomRows = 63.f;
 
     // The rankings, kept for the process: rank rows (0 player id, 1 nickname, 2 score,
     // 3 rank, 4 own-row flag "1" or "0").

@@ -133,8 +133,8 @@ TEST_F(RankListSceneTest, OpensOnTodaysTableInsideTheThreeSlicePanel) {
 
     struct Slice { engine::Rect rect; float y; int z; };
     // The front slices each take one more picture row, over the middle slice's first and last.
-    const Slice expected[] = {{{0, 0, 640, 131}, 388.15f, 401}, {{0, 130, 640, 450}, 185.5f, 400},
-                              {{0, 579, 640, 61}, 7.35f, 401}};
+    const Slice expected[] = {{{0, 0, 640, 136}, 386.4f, 401}, {{0, 135, 640, 442}, 184.8f, 400},
+                              {{0, 576, 640, 64}, 8.4f, 401}};
     const std::vector<engine::Sprite*> panel = sprites(*screen, "bg_info");
     ASSERT_EQ(panel.size(), 3u);
     for (const Slice& slice : expected) {
@@ -148,6 +148,13 @@ TEST_F(RankListSceneTest, OpensOnTodaysTableInsideTheThreeSlicePanel) {
                 EXPECT_EQ(sprite->getZOrder(), slice.z);
             }
         EXPECT_TRUE(found) << "no slice " << slice.rect.origin.y;
+    }
+    // The front slices reach the background's bands, so no strip of a band shows across the panel.
+    for (engine::Sprite* sprite : panel) {
+        if (sprite->getZOrder() != RankListScene::kPanelFrontZ) continue;
+        const engine::Rect box = sprite->boundingBox();
+        if (box.getMidY() > 240) EXPECT_LE(box.getMinY(), 480 - RankListScene::kClipTop);
+        else EXPECT_GE(box.getMaxY(), RankListScene::kClipBottom);
     }
     // The list scrolls over the middle slice and under the top and bottom ones.
     const auto& children = screen->getChildren();
