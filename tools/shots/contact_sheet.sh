@@ -35,9 +35,10 @@ tolerance=${CONTACT_SHEET_TOLERANCE:-400}
 # chooser's best and the rank list may change by this many pixels.
 uncompared=(playing.png)
 # The pictures of the two server tools (vonaro-friend-shots, vonaro-download-shots) take the
-# same frames on every run: over 5 runs they changed 0 pixels (download-retry.png 1), so they
-# allow 20, far below a changed word or a moved avatar. (The same 5 runs: best 395 to 647,
-# result 242 to 281, rank 59 to 96, every other picture 0.)
+# same frames on every run: over 5 runs they changed 0 pixels (download-retry.png 0 or 1, the
+# 64 colours chosen a hair apart), so they allow 20, far below a changed word or a moved
+# avatar. (The same 5 runs: best 166 to 599, result 113 to 324, rank 17 to 80, every other
+# picture 0.)
 declare -A tolerance_of=([result.png]=1500 [best.png]=1500 [rank.png]=1500
   [friends-list.png]=20 [friends-info.png]=20 [friends-recommend.png]=20 [friends-invite.png]=20
   [download-stop.png]=20 [download-retry.png]=20)
