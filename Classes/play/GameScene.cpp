@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "app/AudioOffset.h"
 #include "app/GameApp.h"
@@ -191,6 +192,8 @@ void GameScene::beginRecording(const std::array<uint16_t, 3>& randomState) {
                    AudioOffset::current());
     if (isRunning()) observeTouches();
     schedule(&GameScene::recordFrame, 0.f);
+    // It records whatever update runs and never needs one of its own.
+    getScheduler()->setWakeUp(this, selectorKey(&GameScene::recordFrame), [] { return std::numeric_limits<double>::infinity(); });
 }
 
 void GameScene::recordFrame(float) { recorder.tick(); }
@@ -267,6 +270,14 @@ void GameScene::countDown(float dt) {
         // With sub-steps the loop runs in every one, so each event is taken when it is due.
         const bool subSteps = engine::Director::getInstance()->getSubStepSeconds() > 0;
         schedule(&GameScene::GameLogic2, subSteps ? 0.f : kLoopInterval);
+        // Sub-steps in which the loop has nothing due may be merged into one update.
+        getScheduler()->setWakeUp(this, selectorKey(&GameScene::GameLogic2), [this] {
+            if (paused) return std::numeric_limits<double>::infinity();
+            if (gameOver) return 0.0;
+            const double doubleScoreLeft = static_cast<double>(rules.doubleScoreDuration - board.getDoubleScoreTime());
+            return board.getDoubleScoreMode() == 1 ? std::min(clock.secondsToNextDue(), doubleScoreLeft)
+                                                   : clock.secondsToNextDue();
+        });
         return;
     }
     const int step = countDownStep++;

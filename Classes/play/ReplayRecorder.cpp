@@ -26,7 +26,10 @@ bool ReplayRecorder::tickedThisFrame() const {
 void ReplayRecorder::tick() {
     if (!recording_ || tickedThisFrame()) return;
     const engine::Director* director = engine::Director::getInstance();
-    replay_.frames.push_back(director->getFrameSeconds());
+    // Merged sub-steps are recorded one by one, as they would have run unmerged.
+    const unsigned long subSteps = director->getFrameSubSteps();
+    if (subSteps > 1) replay_.frames.insert(replay_.frames.end(), subSteps, static_cast<float>(director->getSubStepSeconds()));
+    else replay_.frames.push_back(director->getFrameSeconds());
     tickedFrame_ = director->getTotalFrames();
     ticked_ = true;
 }

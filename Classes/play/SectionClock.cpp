@@ -1,5 +1,7 @@
 #include "play/SectionClock.h"
 
+#include <algorithm>
+
 void SectionClock::reset(const GameDataTable& datas, const GameRules& rules) {
     sections.clear();
     for (size_t record = GameData::kFirstSection; record < datas.size(); ++record)
@@ -28,4 +30,13 @@ std::optional<TimeObject> SectionClock::takeDueEvent() {
     const TimeObject event = timeline.front();
     timeline.pop_front();
     return event;
+}
+
+double SectionClock::secondsToNextDue() const {
+    const auto until = [this](float moment) { return static_cast<double>(moment) - static_cast<double>(songTime); };
+    double due = until(musicEndTime + tailTime);
+    if (!musicOver()) due = std::min(due, until(musicEndTime));
+    if (sectionIndex + 1 <= sectionCount + GameData::kFirstSection - 1) due = std::min(due, until(section.end - kLeadTime));
+    if (!timeline.empty()) due = std::min(due, until(timeline.front().getTime()));
+    return due;
 }

@@ -34,6 +34,9 @@ public:
     void enterSection(int index);
     // The first timeline event when its time has come, taken off the timeline.
     std::optional<TimeObject> takeDueEvent();
+    // How far the clock runs before songOver, musicOver, sectionDue or takeDueEvent next
+    // turns true (0 or less: now); measured in the same float sums they compare.
+    [[nodiscard]] double secondsToNextDue() const;
 
     // The current section's key note was created; later section-start events are dropped.
     void markSectionStarted() { sectionStarted = true; }

@@ -21,6 +21,11 @@ void ActionInterval::startWithTarget(ActionTarget* target) {
 
 bool ActionInterval::isDone() const { return elapsed_ + kActionTimeEpsilon >= static_cast<double>(getDuration()); }
 
+double ActionInterval::secondsToNextEvent() const {
+    if (!eventsAtEndsOnly()) return 0;
+    return static_cast<double>(getDuration()) - kActionTimeEpsilon - elapsed_;
+}
+
 void ActionInterval::step(float dt) {
     elapsed_ += static_cast<double>(dt);
     advanceTo(elapsed_, isDone());

@@ -30,6 +30,11 @@ public:
     [[nodiscard]] virtual bool isDone() const { return true; }
     virtual void step(float dt) {}
     virtual void update(float t) {}
+    // How long the action runs before its next event: anything but a change of its target as
+    // a function of time alone (its end, a child's start or end, a callback). Steps that end
+    // before it may be merged into one (Director sub-steps). 0, the default for an action
+    // that cannot tell: the next step may hold one.
+    [[nodiscard]] virtual double secondsToNextEvent() const { return 0; }
 
 protected:
     Action() = default;
@@ -50,6 +55,9 @@ protected:
 class FiniteTimeAction : public Action {
 public:
     [[nodiscard]] float getDuration() const { return duration_; }
+    // True when its only events are its start and its end: in between it changes its target
+    // through update(t) alone, as a function of t. Containers say false.
+    [[nodiscard]] virtual bool eventsAtEndsOnly() const { return true; }
 
 protected:
     FiniteTimeAction() = default;
@@ -71,9 +79,13 @@ public:
     [[nodiscard]] bool isDone() const override;
     void step(float dt) override;
     [[nodiscard]] float getElapsed() const { return static_cast<float>(elapsed_); }
+    // Its end when its events are at its ends only; otherwise 0 (containers say better).
+    [[nodiscard]] double secondsToNextEvent() const override;
 
 protected:
     explicit ActionInterval(float duration) { setDuration(duration); }
+    // The time stepped since the start (containers split it among their children).
+    [[nodiscard]] double elapsedSeconds() const { return elapsed_; }
     // Brings the action to `seconds` after its start (`finished`: to its end). By default
     // that is update(seconds / duration); containers override it to split the time among
     // their children in double precision, and map update(t) onto it.

@@ -1,5 +1,8 @@
 #include "engine/actions/ActionManager.h"
 
+#include <algorithm>
+#include <limits>
+
 #include "engine/base/Log.h"
 #include "engine/actions/ActionTarget.h"
 
@@ -117,6 +120,16 @@ void ActionManager::update(float dt) {
     }
     updating_ = false;
     compact();
+}
+
+double ActionManager::secondsToNextEvent() const {
+    double soonest = std::numeric_limits<double>::infinity();
+    for (const Entry& entry : entries_) {
+        if (entry.removed || entry.state->paused) continue;
+        soonest = std::min(soonest, entry.action->secondsToNextEvent());
+        if (soonest <= 0) break;
+    }
+    return soonest;
 }
 
 void ActionManager::compactIfIdle() {

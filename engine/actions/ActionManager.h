@@ -42,6 +42,9 @@ public:
     void resumeTargets(const std::set<ActionTarget*>& targets);
 
     void update(float dt);
+    // The soonest next event of the actions that step (Action::secondsToNextEvent; infinity
+    // with none): updates that end before it change nothing but smooth motion.
+    [[nodiscard]] double secondsToNextEvent() const;
 
 private:
     struct TargetState {

@@ -18,6 +18,7 @@ public:
     void startWithTarget(ActionTarget* target) override;
     void stop() override;
     void update(float t) override;
+    [[nodiscard]] bool eventsAtEndsOnly() const override { return false; }
 
 protected:
     void advanceTo(double seconds, bool finished) override;

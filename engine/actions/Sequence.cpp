@@ -36,6 +36,11 @@ void Sequence::stop() {
     ActionInterval::stop();
 }
 
+double Sequence::secondsToNextEvent() const {
+    if (!currentStarted_ || current_ >= actions_.size() || !actions_[current_]->eventsAtEndsOnly()) return 0;
+    return ends_[current_] - kActionTimeEpsilon - elapsedSeconds();
+}
+
 void Sequence::update(float t) { advanceTo(static_cast<double>(t) * static_cast<double>(getDuration()), t >= 1.f); }
 
 void Sequence::advanceTo(double seconds, bool finished) {

@@ -19,6 +19,9 @@ public:
     void startWithTarget(ActionTarget* target) override;
     void stop() override;
     void update(float t) override;
+    [[nodiscard]] bool eventsAtEndsOnly() const override { return false; }
+    // The current child's end, when that child's events are at its ends only; otherwise 0.
+    [[nodiscard]] double secondsToNextEvent() const override;
 
 protected:
     void advanceTo(double seconds, bool finished) override;

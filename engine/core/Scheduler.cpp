@@ -1,5 +1,8 @@
 #include "engine/core/Scheduler.h"
 
+#include <algorithm>
+#include <limits>
+
 #include "engine/base/Log.h"
 
 namespace engine {
@@ -80,6 +83,28 @@ void Scheduler::unscheduleAll() {
         for (Timer& t : *list)
             if (!t.removed) markRemoved(t);
     compactIfIdle();
+}
+
+void Scheduler::setWakeUp(Ref* target, const std::string& key, std::function<double()> secondsToDue) {
+    if (Timer* t = find(target, key)) t->wakeUp = std::move(secondsToDue);
+}
+
+double Scheduler::secondsToFiring(const Timer& timer) {
+    if (!timer.delayDone) return static_cast<double>(timer.delay) - kIntervalTolerance - timer.elapsed;
+    if (timer.interval > 0.f) return static_cast<double>(timer.interval) - kIntervalTolerance - timer.elapsed;
+    return timer.wakeUp ? timer.wakeUp() : 0.0;
+}
+
+double Scheduler::secondsToNextEvent() const {
+    if (!(timeScale_ > 0.f)) return std::numeric_limits<double>::infinity();  // time stands still
+    double soonest = actionEvents_ ? actionEvents_() : actionPass_ ? 0.0 : std::numeric_limits<double>::infinity();
+    for (const auto* list : {&timers_, &added_})
+        for (const Timer& t : *list) {
+            if (soonest <= 0) return 0;
+            if (t.removed || t.state->paused) continue;
+            soonest = std::min(soonest, secondsToFiring(t));
+        }
+    return soonest / static_cast<double>(timeScale_);
 }
 
 bool Scheduler::isScheduled(Ref* target, const std::string& key) const { return find(target, key) != nullptr; }

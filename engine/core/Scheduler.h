@@ -12,6 +12,11 @@
 // without timers does nothing, a target's first timer takes the `paused` flag given with
 // it, later ones join the target's state. So a freed target's address never leaves a later
 // object paused. A frame allocates nothing unless timers were added or removed.
+//
+// Events: `secondsToNextEvent` says how long updates may run before anything but smooth
+// motion happens (a timer's firing, an action's event, an every-frame timer's wake-up), so
+// the director can merge the sub-steps before it into one update: on a grid whose steps sum
+// exactly, that gives the state stepping one by one gives.
 
 #include <functional>
 #include <set>
@@ -44,6 +49,11 @@ public:
     void unscheduleAllForTarget(Ref* target);
     void unscheduleAll();
     [[nodiscard]] bool isScheduled(Ref* target, const std::string& key) const;
+    // For an every-frame timer (interval 0): how long after the last update it has something
+    // to do of its own (infinity: never; it runs in every update all the same, with the time
+    // since its last run). Without one it counts as having something to do in every update.
+    // A timer that is not scheduled is left alone.
+    void setWakeUp(Ref* target, const std::string& key, std::function<double()> secondsToDue);
 
     void pauseTarget(Ref* target);
     void resumeTarget(Ref* target);
@@ -59,8 +69,14 @@ public:
     void update(float dt);
 
     // What runs before the timers in every update, with the scaled dt: the Stage's action
-    // manager pass.
-    void setActionPass(TimerCallback pass) { actionPass_ = std::move(pass); }
+    // manager pass, and how long it runs before its next event (none: every update).
+    void setActionPass(TimerCallback pass, std::function<double()> secondsToNextEvent = {}) {
+        actionPass_ = std::move(pass);
+        actionEvents_ = std::move(secondsToNextEvent);
+    }
+    // How long from now updates run before the next event of the actions or timers (0: the
+    // next update may hold one; infinity: none is coming), in unscaled seconds.
+    [[nodiscard]] double secondsToNextEvent() const;
     void setTimeScale(float scale) { timeScale_ = scale; }
     // True while update() runs (actions and timers): what happens now is part of a frame.
     [[nodiscard]] bool isUpdating() const { return updating_; }
@@ -75,6 +91,7 @@ private:
         TargetState* state = nullptr;  // owned by states_; lives while timers refer to it
         std::string key;
         TimerCallback callback;
+        std::function<double()> wakeUp;  // every-frame timers only; see setWakeUp
         float interval = 0.f;
         float delay = 0.f;
         double elapsed = 0.0;
@@ -87,6 +104,7 @@ private:
     const Timer* find(Ref* target, const std::string& key) const;
     void markRemoved(Timer& timer);
     void fire(Timer& timer, float dt);
+    [[nodiscard]] static double secondsToFiring(const Timer& timer);
     void compactIfIdle();
     void compact();
     void retire(Timer& timer);
@@ -99,6 +117,7 @@ private:
     TimerCallback pendingCallback_; // its replacement, when re-scheduled from inside the call
     bool hasPendingCallback_ = false;
     TimerCallback actionPass_;
+    std::function<double()> actionEvents_;
     size_t removedCount_ = 0;
     float timeScale_ = 1.f;
     bool updating_ = false;

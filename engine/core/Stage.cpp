@@ -30,7 +30,9 @@ Stage::Stage()
       scheduler_(std::make_unique<Scheduler>()),
       touchDispatcher_(std::make_unique<TouchDispatcher>()),
       keypadDispatcher_(std::make_unique<KeypadDispatcher>()) {
-    scheduler_->setActionPass([actions = actionManager_.get()](float dt) { actions->update(dt); });
+    ActionManager* actions = actionManager_.get();
+    scheduler_->setActionPass([actions](float dt) { actions->update(dt); },
+                              [actions] { return actions->secondsToNextEvent(); });
 }
 
 Stage::~Stage() = default;

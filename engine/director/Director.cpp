@@ -86,26 +86,32 @@ void Director::mainLoop(float dt) {
     if (!animating_) return;
     clock_ += static_cast<double>(dt);
     if (!subSteps_.on()) {
-        runLogic(dt);
+        prepareUpdate();
+        runUpdate(dt, clock_, 1);
     } else {
-        subSteps_.beginFrame(static_cast<double>(dt));
-        const auto step = static_cast<float>(subSteps_.stepSeconds());
-        while (subSteps_.stepDue() && !endRequested_) {
-            while (auto touch = subSteps_.takeDueTouch()) {
-                touchLead_ = std::max(0.0, subSteps_.stepClock() - touch->time);
-                dispatch(*touch);
-                touchLead_ = 0;
-            }
-            runLogic(step);
-            subSteps_.stepDone();
-        }
+        runSubSteps(dt);
     }
     if (FrameRenderer* renderer = getRenderer(); renderer && runningScene_) renderer->renderFrame(*runningScene_);
 }
 
-void Director::runLogic(float dt) {
-    frameSeconds_ = dt;
-    logicClock_ = subSteps_.on() ? subSteps_.stepClock() + subSteps_.stepSeconds() : clock_;
+void Director::runSubSteps(float dt) {
+    subSteps_.beginFrame(static_cast<double>(dt));
+    while (subSteps_.stepDue() && !endRequested_) {
+        while (auto touch = subSteps_.takeDueTouch()) {
+            touchLead_ = std::max(0.0, subSteps_.stepClock() - touch->time);
+            dispatch(*touch);
+            touchLead_ = 0;
+        }
+        prepareUpdate();
+        // Asked after the touches and the hooks, so whatever they started counts.
+        const int64_t steps = subSteps_.stepsToRun(getScheduler()->secondsToNextEvent());
+        const double seconds = static_cast<double>(steps) * subSteps_.stepSeconds();
+        runUpdate(static_cast<float>(seconds), subSteps_.stepClock() + seconds, static_cast<unsigned long>(steps));
+        subSteps_.stepsDone(steps);
+    }
+}
+
+void Director::prepareUpdate() {
     switchToPendingScene();
     // Indexed, and each hook copied before it runs: a hook may add hooks.
     for (size_t i = 0; i < frameHooks_.size(); ++i) {
@@ -113,8 +119,15 @@ void Director::runLogic(float dt) {
         hook();
     }
     FramePumps::instance().runAll();
+}
+
+void Director::runUpdate(float dt, double logicClock, unsigned long steps) {
+    frameSeconds_ = dt;
+    frameSubSteps_ = steps;
+    logicClock_ = logicClock;
     getScheduler()->update(dt);
-    ++totalFrames_;
+    totalFrames_ += steps;
+    ++totalUpdates_;
     totalTime_ += static_cast<double>(dt);
 }
 

@@ -6,9 +6,14 @@
 //   2. runs the frame hooks (the HTTP client delivers its responses here);
 //   3. Scheduler::update(dt) (actions first, then timers);
 //   4. draws through the attached renderer, if any.
-// With sub-steps on (setSubStepSeconds), steps 1 to 3 run once per sub-step of the fixed grid
-// that fits in the frame (SubSteps), each touch queued with its own time (queueTouches) is
+// With sub-steps on (setSubStepSeconds), steps 1 to 3 run for the sub-steps of the fixed grid
+// that fit in the frame (SubSteps), each touch queued with its own time (queueTouches) is
 // dispatched just before the first sub-step at or after that time, and step 4 runs once.
+// Sub-steps in which nothing falls due are merged into one update: each update runs up to the
+// sub-step that holds the next event the scheduler knows of (a timer's firing, an action's
+// event, an every-frame timer's wake-up: Scheduler::secondsToNextEvent), the next touch or
+// the frame's end. On the 1/512 s grid that gives exactly the game of stepping each sub-step
+// (docs/engine.md); a frame in which nothing falls due costs one update.
 
 #include <functional>
 #include <memory>
@@ -36,6 +41,9 @@ public:
     // Sub-steps of `seconds` (0: off, the default: one update a frame with the frame's dt).
     void setSubStepSeconds(double seconds) { subSteps_.setStepSeconds(seconds); }
     [[nodiscard]] double getSubStepSeconds() const { return subSteps_.stepSeconds(); }
+    // Merging sub-steps in which nothing falls due (on by default; off: every sub-step runs
+    // an update of its own, which gives the same game at about 8 times the cost at 60 Hz).
+    void setSubStepMerging(bool on) { subSteps_.setMerging(on); }
     // A touch batch that happened `secondsAgo` before the end of the next frame. With
     // sub-steps on it waits for its sub-step; otherwise it is dispatched at once.
     void queueTouches(TouchPhase phase, const std::vector<TouchPoint>& points, double secondsAgo, bool inDesign = false);
@@ -88,10 +96,15 @@ public:
     [[nodiscard]] FrameRenderer* getRenderer() const { return Stage::instance().getRenderer(); }
     void addFrameHook(std::function<void()> hook) { frameHooks_.push_back(std::move(hook)); }
 
+    // The updates run, each sub-step counted (a merged update counts every sub-step it covers).
     [[nodiscard]] unsigned long getTotalFrames() const { return totalFrames_; }
+    // The scheduler updates run: a merged update is one.
+    [[nodiscard]] unsigned long getTotalUpdates() const { return totalUpdates_; }
     [[nodiscard]] double getTotalTime() const { return totalTime_; }
     // The time step of the frame being run (or of the last one run).
     [[nodiscard]] float getFrameSeconds() const { return frameSeconds_; }
+    // The sub-steps that update covers (1 without sub-steps; more when they were merged).
+    [[nodiscard]] unsigned long getFrameSubSteps() const { return frameSubSteps_; }
 
     Director(const Director&) = delete;
     Director& operator=(const Director&) = delete;
@@ -100,13 +113,18 @@ public:
 private:
     Director();
     void switchToPendingScene();
-    // Steps 1 to 3 of a frame, with `dt` as the frame's time step.
-    void runLogic(float dt);
+    void runSubSteps(float dt);
+    // Steps 1 and 2 of an update.
+    void prepareUpdate();
+    // Step 3, with `dt` as the update's time step, bringing the game to `logicClock`; it
+    // covers `steps` sub-steps (1 without sub-steps).
+    void runUpdate(float dt, double logicClock, unsigned long steps);
     void dispatch(const TimedTouch& touch);
     void purge();
 
     std::vector<std::function<void()>> frameHooks_;
     float frameSeconds_ = 0.f;
+    unsigned long frameSubSteps_ = 1;
     RefPtr<Scene> runningScene_;
     RefPtr<Scene> nextScene_;
     double animationInterval_ = 1.0 / 60;
@@ -114,6 +132,7 @@ private:
     bool endRequested_ = false;
     bool ended_ = false;
     unsigned long totalFrames_ = 0;
+    unsigned long totalUpdates_ = 0;
     double totalTime_ = 0;
     double clock_ = 0;
     double logicClock_ = 0;

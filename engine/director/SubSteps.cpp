@@ -9,7 +9,14 @@ void SubSteps::setStepSeconds(double seconds) {
     const double step = std::isfinite(seconds) && seconds > 0 ? std::min(seconds, kMaxStepSeconds) : 0;
     if (step == step_) return;
     step_ = step;
+    setMerging(mergingWanted_);
     clear();
+}
+
+void SubSteps::setMerging(bool on) {
+    mergingWanted_ = on;
+    int exponent = 0;
+    merges_ = on && step_ > 0 && std::frexp(step_, &exponent) == 0.5;
 }
 
 void SubSteps::beginFrame(double dt) {
@@ -22,8 +29,26 @@ void SubSteps::beginFrame(double dt) {
     arriving_.clear();
 }
 
-bool SubSteps::stepDue() const {
-    return on() && origin_ + static_cast<double>(steps_ + 1) * step_ <= clock_ + kEpsilon;
+bool SubSteps::fits(int64_t steps) const {
+    return origin_ + static_cast<double>(steps_ + steps) * step_ <= clock_ + kEpsilon;
+}
+
+bool SubSteps::stepDue() const { return on() && fits(1); }
+
+int64_t SubSteps::stepsWithin(double seconds) const {
+    if (!(seconds > 0)) return 1;
+    const double steps = std::ceil(seconds / step_ - kMergeMargin);
+    return steps < 1 ? 1 : steps >= static_cast<double>(kMaxMergedSteps) ? kMaxMergedSteps : static_cast<int64_t>(steps);
+}
+
+int64_t SubSteps::stepsToRun(double secondsToEvent) const {
+    if (!merges_) return 1;
+    int64_t steps = stepsWithin(secondsToEvent);
+    if (!timed_.empty()) steps = std::min(steps, stepsWithin(timed_.front().time - stepClock()));
+    // The whole steps before the clock, counted down to the one stepDue would run last.
+    steps = std::min(steps, stepsWithin(clock_ - stepClock()));
+    while (steps > 1 && !fits(steps)) --steps;
+    return steps;
 }
 
 std::optional<TimedTouch> SubSteps::takeDueTouch() {
