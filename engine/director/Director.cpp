@@ -86,8 +86,9 @@ void Director::mainLoop(float dt) {
     if (!animating_) return;
     clock_ += static_cast<double>(dt);
     if (!subSteps_.on()) {
+        beginUpdate(dt, clock_, 1);
         prepareUpdate();
-        runUpdate(dt, clock_, 1);
+        runUpdate();
     } else {
         runSubSteps(dt);
     }
@@ -104,9 +105,10 @@ void Director::runSubSteps(float dt) {
         }
         prepareUpdate();
         // Asked after the touches and the hooks, so whatever they started counts.
-        const int64_t steps = subSteps_.stepsToRun(getScheduler()->secondsToNextEvent());
+        const int64_t steps = subSteps_.stepsToRun(subSteps_.merges() ? getScheduler()->secondsToNextEvent() : 0.0);
         const double seconds = static_cast<double>(steps) * subSteps_.stepSeconds();
-        runUpdate(static_cast<float>(seconds), subSteps_.stepClock() + seconds, static_cast<unsigned long>(steps));
+        beginUpdate(static_cast<float>(seconds), subSteps_.stepClock() + seconds, static_cast<unsigned long>(steps));
+        runUpdate();
         subSteps_.stepsDone(steps);
     }
 }
@@ -121,14 +123,17 @@ void Director::prepareUpdate() {
     FramePumps::instance().runAll();
 }
 
-void Director::runUpdate(float dt, double logicClock, unsigned long steps) {
+void Director::beginUpdate(float dt, double logicClock, unsigned long steps) {
     frameSeconds_ = dt;
     frameSubSteps_ = steps;
     logicClock_ = logicClock;
-    getScheduler()->update(dt);
-    totalFrames_ += steps;
+}
+
+void Director::runUpdate() {
+    getScheduler()->update(frameSeconds_);
+    totalFrames_ += frameSubSteps_;
     ++totalUpdates_;
-    totalTime_ += static_cast<double>(dt);
+    totalTime_ += static_cast<double>(frameSeconds_);
 }
 
 void Director::queueTouches(TouchPhase phase, const std::vector<TouchPoint>& points, double secondsAgo, bool inDesign) {

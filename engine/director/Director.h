@@ -114,11 +114,13 @@ private:
     Director();
     void switchToPendingScene();
     void runSubSteps(float dt);
+    // The coming update: `dt` its time step, bringing the game to `logicClock`, covering
+    // `steps` sub-steps (1 without sub-steps).
+    void beginUpdate(float dt, double logicClock, unsigned long steps);
     // Steps 1 and 2 of an update.
     void prepareUpdate();
-    // Step 3, with `dt` as the update's time step, bringing the game to `logicClock`; it
-    // covers `steps` sub-steps (1 without sub-steps).
-    void runUpdate(float dt, double logicClock, unsigned long steps);
+    // Step 3, as beginUpdate set it.
+    void runUpdate();
     void dispatch(const TimedTouch& touch);
     void purge();
 

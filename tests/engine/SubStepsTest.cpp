@@ -6,11 +6,21 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <limits>
+#include <memory>
+#include <string>
 #include <map>
 #include <vector>
 
 #include "InputTestFixture.h"
+#include "engine/actions/CallFunc.h"
+#include "engine/actions/DelayTime.h"
+#include "engine/actions/ScaleActions.h"
+#include "engine/actions/Sequence.h"
 #include "engine/base/Ref.h"
+#include "engine/core/Scheduler.h"
+#include "engine/nodes/Node.h"
 #include "engine/core/TouchDelegate.h"
 
 namespace {
@@ -89,6 +99,97 @@ TEST_F(SubStepsTest, FramesRunWholeSubStepsAndCarryTheRest) {
         for (int i = 0; i < c.frames; ++i) director()->mainLoop(static_cast<float>(c.frame));
         EXPECT_NEAR(static_cast<double>(director()->getTotalFrames()), static_cast<double>(c.steps), 1.0) << c.frame;
         EXPECT_NEAR(director()->getTotalTime(), static_cast<double>(director()->getTotalFrames()) * kStep, 1e-9);
+    }
+}
+
+// Merged sub-steps end on every event: each timer fires, each callback runs and each scale is
+// reached at the sub-step and with the time it has when every sub-step runs on its own, and a
+// frame in which nothing falls due is one update.
+TEST_F(SubStepsTest, MergedSubStepsMeetEveryEventAtItsOwnSubStep) {
+    struct Seen {
+        std::string what;
+        unsigned long step;
+        float dt;
+        float scale;
+        bool operator==(const Seen& o) const { return what == o.what && step == o.step && dt == o.dt && scale == o.scale; }
+    };
+    struct Case {
+        const char* name;
+        // Schedules the timers and actions on `node`, noting what happens in `seen`.
+        std::function<void(engine::Node&, std::vector<Seen>&)> start;
+        bool merges;  // fewer updates than sub-steps
+    };
+    const auto note = [](std::vector<Seen>& seen, engine::Node& node, const char* what, float dt) {
+        // The sub-step the running update brings the game to.
+        seen.push_back({what, director()->getTotalFrames() + director()->getFrameSubSteps(), dt, node.getScaleX()});
+    };
+    const Case cases[] = {
+        {"an interval timer and a delayed one",
+         [&](engine::Node& node, std::vector<Seen>& seen) {
+             node.schedule("every", [&, n = &node](float dt) { note(seen, *n, "every", dt); }, 0.1f);
+             node.schedule("later", [&, n = &node](float dt) { note(seen, *n, "later", dt); }, 0.07f, 3, 0.33f);
+         },
+         true},
+        {"a sequence of scales and callbacks",
+         [&](engine::Node& node, std::vector<Seen>& seen) {
+             using namespace engine;
+             node.runAction(Sequence::create({DelayTime::create(0.21f), ScaleTo::create(0.3f, 2.f),
+                                              CallFunc::create([&, n = &node] { note(seen, *n, "grown", 0); }),
+                                              ScaleTo::create(0.013f, 0.5f),
+                                              CallFunc::create([&, n = &node] { note(seen, *n, "shrunk", 0); })}));
+             node.schedule("look", [&, n = &node](float dt) { note(seen, *n, "look", dt); }, 0.25f);
+         },
+         true},
+        {"an every-frame timer with a wake-up",
+         [&](engine::Node& node, std::vector<Seen>& seen) {
+             auto total = std::make_shared<double>(0);
+             node.schedule("loop", [&, total, n = &node](float dt) {
+                 const double before = *total;
+                 *total += static_cast<double>(dt);
+                 if (before < 0.4 && *total >= 0.4) note(seen, *n, "loop", static_cast<float>(*total));
+             });
+             director()->getScheduler()->setWakeUp(&node, "loop", [total] {
+                 return *total < 0.4 ? 0.4 - *total : std::numeric_limits<double>::infinity();
+             });
+         },
+         true},
+        {"an every-frame timer without one",
+         [&](engine::Node& node, std::vector<Seen>& seen) {
+             node.schedule("each", [&, n = &node](float dt) { note(seen, *n, "each", dt); });
+         },
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::map<bool, std::vector<Seen>> byMerging;
+        std::map<bool, unsigned long> updates, steps;
+        for (const bool merging : {false, true}) {
+            engine::Director::resetInstance();
+            director()->setSubStepSeconds(kStep);
+            director()->setSubStepMerging(merging);
+            engine::RefPtr<engine::Node> node = engine::Node::create();
+            node->setRunners(director()->getScheduler(), director()->getActionManager());
+            node->onEnter();
+            c.start(*node, byMerging[merging]);
+            for (int frame = 0; frame < 60; ++frame) director()->mainLoop(1.f / 60);
+            updates[merging] = director()->getTotalUpdates();
+            steps[merging] = director()->getTotalFrames();
+            node->onExit();
+            node->cleanup();
+        }
+        ASSERT_FALSE(byMerging[false].empty());
+        ASSERT_EQ(byMerging[true].size(), byMerging[false].size());
+        for (size_t i = 0; i < byMerging[false].size(); ++i) {
+            const Seen& plain = byMerging[false][i];
+            const Seen& merged = byMerging[true][i];
+            EXPECT_TRUE(merged == plain) << i << ": " << plain.what << " at step " << plain.step << " dt " << plain.dt
+                                         << " scale " << plain.scale << "; merged: " << merged.what << " at step "
+                                         << merged.step << " dt " << merged.dt << " scale " << merged.scale;
+        }
+        EXPECT_EQ(steps[true], steps[false]) << "every sub-step is counted";
+        EXPECT_EQ(updates[false], steps[false]);
+        if (c.merges) EXPECT_LT(updates[true], 200u);
+        else EXPECT_EQ(updates[true], steps[false]);
     }
 }
 
