@@ -4,7 +4,8 @@
 // combo's whole fade) the notes are replaced and the health swings by 90 the other way, so
 // every measured frame has all of them at work; the rebuilding is not timed.
 // Goal: at most 20 µs per frame. Argument 1 runs the same frame in the window's sub-steps
-// (GameHost::kSubStepSeconds, the play loop in every one): what touches at their own time cost.
+// (GameHost::kSubStepSeconds, those in which nothing falls due merged into one update): what
+// touches at their own time cost.
 //   build/bench/play_bench --benchmark_repetitions=10 --benchmark_report_aggregates_only=true
 
 #include <benchmark/benchmark.h>
