@@ -1,5 +1,7 @@
 #include "engine/backends/TtfTextRasteriser.h"
 
+#include <filesystem>
+
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
@@ -15,7 +17,16 @@ constexpr const char* kDefaultFontPattern = "sans-serif:lang=zh-cn";
 
 }  // namespace
 
-std::string TtfTextRasteriser::defaultFontFile() { return findFontFile(kDefaultFontPattern); }
+#ifndef VONARO_DEFAULT_FONT_FILE
+#define VONARO_DEFAULT_FONT_FILE ""
+#endif
+const char* const TtfTextRasteriser::kBuiltInDefaultFont = VONARO_DEFAULT_FONT_FILE;
+
+std::string TtfTextRasteriser::defaultFontFile() {
+    std::error_code missing;
+    if (!defaultFont_.empty() && std::filesystem::is_regular_file(defaultFont_, missing)) return defaultFont_;
+    return findFontFile(kDefaultFontPattern);
+}
 
 std::unique_ptr<FontFace> TtfTextRasteriser::openFont(const std::string& file, int points) {
     if (!library_) {

@@ -135,6 +135,14 @@ TEST_F(TtfTextTest, MalformedUtf8DrawsReplacementsAndStopsAtNul) {
     EXPECT_EQ(face->render("\u200b").width(), 0);
 }
 
+TEST_F(TtfTextTest, TheDefaultFontIsTheGivenFileWhereItExistsElseFontconfigs) {
+    EXPECT_EQ(TtfTextRasteriser(__FILE__).defaultFontFile(), __FILE__);
+    const std::string matched = TtfTextRasteriser("/nonexistent/default.ttc").defaultFontFile();
+    EXPECT_FALSE(matched.empty());
+    EXPECT_NE(matched, "/nonexistent/default.ttc");
+    EXPECT_EQ(TtfTextRasteriser("").defaultFontFile(), matched);
+}
+
 TEST_F(TtfTextTest, AFileThatIsNoFontDoesNotOpen) {
     EXPECT_EQ(rasteriser_.openFont("/nonexistent/font.ttf", 20), nullptr);
     EXPECT_EQ(rasteriser_.openFont(__FILE__, 20), nullptr);
