@@ -21,7 +21,7 @@ constexpr uint16_t kExtensionLookup = 9;
 constexpr uint16_t kBaseClass = 1, kLigatureClass = 2, kMarkClass = 3;
 constexpr uint16_t kIgnoreBase = 0x2, kIgnoreLigatures = 0x4, kIgnoreMarks = 0x8;
 // Value record fields, in the order they are stored.
-constexpr uint16_t kXPlacement = 0x1, kXAdvance = 0x4;
+constexpr uint16_t kXPlacement = 0x1, kYPlacement = 0x2, kXAdvance = 0x4;
 
 // Bytes of a value record of `format`: two for each field it has.
 size_t valueSize(uint16_t format) { return 2 * std::bitset<16>(format).count(); }
@@ -200,7 +200,7 @@ void PairKerning::applyValues(size_t record, uint16_t format, PlacedGlyph& glyph
         glyph.offset += scaled(gpos_.s16(field));
         field += 2;
     }
-    if (format & 0x2) field += 2;  // y placement: lines run across
+    if (format & kYPlacement) field += 2;  // lines run across: no vertical placement
     if (format & kXAdvance) glyph.advance += scaled(gpos_.s16(field));
 }
 

@@ -14,14 +14,14 @@ int floorPixels(FT_Pos x) { return int((x & -64) / 64); }
 // Coverage 0..255 of pixel `x` of a bitmap row of any grey or mono mode.
 uint8_t coverage(const FT_Bitmap& bitmap, const uint8_t* row, unsigned x) {
     switch (bitmap.pixel_mode) {
-        case FT_PIXEL_MODE_MONO: return (row[x / 8] << (x % 8)) & 0x80 ? 255 : 0;
+        case FT_PIXEL_MODE_MONO: return ((unsigned(row[x / 8]) << (x % 8)) & 0x80u) != 0 ? 255 : 0;
         case FT_PIXEL_MODE_GRAY2: {
             // Two bits a pixel, read as SDL_ttf read them.
-            const unsigned level = ((row[x / 4] << (2 * (x % 4))) & 0xA0) >> 6;
+            const unsigned level = ((unsigned(row[x / 4]) << (2 * (x % 4))) & 0xA0u) >> 6;
             return level ? uint8_t(256 * level / 3 - 1) : 0;
         }
         case FT_PIXEL_MODE_GRAY4: {
-            const unsigned level = ((row[x / 2] << (4 * (x % 2))) & 0xF0) >> 4;
+            const unsigned level = ((unsigned(row[x / 2]) << (4 * (x % 2))) & 0xF0u) >> 4;
             return level ? uint8_t(256 * level / 15 - 1) : 0;
         }
         default: return row[x];
