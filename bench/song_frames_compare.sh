@@ -26,9 +26,11 @@ if [ -f "$main_source" ]; then main_args=("$main_source"); else main_args=(-lben
 
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
-# The libraries the engine links, as this build links them.
-libs=$(pkg-config --libs SDL2_ttf SDL2_mixer sdl2 fontconfig freetype2 libpng zlib libjpeg libcurl pugixml 2>/dev/null ||
-       echo "-lSDL2_ttf -lSDL2_mixer -lSDL2 -lfontconfig -lfreetype -lpng -lz -ljpeg -lcurl -lpugixml")
+# The libraries the engine links, as this build links them (an older tree's SDL2_ttf where it
+# is installed).
+libs=$(for package in SDL2_ttf SDL2_mixer sdl2 fontconfig freetype2 libpng zlib libjpeg libcurl pugixml; do
+           pkg-config --exists "$package" && pkg-config --libs "$package"
+       done | tr '\n' ' ')
 # shellcheck disable=SC2086
 c++ -std=c++17 -O2 -g -DNDEBUG -DVONARO_BENCH_RESOURCES="\"$other/Resources\"" \
     -I"$other/Classes" -I"$other" "$source" "${main_args[@]}" -o "$scratch/song_frames_other" \

@@ -1,5 +1,5 @@
 # `cmake --install BUILD --prefix PREFIX`: both hosts and the server in PREFIX/bin, the SDL
-# audio module in PREFIX/lib/vonaro, the game's resources in PREFIX/share/vonaro and the server's content in PREFIX/share/vonaro-server/content
+# audio and PostgreSQL modules in PREFIX/lib/vonaro, the game's resources in PREFIX/share/vonaro and the server's content in PREFIX/share/vonaro-server/content
 # (each program finds its folder relative to its own executable, so the paths are fixed here),
 # the desktop entry and the icons where desktops look for them, the manual pages in
 # PREFIX/share/man/man1. `cmake --install BUILD --strip` leaves out the programs' debugging
@@ -37,6 +37,7 @@ Categories=Game;ArcadeGame;
 
 if(TARGET vonaro-server)
   install(TARGETS vonaro-server vonaro-replay-checker vonaro-hostsign RUNTIME DESTINATION bin)
+  install(TARGETS vonaro_postgres LIBRARY DESTINATION lib/vonaro)
   install(DIRECTORY ${CMAKE_BINARY_DIR}/server/content/ DESTINATION ${VONARO_INSTALL_DATA}/vonaro-server/content)
   # The systemd unit names the installed server by its full path, written at install time.
   install(CODE "set(VONARO_UNIT_TEMPLATE \"${CMAKE_SOURCE_DIR}/server/vonaro-server.service.in\")")

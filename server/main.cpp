@@ -21,12 +21,10 @@
 #include "ServerOptions.h"
 #include "SongCatalogue.h"
 #include "SongCommands.h"
-#include "PostgresStorage.h"
+#include "PostgresModule.h"
 #include "SqliteStorage.h"
 #include "VonaroVersion.h"
 #include "TicketBook.h"
-#include "engine/backends/ImageCodecs.h"
-#include "engine/backends/TtfTextRasteriser.h"
 
 using namespace vonaro::server;
 
@@ -160,7 +158,7 @@ int serve(const ServerOptions& options) {
         if (options.postgresConnection.empty()) {
             storage = std::make_unique<SqliteStorage>(options.databasePath, options.threads);
         } else {
-            storage = std::make_unique<PostgresStorage>(options.postgresConnection, options.threads);
+            storage = openPostgresStorage(options.postgresConnection, options.threads);
         }
     } catch (const StorageError& e) {
         return fail(e.what());
@@ -220,8 +218,6 @@ int serve(const ServerOptions& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    engine::installImageCodecs();
-    engine::installTtfText();
     const std::vector<std::string> args(argv + 1, argv + argc);
     if (DatabaseCommands::isCommand(args)) return DatabaseCommands::run(args, environment, builtInContent());
     if (SongCommands::isCommand(args)) return SongCommands::run(args, environment, builtInContent());

@@ -1,7 +1,7 @@
 #pragma once
 // Fonts by name and size, and the textures of rendered text, over the installed
 // TextRasteriser. A font name is looked up in the Settings font map first; "黑体" (and an
-// empty name) stand for the system's default CJK sans-serif font; any other name may be a
+// empty name) stand for the rasteriser's default CJK sans-serif font; any other name may be a
 // font file among the resources. A name that leads to no usable font falls back to the
 // default, with a log line. Rendered texts are kept (bounded) so equal labels share one
 // texture. With no rasteriser installed every text renders to nothing (logged once).

@@ -24,7 +24,7 @@ public:
 class TextRasteriser {
 public:
     virtual ~TextRasteriser() = default;
-    // The file of the default CJK sans-serif font the system offers; empty when it has none.
+    // The file of the default CJK sans-serif font (the build's or the system's); empty when there is none.
     [[nodiscard]] virtual std::string defaultFontFile() = 0;
     // `file` opened at `points`; null, logged, when it does not open.
     virtual std::unique_ptr<FontFace> openFont(const std::string& file, int points) = 0;

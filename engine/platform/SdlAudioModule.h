@@ -1,10 +1,8 @@
 #pragma once
 // The SDL2_mixer backend lives in a module of its own (libvonaro_sdl_audio.so), loaded the
 // first time SDL sound is chosen, so that a process which never plays sound through SDL never
-// loads the mixer and its codec libraries. The module is looked for beside the executable,
-// then in the build's module folder. It calls engine functions (log lines, FileUtils) of the
-// executable that loads it, which therefore exports its symbols. The module stays loaded for
-// the life of the process (the backends it made run its code).
+// loads the mixer and its codec libraries. The module is found and kept as RuntimeModule.h
+// says; it calls engine functions (log lines, FileUtils) of the executable that loads it.
 
 #include <memory>
 

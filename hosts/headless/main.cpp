@@ -3,6 +3,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <iostream>
 #include <memory>
@@ -24,6 +25,7 @@
 #include "engine/director/Director.h"
 #include "engine/director/ProfileHostBridge.h"
 #include "engine/platform/HttpClient.h"
+#include "engine/platform/Settings.h"
 #include "engine/render/Renderer.h"
 #include "net/SongDownloader.h"
 #include "play/AutoPlayer.h"
@@ -184,6 +186,9 @@ int main(int argc, char** argv) {
     engine::installTtfText();
     SettingsFlags::setQuietLog();
     SettingsFlags::useInstalledResources();
+    // Silent unless sound is asked for (--audio sdl, VONARO_AUDIO=sdl): only then does the SDL
+    // audio module load, and SDL with it.
+    if (!std::getenv("VONARO_AUDIO")) engine::Settings::instance().setAudioBackend(engine::AudioBackendKind::Null);
     HeadlessOptions options;
     CommandLine line(kProgram, kSummary);
     options.addFlags(line);

@@ -1,4 +1,4 @@
-// Text labels over SDL2_ttf: sizes, re-rendering, tint, windows onto the text, the CJK
+// Text labels over the installed text rasteriser: sizes, re-rendering, tint, windows onto the text, the CJK
 // default font and the fallback for fonts that are missing.
 
 #include "RenderTestSupport.h"
