@@ -1,20 +1,35 @@
 #!/usr/bin/env bash
 # Load test of vonaro-server on loopback, bounded in time (BENCH_SECONDS per run, default 5):
-#  1. SQLite: api 6 (the player's songs, every song played) at 64 keep-alive connections with
-#     wrk, against nginx serving a static file of the same bytes in the same run; the probe
-#     (no database) and /healthz; grade saves with full durability (8 connections); saves
-#     while the server is killed with SIGKILL, and how many answered saves a restart lost;
+#  1. SQLite, side by side with nginx: api 6 (the player's songs, every song played) against
+#     nginx serving a static file of the same bytes, at 64, 512 and 2,000 keep-alive
+#     connections; the server with THREADS request threads (default 4) and nginx with as
+#     many workers, both pinned to the CPUs SERVER_CPUS (default the first THREADS), wrk to
+#     LOAD_CPUS (default the THREADS after those); TURNS alternated runs of each (default 3),
+#     medians of requests/s, p99 and the CPU milliseconds each spent per 1,000 answers
+#     (utime + stime of /proc/PID/stat), and the server's ratio to nginx for each. The
+#     server runs at --log-level LOG_LEVEL (default errors), as nginx runs without an
+#     access log. Then the probe (no database) and /healthz; grade saves with full
+#     durability (8 connections); saves while the server is killed with SIGKILL, and how
+#     many answered saves a restart lost;
 #  2. PostgreSQL (a cluster of the bench's own, fsync on): api 6 and grade saves through one
 #     server, then through two servers on the same database at once (the connections split
 #     between them), answers/s summed and the p99 of each.
 # With BASELINE_BUILD=DIR, api 6 of that build's server runs too, in the same run, for a
-# ratio against it. Installs wrk and nginx with apt-get when they are missing; skips part 2,
-# saying so, when PostgreSQL's server programs are absent. Usage:
+# ratio against it. SIDE_BY_SIDE_ONLY=1 stops after the comparison with nginx. Installs wrk
+# and nginx with apt-get when they are missing; skips part 2, saying so, when PostgreSQL's
+# server programs are absent. Usage:
 #   [BASELINE_BUILD=DIR] bench/server_load.sh [BUILD_DIR]        (default: build)
 set -euo pipefail
 
 build=${1:-build}
 seconds=${BENCH_SECONDS:-5}
+threads=${THREADS:-4}
+turns=${TURNS:-3}
+server_cpus=${SERVER_CPUS:-0-$((threads - 1))}
+load_cpus=${LOAD_CPUS:-$threads-$((2 * threads - 1))}
+log_level=${LOG_LEVEL:-errors}
+# 2,000 connections on each side, and the server's own descriptors.
+ulimit -n 16384 2>/dev/null || ulimit -n "$(ulimit -Hn)"
 server_bin="$build/server/vonaro-server"
 [ -x "$server_bin" ] || { echo "no $server_bin: build first" >&2; exit 1; }
 
@@ -48,12 +63,14 @@ trap cleanup EXIT
 
 # The load comes from one address and one player: the write limits would measure themselves.
 rate_flags=(--address-writes 0 --player-writes 0)
+server_pin=()  # the side-by-side runs pin the server to SERVER_CPUS
 # Starts a server with the bench's data directory and ARGS; waits for its ready line and
 # sets $port and $api to it.
 start_server() {
   local out="$work/server${#server_pids[@]}.out"
   : > "$out"
-  "$server_bin" --listen 127.0.0.1:0 --data-dir "$work/data${#server_pids[@]}" "${rate_flags[@]}" "$@" > "$out" 2> /dev/null &
+  "${server_pin[@]}" "$server_bin" --listen 127.0.0.1:0 --data-dir "$work/data${#server_pids[@]}" "${rate_flags[@]}" "$@" \
+    > "$out" 2> /dev/null &
   server_pids+=($!)
   for _ in $(seq 300); do grep -q 'listening on' "$out" && break; sleep 0.1; done
   port=$(sed -n 's/.*listening on 127\.0\.0\.1:\([0-9]*\)$/\1/p' "$out")
@@ -68,7 +85,7 @@ rps() { awk '/^Requests\/sec:/ {print $2}' "$1"; }
 # CPU time (user and system, clock ticks) of the given processes so far.
 cpu_ticks() { local total=0 pid; for pid in "$@"; do total=$((total + $(awk '{print $14 + $15}' "/proc/$pid/stat"))); done; echo $total; }
 # Runs the wrk command "$@" with its report into REPORT (the first argument), and writes
-# into REPORT.cpu the CPU microseconds per answer that processes $cpu_pids spent on it.
+# into REPORT.cpu the CPU microseconds per answer (= milliseconds per 1,000 answers) that processes $cpu_pids spent on it.
 with_cpu() {
   local report=$1; shift
   local before after
@@ -76,7 +93,7 @@ with_cpu() {
   "$@" > "$report"
   after=$(cpu_ticks $cpu_pids)
   awk -v t=$((after - before)) -v hz="$(getconf CLK_TCK)" -v n="$(awk '/requests in/ {print $1}' "$report")" \
-    'BEGIN { printf "%.1f", t * 1e6 / hz / n }' > "$report.cpu"
+    'BEGIN { printf "%.2f", t * 1e6 / hz / n }' > "$report.cpu"
 }
 p99() { awk '$1 == "99%" {print $2}' "$1"; }
 # Requests/s, p50 and p99 of a wrk report, and its non-2xx count.
@@ -120,8 +137,10 @@ LUA
 songs_run() { wrk -t4 -c"$2" -d"${seconds}s" --latency -s "$work/songs.lua" "$1" > "$3"; }
 saves_run() { wrk -t2 -c"$2" -d"${seconds}s" --latency -s "$work/save.lua" "${1%/vonaro/vonaro_api.php}" > "$3"; }
 
-# ---- 1. SQLite, one server, against nginx
-start_server
+# ---- 1. SQLite, one server, side by side with nginx
+server_pin=(taskset -c "$server_cpus")
+start_server --threads "$threads" --log-level "$log_level"
+side_server=${server_pids[0]}
 prepare_player
 mkdir -p "$work/static"
 chmod a+rx "$work/static"
@@ -131,7 +150,8 @@ echo "api 6 answer: $(wc -c < "$work/static/songs.txt") bytes, uid $uid"
 
 nport=$(free_port)
 cat > "$work/nginx.conf" <<CONF
-worker_processes auto;
+worker_processes $threads;
+worker_rlimit_nofile 16384;
 daemon off;
 pid $work/nginx.pid;
 error_log $work/nginx.err;
@@ -142,20 +162,68 @@ http {
   server { listen 127.0.0.1:$nport; location / { root $work/static; } }
 }
 CONF
-"$nginx_bin" -p "$work" -c "$work/nginx.conf" &
+"${server_pin[@]}" "$nginx_bin" -p "$work" -c "$work/nginx.conf" &
 nginx_pid=$!
 for _ in $(seq 300); do curl -s -o /dev/null "http://127.0.0.1:$nport/songs.txt" && break; sleep 0.1; done
 cmp -s <(curl -s "http://127.0.0.1:$nport/songs.txt") "$work/static/songs.txt" || { echo "nginx serves other bytes" >&2; exit 1; }
-
-# api 6 and nginx take turns twice, so that a change in the machine's load between runs
-# weighs on both; the CPU time each spent per answer does not depend on that load.
 nginx_workers=$(pgrep -P "$nginx_pid" | tr '\n' ' ')
-for turn in 1 2; do
-  cpu_pids=${server_pids[0]}
-  with_cpu "$work/server$turn.wrk" wrk -t4 -c64 -d"${seconds}s" --latency -s "$work/songs.lua" "$api"
-  cpu_pids=$nginx_workers
-  with_cpu "$work/nginx$turn.wrk" wrk -t4 -c64 -d"${seconds}s" --latency "http://127.0.0.1:$nport/songs.txt"
+
+# Milliseconds of a wrk latency figure ("870.00us", "1.43ms", "2.01s").
+in_ms() { awk -v t="$1" 'BEGIN { v = t + 0; if (t ~ /us$/) v /= 1000; else if (t ~ /[0-9]s$/ && t !~ /ms$/) v *= 1000; printf "%.3f", v }'; }
+# The middle of the numbers on standard input (the lower middle of an even count).
+median() { sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
+# One run of SIDE (server or nginx) at CONNECTIONS, appending "rps p99_ms cpu_ms_per_1000
+# non2xx socket_errors" to $work/SIDE.CONNECTIONS.
+side_run() {
+  local side=$1 connections=$2 report="$work/$1.$2.wrk" target script=()
+  if [ "$side" = server ]; then cpu_pids=$side_server; target=$api; script=(-s "$work/songs.lua")
+  else cpu_pids=$nginx_workers; target="http://127.0.0.1:$nport/songs.txt"; fi
+  with_cpu "$report" taskset -c "$load_cpus" wrk -t"$threads" -c"$connections" -d"${seconds}s" --timeout 10s \
+    --latency "${script[@]}" "$target"
+  echo "$(rps "$report") $(in_ms "$(p99 "$report")") $(awk '{ printf "%.2f", $1 }' "$report.cpu") \
+    $(awk '/Non-2xx/ {print $5}' "$report" | grep . || echo 0) \
+    $(awk '/Socket errors/ {gsub(",", ""); print $4 + $6 + $8 + $10}' "$report" | grep . || echo 0)" >> "$work/$side.$connections"
+}
+# Column N of the runs of SIDE at CONNECTIONS, their median.
+side_median() { awk -v n="$3" '{ print $n }' "$work/$1.$2" | median; }
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
+# Non-2xx answers and socket errors of all runs of SIDE at CONNECTIONS.
+errors() { awk '{ b += $4; e += $5 } END { printf "%d, %d", b, e }' "$work/$1.$2"; }
+
+# Each turn runs both sides at each connection count, the side that goes first alternating,
+# so that a change in the machine's load between runs weighs on both.
+load_before=$(cut -d' ' -f1-3 /proc/loadavg)
+for turn in $(seq "$turns"); do
+  for connections in 64 512 2000; do
+    if [ $((turn % 2)) -eq 1 ]; then side_run server "$connections"; side_run nginx "$connections"
+    else side_run nginx "$connections"; side_run server "$connections"; fi
+  done
 done
+load_after=$(cut -d' ' -f1-3 /proc/loadavg)
+kill "$nginx_pid"; wait "$nginx_pid" 2>/dev/null || true; nginx_pid=""
+stop_servers
+server_pin=()
+echo "machine: $(nproc) cores, load average $load_before before the side-by-side runs, $load_after after"
+echo "side by side: server --threads $threads and nginx with $threads workers on CPUs $server_cpus, wrk -t$threads on CPUs $load_cpus;"
+echo "  $turns alternated runs of ${seconds} s each, medians; server --log-level $log_level, nginx without access log"
+printf '%-6s | %-24s | %-24s | %-30s | %s\n' conns "req/s server nginx ratio" "p99 ms server nginx ratio" \
+  "CPU ms/1000 server nginx ratio" "non-2xx, socket errors (server / nginx, all runs)"
+for connections in 64 512 2000; do
+  sr=$(side_median server $connections 1); nr=$(side_median nginx $connections 1)
+  sp=$(side_median server $connections 2); np=$(side_median nginx $connections 2)
+  sc=$(side_median server $connections 3); nc=$(side_median nginx $connections 3)
+  printf '%-6s | %8.0f %8.0f %5s  | %7.3f %7.3f %6s   | %8.2f %8.2f %7s      | %s / %s\n' "$connections" \
+    "$sr" "$nr" "$(ratio "$sr" "$nr")" "$sp" "$np" "$(ratio "$sp" "$np")" "$sc" "$nc" "$(ratio "$sc" "$nc")" \
+    "$(errors server "$connections")" "$(errors nginx "$connections")"
+done
+echo "every run (req/s, p99 ms, CPU ms/1000, non-2xx, socket errors):"
+for side in server nginx; do for connections in 64 512 2000; do
+  echo "  $side $connections: $(tr '\n' ';' < "$work/$side.$connections")"
+done; done
+[ "${SIDE_BY_SIDE_ONLY:-0}" = 1 ] && exit 0
+
+start_server
+prepare_player
 wrk -t4 -c64 -d"${seconds}s" --latency -s "$work/probe.lua" "$api" > "$work/probe.wrk"
 wrk -t4 -c64 -d"${seconds}s" --latency "http://127.0.0.1:$port/healthz" > "$work/healthz.wrk"
 saves_run "$api" 8 "$work/save.wrk"
@@ -186,13 +254,7 @@ if [ -n "${BASELINE_BUILD:-}" ]; then
   rate_flags=("${own_flags[@]}")
 fi
 
-echo "machine: $(nproc) cores, load average $(cut -d' ' -f1-3 /proc/loadavg); ${seconds} s per run, loopback"
-for turn in 1 2; do
-  echo "SQLite  api 6, 64 connections:       $(summary "$work/server$turn.wrk"), $(cat "$work/server$turn.wrk.cpu") us CPU/answer"
-  echo "nginx   same bytes, 64 connections:  $(summary "$work/nginx$turn.wrk"), $(cat "$work/nginx$turn.wrk.cpu") us CPU/answer"
-done
-echo "ratio: $(awk -v a="$(rps "$work/server1.wrk")" -v b="$(rps "$work/server2.wrk")" -v c="$(rps "$work/nginx1.wrk")" \
-  -v d="$(rps "$work/nginx2.wrk")" 'BEGIN { printf "%.0f %%", 100 * (a + b) / (c + d) }') of nginx over both turns (goal 50 %)"
+echo "unpinned runs, default threads: load average $(cut -d' ' -f1-3 /proc/loadavg); ${seconds} s per run, loopback"
 if [ -n "${BASELINE_BUILD:-}" ]; then
   echo "baseline build api 6, 64 connections: $(summary "$work/baseline.wrk"), $(cat "$work/baseline.wrk.cpu") us CPU/answer"
 fi

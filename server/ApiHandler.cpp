@@ -7,6 +7,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "AnswerCache.h"
 #include "AnswerWriter.h"
 #include "RankOrder.h"
 #include "ReplayVerifier.h"
@@ -84,8 +85,27 @@ void logLimit(int64_t playerId, int status, const std::string& reason) {
                  reason.c_str());
 }
 
-ApiAnswer answer(std::string body) {
-    return ApiAnswer{200, std::move(body), {}, 0};
+// The reads whose answers may be kept, and whether an answer holds today's score (then it is
+// kept for the day it was built on).
+struct CachedRead {
+    std::string_view api;
+    bool byDay;
+};
+constexpr CachedRead kCachedReads[] = {
+    {"HTTP_GET_USER_INFO", true},      {"HTTP_GET_RANK", true},          {"HTTP_QUERY_USER_SONGS", false},
+    {"HTTP_GET_FRIEND_LIST", true},    {"HTTP_GET_RECOMMAND_LIST", true}, {"HTTP_GET_FRIEND_INFO", false},
+    {"HTTP_GET_BEST_REPLAY", false},
+};
+
+const CachedRead* cachedRead(std::string_view api) {
+    for (const CachedRead& read : kCachedReads) {
+        if (read.api == api) return &read;
+    }
+    return nullptr;
+}
+
+ApiAnswer answer(std::string body, std::string api = {}) {
+    return ApiAnswer{200, std::move(body), std::move(api), 0};
 }
 
 // The calls that write, each taking a token of its address's write limit.
@@ -131,7 +151,14 @@ ApiHandler::ApiHandler(Storage& storage, const SongCatalogue& catalogue, DayCloc
     : storage_(storage),
       catalogue_(catalogue),
       today_(std::move(today)),
-      gate_(std::make_unique<PlayerGate>(storage_, IdentitySettings{})) {}
+      gate_(std::make_unique<PlayerGate>(storage_, IdentitySettings{})) {
+    cacheAnswers(AnswerCache::kDefaultMaxBytes);
+}
+
+void ApiHandler::cacheAnswers(size_t maxBytes) {
+    answers_.reset();
+    if (maxBytes > 0 && storage_.writeGeneration()) answers_ = std::make_unique<AnswerCache>(maxBytes);
+}
 
 void ApiHandler::guardIdentities(const IdentitySettings& settings, PlayerGate::WallClock wallClock,
                                  const RateLimiter::Clock& limiterClock) {
@@ -164,6 +191,23 @@ int64_t ApiHandler::localDay() {
 }
 
 ApiAnswer ApiHandler::handle(std::string_view formBody, const std::string& serverBase, const std::string& peer) const {
+    // The generation and the day are read before the answer is built: an answer tagged with
+    // them was built from data at least that new.
+    const std::optional<uint64_t> generation = answers_ ? storage_.writeGeneration() : std::nullopt;
+    if (!generation) return answerOf(formBody, serverBase, peer);
+    const std::string key = AnswerCache::key(formBody, serverBase);
+    if (auto kept = answers_->find(key, *generation, today_)) return answer(std::move(kept->body), std::move(kept->api));
+    const int64_t day = today_();
+    ApiAnswer result = answerOf(formBody, serverBase, peer);
+    const CachedRead* read = result.status == 200 ? cachedRead(result.api) : nullptr;
+    if (read != nullptr) {
+        answers_->keep(key, *generation, read->byDay ? std::optional<int64_t>(day) : std::nullopt,
+                       AnswerCache::Answer{result.api, result.body});
+    }
+    return result;
+}
+
+ApiAnswer ApiHandler::answerOf(std::string_view formBody, const std::string& serverBase, const std::string& peer) const {
     const FormDecoder::Result decoded = FormDecoder::decode(formBody);
     if (!decoded.fields) return ApiAnswer{400, decoded.error + "\n", {}, 0};
     const FormFields& fields = *decoded.fields;

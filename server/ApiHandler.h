@@ -8,8 +8,10 @@
 // go through requirePlayer; registration goes through the PlayerGate, which also keeps the
 // rate limits. The key never appears in an answer but the registration's that issued it.
 //
-// Storage and catalogue are borrowed (they outlive the handler); the handler is called from
-// many request threads at once.
+// Reads are answered from an AnswerCache while no write has come since the same request was
+// last answered (only over storage that counts its writes: the server is the database's only
+// writer). Storage and catalogue are borrowed (they outlive the handler); the handler is
+// called from many request threads at once.
 
 #include <array>
 #include <cstdint>
@@ -19,6 +21,7 @@
 #include <string>
 #include <string_view>
 
+#include "AnswerCache.h"
 #include "ApiRefusal.h"
 #include "FormDecoder.h"
 #include "PlayerGate.h"
@@ -60,6 +63,11 @@ public:
     void guardIdentities(const IdentitySettings& settings, PlayerGate::WallClock wallClock = PlayerGate::unixSeconds,
                          const RateLimiter::Clock& limiterClock = RateLimiter::steadySeconds);
 
+    // Keeps up to `maxBytes` of read answers for identical requests (AnswerCache; the default
+    // AnswerCache::kDefaultMaxBytes), 0 none. Without effect over storage that others may
+    // write to. Call before serving.
+    void cacheAnswers(size_t maxBytes);
+
     // `serverBase` ("http://HOST:PORT") begins the avatar addresses the server hands out;
     // `peer` is the caller's address, which rate limits count by.
     ApiAnswer handle(std::string_view formBody, const std::string& serverBase, const std::string& peer = "-") const;
@@ -83,6 +91,8 @@ public:
     using Refusal = ApiRefusal;
 
 private:
+    // The answer to the call, not looked up in the cache.
+    ApiAnswer answerOf(std::string_view formBody, const std::string& serverBase, const std::string& peer) const;
     ApiAnswer dispatch(const std::string& api, const FormFields& fields, const std::string& serverBase,
                        const std::string& peer) const;
     ApiAnswer registerPlayer(const FormFields& fields, const std::string& peer) const;
@@ -114,6 +124,7 @@ private:
     bool requireReplay_ = false;
     // Mutable state of its own (the rate limiters lock themselves).
     std::unique_ptr<PlayerGate> gate_;
+    std::unique_ptr<AnswerCache> answers_;  // null: nothing kept
 };
 
 }  // namespace vonaro::server

@@ -131,6 +131,21 @@ private:
     SqliteConnection* connection_ = nullptr;
 };
 
+// Holds the writer connection for one write and raises the write count when the write ends,
+// committed, rolled back or failed: after the commit, so that a read that saw the count
+// before it cannot pass for one that came after.
+class SqliteStorage::CountedWrite {
+public:
+    explicit CountedWrite(SqliteStorage& storage) : storage_(storage), lock_(storage.writerMutex_) {}
+    ~CountedWrite() { storage_.writes_.fetch_add(1, std::memory_order_release); }
+    CountedWrite(const CountedWrite&) = delete;
+    CountedWrite& operator=(const CountedWrite&) = delete;
+
+private:
+    SqliteStorage& storage_;
+    std::lock_guard<std::mutex> lock_;
+};
+
 SqliteStorage::SqliteStorage(const std::string& path, size_t readers)
     : writer_(std::make_unique<SqliteConnection>(path)) {
     openPragmas(*writer_);
@@ -196,14 +211,14 @@ std::optional<std::string> SqliteStorage::keyHashOf(int64_t playerId) {
 
 std::optional<int64_t> SqliteStorage::createPlayer(const Registration& registration, const std::string& keyHash,
                                                    int64_t claimedAt) {
-    std::lock_guard<std::mutex> lock(writerMutex_);
+    const CountedWrite write(*this);
     auto insert = writer_->query(kInsertPlayer);
     return returnedId(bindPlayer(insert, registration, keyHash, claimedAt));
 }
 
 std::optional<int64_t> SqliteStorage::updatePlayer(const Registration& registration, const std::string& expectedKeyHash,
                                                    const std::string& keyHash, int64_t claimedAt) {
-    std::lock_guard<std::mutex> lock(writerMutex_);
+    const CountedWrite write(*this);
     auto update = writer_->query(kUpdatePlayer);
     bindPlayer(update, registration, keyHash, claimedAt).bind(7, expectedKeyHash);
     return returnedId(update);
@@ -296,7 +311,7 @@ std::vector<RankEntry> SqliteStorage::songTop(const std::string& songId, size_t 
 }
 
 bool SqliteStorage::saveGrade(int64_t playerId, const Grade& grade, int64_t day) {
-    std::lock_guard<std::mutex> lock(writerMutex_);
+    const CountedWrite write(*this);
     writer_->execute("BEGIN IMMEDIATE");
     try {
         writer_->query(kAddGame).bind(1, playerId).bind(2, grade.score).bind(3, day).run();
@@ -322,6 +337,10 @@ bool SqliteStorage::saveGrade(int64_t playerId, const Grade& grade, int64_t day)
         throw;
     }
     return true;
+}
+
+std::optional<uint64_t> SqliteStorage::writeGeneration() const {
+    return writes_.load(std::memory_order_acquire);
 }
 
 std::optional<BestReplay> SqliteStorage::bestReplay(int64_t playerId, const std::string& songId) {

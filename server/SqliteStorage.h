@@ -3,7 +3,10 @@
 // before the call returns, so an answered save survives a killed process or a power cut).
 // One writer connection, serialised by a mutex, and a pool of reader connections that run
 // side by side. The schema is created or brought up to date on open; see docs/server.md.
+// The server that opens it holds the file's DatabaseLock, so its writes are the only ones:
+// writeGeneration counts them.
 
+#include <atomic>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
@@ -37,9 +40,11 @@ public:
     std::vector<RankEntry> songTop(const std::string& songId, size_t limit) override;
     bool saveGrade(int64_t playerId, const Grade& grade, int64_t day) override;
     std::optional<BestReplay> bestReplay(int64_t playerId, const std::string& songId) override;
+    [[nodiscard]] std::optional<uint64_t> writeGeneration() const override;
 
 private:
     class ReaderLease;
+    class CountedWrite;
 
     // Creates the schema or brings it up to kSchemaVersion; refuses a newer one.
     void migrate();
@@ -52,6 +57,7 @@ private:
     std::vector<SqliteConnection*> idleReaders_;
     std::mutex readersMutex_;
     std::condition_variable readerReturned_;
+    std::atomic<uint64_t> writes_{0};  // raised by each write as it ends (CountedWrite)
 };
 
 }  // namespace vonaro::server

@@ -140,6 +140,13 @@ public:
     virtual bool saveGrade(int64_t playerId, const Grade& grade, int64_t day) = 0;
     // The kept replay of the player's best game on the song, or nullopt.
     virtual std::optional<BestReplay> bestReplay(int64_t playerId, const std::string& songId) = 0;
+
+    // A count that every write through this object raises once it has committed (or failed),
+    // when this object is the database's only writer; read before a read, a different count
+    // afterwards says a write may have come since. nullopt when others may write too (a
+    // database shared by several servers): then nothing built from a read may be kept.
+    // Any thread.
+    [[nodiscard]] virtual std::optional<uint64_t> writeGeneration() const { return std::nullopt; }
 };
 
 }  // namespace vonaro::server
