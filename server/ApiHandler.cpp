@@ -10,6 +10,7 @@
 #include "AnswerCache.h"
 #include "AnswerWriter.h"
 #include "RankOrder.h"
+#include "RequestWait.h"
 #include "ReplayVerifier.h"
 #include "SongCatalogue.h"
 #include "Storage.h"
@@ -460,7 +461,10 @@ std::string ApiHandler::checkedReplay(const FormFields& fields, const Song& song
         return {};
     }
     if (verifier_ == nullptr) return {};
-    const ReplayVerdict verdict = verifier_->verify(*replay, song, grade, seed);
+    const ReplayVerdict verdict = [&] {
+        const RequestWait checking;  // the check runs in a checker process
+        return verifier_->verify(*replay, song, grade, seed);
+    }();
     if (!verdict.accepted()) throw Refusal{verdict.status, verdict.reason, verdict.retryAfterSeconds};
     return std::string(*replay);
 }

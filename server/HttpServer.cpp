@@ -114,6 +114,9 @@ HttpServer::HttpServer(const Settings& settings, Handler handler, Refusals refus
       refusals_(std::move(refusals)),
       wakeFd_(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)) {
     if (settings_.threads == 0) settings_.threads = 1;
+    settings_.threadsPerSet = std::max<size_t>(settings_.threadsPerSet, 1);
+    const size_t sets = (settings_.threads + settings_.threadsPerSet - 1) / settings_.threadsPerSet;
+    for (size_t i = 0; i < sets; ++i) standbys_.push_back(std::make_unique<StandbyThreads>());
     // sendfile takes no MSG_NOSIGNAL: a file part written to a connection that its peer, or
     // the deadline check, has just shut down would raise SIGPIPE and end the process. The
     // write fails with EPIPE instead and the connection is closed like any failed one.
@@ -162,8 +165,7 @@ bool HttpServer::run() {
     if (listenFd_ < 0 || wakeFd_ < 0) return false;
     // A stop that came before serving began (a signal right after start) is a clean end.
     if (stopping_) return true;
-    const size_t perSet = std::max<size_t>(settings_.threadsPerSet, 1);
-    const size_t sets = (settings_.threads + perSet - 1) / perSet;
+    const size_t sets = standbys_.size();
     for (size_t i = 0; i < sets; ++i) {
         const int fd = epoll_create1(EPOLL_CLOEXEC);
         if (fd < 0) return false;
@@ -179,8 +181,9 @@ bool HttpServer::run() {
     listening.data.ptr = &listenTag_;
     if (epoll_ctl(epollFd_, EPOLL_CTL_ADD, listenFd_, &listening) != 0) return false;
     std::vector<std::thread> threads;
-    for (size_t i = 0; i < settings_.threads; ++i) {
-        threads.emplace_back([this, set = epollFds_[i % sets]] { serveEvents(set); });
+    for (size_t i = 0; i < settings_.threads; ++i) threads.emplace_back([this, set = i % sets] { serveEvents(set); });
+    for (size_t set = 0; set < sets; ++set) {
+        for (size_t i = 0; i < settings_.standbyPerSet; ++i) threads.emplace_back([this, set] { standBy(set); });
     }
     std::thread reaper([this] { reapPastDeadlines(); });
     for (std::thread& thread : threads) thread.join();
@@ -191,6 +194,7 @@ bool HttpServer::run() {
 
 void HttpServer::stop() {
     stopping_ = true;
+    for (const auto& standbys : standbys_) standbys->stop();
     if (wakeFd_ >= 0) {
         const uint64_t one = 1;
         [[maybe_unused]] const ssize_t written = write(wakeFd_, &one, sizeof one);
@@ -199,21 +203,31 @@ void HttpServer::stop() {
     reaperWake_.notify_all();
 }
 
-void HttpServer::serveEvents(int epollFd) {
-    while (!stopping_) {
-        epoll_event event{};
-        // One event per call: a thread busy with a slow request holds no other ready socket.
-        const int ready = epoll_wait(epollFd, &event, 1, 1000);
-        if (ready <= 0 || stopping_) continue;
-        if (event.data.ptr == &wakeTag_) continue;
-        if (event.data.ptr == &listenTag_) {
-            acceptConnections();
-            continue;
-        }
-        Connection& connection = *static_cast<Connection*>(event.data.ptr);
-        connection.handoffs.load(std::memory_order_acquire);
-        onReady(connection);
+void HttpServer::serveEvents(size_t set) {
+    StandbyThreads::serveFor(standbys_[set].get());
+    while (!stopping_) serveOne(epollFds_[set]);
+}
+
+void HttpServer::standBy(size_t set) {
+    StandbyThreads& standbys = *standbys_[set];
+    StandbyThreads::serveFor(&standbys);
+    while (standbys.awaitTurn()) {
+        do {
+            serveOne(epollFds_[set]);
+        } while (standbys.keepTurn());
     }
+}
+
+void HttpServer::serveOne(int epollFd) {
+    epoll_event event{};
+    // One event per call: a thread busy with a slow request holds no other ready socket.
+    const int ready = epoll_wait(epollFd, &event, 1, 1000);
+    if (ready <= 0 || stopping_) return;
+    if (event.data.ptr == &wakeTag_) return;
+    if (event.data.ptr == &listenTag_) return acceptConnections();
+    Connection& connection = *static_cast<Connection*>(event.data.ptr);
+    connection.handoffs.load(std::memory_order_acquire);
+    onReady(connection);
 }
 
 void HttpServer::acceptConnections() {

@@ -4,7 +4,10 @@
 // all threads makes them queue on the set's lock). Accepted connections go to the sets in
 // turn. A connection holds a thread only while one of its requests is being answered; idle
 // keep-alive connections and clients still sending cost a socket and a few bytes, nothing
-// more. Each connection is armed one-shot, so one thread at a time owns it.
+// more. Each connection is armed one-shot, so one thread at a time owns it. Besides its
+// threads each set has `standbyPerSet` standby threads, which serve only while a thread of
+// the set waits in a RequestWait (StandbyThreads): `threads` is what computes at once, the
+// standbys what may wait at once on top.
 //
 // Deadlines (a reaper thread enforces them by shutting the socket down; its owner then
 // closes it):
@@ -29,6 +32,7 @@
 
 #include "HttpMessage.h"
 #include "HttpRequestParser.h"
+#include "StandbyThreads.h"
 
 namespace vonaro::server {
 
@@ -39,6 +43,7 @@ public:
     struct Settings {
         size_t threads = 16;
         size_t threadsPerSet = kThreadsPerSet;
+        size_t standbyPerSet = 0;
         size_t maxConnections = 4096;
         std::chrono::milliseconds requestTimeout{10000};
         std::chrono::milliseconds idleTimeout{5000};
@@ -70,7 +75,11 @@ private:
     struct Connection;
     using Clock = std::chrono::steady_clock;
 
-    void serveEvents(int epollFd);
+    // The loop of a thread of set `set`, and of a standby of it.
+    void serveEvents(size_t set);
+    void standBy(size_t set);
+    // Waits for one event of the epoll set and handles it.
+    void serveOne(int epollFd);
     void reapPastDeadlines();
     void acceptConnections();
     void onReady(Connection& connection);
@@ -95,6 +104,7 @@ private:
     int listenFd_ = -1;
     int epollFd_ = -1;                 // the listener's set, the first of epollFds_
     std::vector<int> epollFds_;
+    std::vector<std::unique_ptr<StandbyThreads>> standbys_;  // one a set, made at construction
     size_t nextSet_ = 0;               // the set the next connection goes to
     const int wakeFd_;  // an eventfd made readable once, at stop, to wake every thread
     char listenTag_ = 0;

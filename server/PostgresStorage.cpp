@@ -3,6 +3,7 @@
 #include <unordered_map>
 
 #include "PostgresConnection.h"
+#include "RequestWait.h"
 #include "StorageSchema.h"
 
 namespace vonaro::server {
@@ -120,7 +121,8 @@ std::string arrayOf(const std::vector<int64_t>& values) {
 }  // namespace
 
 // Borrows an idle connection, or opens a new one while the pool has room, for the lifetime
-// of the lease; a connection the database dropped is opened again first.
+// of the lease; a connection the database dropped is opened again first. The request thread
+// waits meanwhile, on the pool and on the database (RequestWait).
 class PostgresStorage::Lease {
 public:
     explicit Lease(PostgresStorage& storage) : storage_(storage) {
@@ -139,6 +141,7 @@ public:
     PostgresConnection* operator->() const { return connection_; }
 
 private:
+    const RequestWait wait_;  // before the connection is taken: the wait for one is a wait too
     PostgresConnection* take() {
         std::unique_lock<std::mutex> lock(storage_.mutex_);
         storage_.returned_.wait(lock, [this] {

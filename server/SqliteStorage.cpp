@@ -2,6 +2,7 @@
 
 #include <unordered_set>
 
+#include "RequestWait.h"
 #include "SqliteConnection.h"
 #include "StorageSchema.h"
 
@@ -133,7 +134,8 @@ private:
 
 // Holds the writer connection for one write and raises the write count when the write ends,
 // committed, rolled back or failed: after the commit, so that a read that saw the count
-// before it cannot pass for one that came after.
+// before it cannot pass for one that came after. The request thread waits meanwhile, for the
+// writer and for the sync to disk (RequestWait).
 class SqliteStorage::CountedWrite {
 public:
     explicit CountedWrite(SqliteStorage& storage) : storage_(storage), lock_(storage.writerMutex_) {}
@@ -142,6 +144,7 @@ public:
     CountedWrite& operator=(const CountedWrite&) = delete;
 
 private:
+    const RequestWait wait_;  // before the lock: the wait for it is a wait too
     SqliteStorage& storage_;
     std::lock_guard<std::mutex> lock_;
 };

@@ -65,14 +65,16 @@ size_t connectionsThatFit(const ServerOptions& options) {
     return available;
 }
 
-// Grades being checked or waiting for a checker hold a request thread each, and a
-// connection is served by the threads of its own set: every set has that many threads more
-// than kThreadsPerSet, so reads find a thread even when every check is in their set.
+// Grades being checked or waiting for a checker, and writes waiting for the disk, hold a
+// request thread each (RequestWait), and a connection is served by the threads of its own
+// set: every set has a standby thread for each check in flight and for each of its threads,
+// so reads find a thread even when every check is in their set. The --threads threads are
+// what computes at once.
 HttpServer::Settings transportSettings(const ServerOptions& options, size_t checksInFlight) {
     HttpServer::Settings settings;
-    const size_t sets = (options.threads + HttpServer::kThreadsPerSet - 1) / HttpServer::kThreadsPerSet;
-    settings.threadsPerSet = HttpServer::kThreadsPerSet + checksInFlight;
-    settings.threads = sets * settings.threadsPerSet;
+    settings.threads = options.threads;
+    settings.threadsPerSet = HttpServer::kThreadsPerSet;
+    settings.standbyPerSet = checksInFlight + HttpServer::kThreadsPerSet;
     settings.maxConnections = connectionsThatFit(options);
     settings.requestTimeout = std::chrono::milliseconds(options.requestTimeoutMs);
     settings.writeTimeout = settings.requestTimeout;
