@@ -14,6 +14,7 @@ constexpr long long kMaxLogSample = 1000000;
 constexpr long long kMaxTicketsPerPlayer = 1000;
 constexpr long long kMaxReplayCheckers = 256;
 constexpr long long kMaxReplayQueue = 1024;
+constexpr long long kMaxAnswerCacheMiB = 4096;
 constexpr long long kMaxTicketLifetimeSeconds = 7 * 24 * 3600;
 constexpr long long kMaxPerMinute = 1000000;
 constexpr long long kMaxAssertionAgeSeconds = 7 * 24 * 3600;
@@ -99,7 +100,8 @@ std::string ServerOptions::usage() {
            "                      for a server installed in PREFIX/bin, else the build's)\n"
            "  --db URL            database: sqlite:PATH (default sqlite:DATA_DIR/vonaro.sqlite3)\n"
            "                      or postgresql://USER@HOST:PORT/NAME (shared by several servers)\n"
-           "  --threads N         request threads: requests answered at once (default 16)\n"
+           "  --threads N         request threads: requests computed at once (default 16); standby\n"
+           "                      threads stand in for requests that wait\n"
            "  --request-timeout S a request must arrive whole within S seconds of its first byte,\n"
            "                      and an answer must keep moving (default 10)\n"
            "  --idle-timeout S    idle keep-alive connections close after S seconds (default 5)\n"
@@ -118,6 +120,8 @@ std::string ServerOptions::usage() {
            "  --log-level L       which answers the request log writes: off, errors (status 500 and over),\n"
            "                      refusals (400 and over) or requests (every one; the default)\n"
            "  --log-sample N      at level requests, write one in N of the answers under 400 (default 1)\n"
+           "  --answer-cache-mb N MiB of read answers kept for identical requests until a write (default 16;\n"
+           "                      0 keeps none; SQLite only: a shared PostgreSQL database keeps none)\n"
            "  --host-key HEX      the host platform's Ed25519 public key (64 hex digits, from\n"
            "                      vonaro-hostsign keygen): new and claimed host ids need its signed\n"
            "                      host assertion; without it the server runs in first-come mode\n"
@@ -136,7 +140,7 @@ std::string ServerOptions::usage() {
            "VONARO_SERVER_REQUEST_TIMEOUT, VONARO_SERVER_IDLE_TIMEOUT, VONARO_SERVER_MAX_CONNECTIONS,\n"
            "VONARO_SERVER_GAME_RESOURCES, VONARO_SERVER_GAME_TICKET_LIFETIME,\n"
            "VONARO_SERVER_GAME_TICKETS_PER_PLAYER, VONARO_SERVER_REPLAY_CHECKERS, VONARO_SERVER_REPLAY_QUEUE,\n"
-           "VONARO_SERVER_LOG_LEVEL, VONARO_SERVER_LOG_SAMPLE,\n"
+           "VONARO_SERVER_LOG_LEVEL, VONARO_SERVER_LOG_SAMPLE, VONARO_SERVER_ANSWER_CACHE_MB,\n"
            "VONARO_SERVER_HOST_KEY, VONARO_SERVER_ASSERTION_MAX_AGE, VONARO_SERVER_ADDRESS_REGISTRATIONS,\n"
            "VONARO_SERVER_PLAYER_REGISTRATIONS, VONARO_SERVER_ADDRESS_WRITES, VONARO_SERVER_PLAYER_WRITES and\n"
            "VONARO_SERVER_METRICS_LISTEN;\n"
@@ -155,6 +159,7 @@ ParsedOptions ServerOptions::parse(const std::vector<std::string>& args, const E
         {"--game-resources", "VONARO_SERVER_GAME_RESOURCES"},
         {"--log-level", "VONARO_SERVER_LOG_LEVEL"},
         {"--log-sample", "VONARO_SERVER_LOG_SAMPLE"},
+        {"--answer-cache-mb", "VONARO_SERVER_ANSWER_CACHE_MB"},
         {"--game-ticket-lifetime", "VONARO_SERVER_GAME_TICKET_LIFETIME"},
         {"--game-tickets-per-player", "VONARO_SERVER_GAME_TICKETS_PER_PLAYER"},
         {"--replay-checkers", "VONARO_SERVER_REPLAY_CHECKERS"},
@@ -224,7 +229,8 @@ ParsedOptions ServerOptions::parse(const std::vector<std::string>& args, const E
          {std::tuple{"--max-connections", &options.maxConnections, 1LL, kMaxConnections},
           std::tuple{"--game-tickets-per-player", &options.gameTicketsPerPlayer, 1LL, kMaxTicketsPerPlayer},
           std::tuple{"--replay-checkers", &options.replayCheckers, 1LL, kMaxReplayCheckers},
-          std::tuple{"--replay-queue", &options.replayQueue, 0LL, kMaxReplayQueue}}) {
+          std::tuple{"--replay-queue", &options.replayQueue, 0LL, kMaxReplayQueue},
+          std::tuple{"--answer-cache-mb", &options.answerCacheMiB, 0LL, kMaxAnswerCacheMiB}}) {
         if (values.count(flag) == 0) continue;
         const auto value = wholeNumber(values[flag]);
         if (!value || *value < low || *value > high) {

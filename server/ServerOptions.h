@@ -46,6 +46,7 @@
 #include <string>
 #include <vector>
 
+#include "AnswerCache.h"
 #include "RequestLog.h"
 #include "IdentitySettings.h"
 
@@ -74,6 +75,7 @@ struct ServerOptions {
     size_t replayQueue = 4;
     LogLevel logLevel = LogLevel::Requests;
     unsigned logSample = 1;
+    size_t answerCacheMiB = AnswerCache::kDefaultMaxBytes / (1024 * 1024);  // 0: no answer kept
     IdentitySettings identity;
     std::string metricsHost;  // empty: no metrics address
     int metricsPort = 0;

@@ -167,6 +167,7 @@ int serve(const ServerOptions& options) {
     }
     ApiHandler api(*storage, *catalogue, &ApiHandler::localDay);
     api.guardIdentities(options.identity);
+    api.cacheAnswers(options.answerCacheMiB * 1024 * 1024);
     const ReplaySimulator::Settings checks = replaySettings(options);
     std::unique_ptr<ReplaySimulator> replays;
     try {

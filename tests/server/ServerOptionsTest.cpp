@@ -93,6 +93,7 @@ TEST(ServerOptionsTest, BadValuesAreRefusedWithTheirFlag) {
         {{"--log-level", "debug"}, "--log-level"},        {{"--log-level", "Requests"}, "--log-level"},
         {{"--log-sample", "0"}, "--log-sample"},          {{"--log-sample", "1000001"}, "--log-sample"},
         {{"--replay-checkers", "0"}, "--replay-checkers"}, {{"--replay-queue", "-1"}, "--replay-queue"},
+        {{"--answer-cache-mb", "4097"}, "--answer-cache-mb"},
         {{"--game-ticket-lifetime", "0"}, "--game-ticket-lifetime"},
         {{"--game-tickets-per-player", "1001"}, "--game-tickets-per-player"},
         {{"--host-key", "abc"}, "--host-key"},            {{"--host-key", std::string(63, 'a') + "g"}, "--host-key"},
@@ -134,13 +135,16 @@ TEST(ServerOptionsTest, GradesNeedTheirReplayAndTicketUnlessAPrivateServerSaysOt
     EXPECT_FALSE(parse({"--no-require-replay"}).options->requireReplay);
     EXPECT_TRUE(parse({"--allow-autoplay"}).options->allowAutoplay);
     EXPECT_EQ(defaults.options->replayChecker, "") << "the checker beside the server";
-    const auto set = parse({"--replay-checkers", "3", "--replay-queue", "0", "--game-ticket-lifetime", "60"},
+    EXPECT_EQ(defaults.options->answerCacheMiB, 16u);
+    const auto set = parse({"--replay-checkers", "3", "--replay-queue", "0", "--game-ticket-lifetime", "60",
+                            "--answer-cache-mb", "0"},
                            {{"VONARO_SERVER_GAME_TICKETS_PER_PLAYER", "2"}, {"VONARO_SERVER_REPLAY_CHECKERS", "9"},
                             {"VONARO_SERVER_REPLAY_CHECKER", "/opt/checker"}});
     ASSERT_TRUE(set.options) << set.error;
     EXPECT_EQ(set.options->replayChecker, "/opt/checker");
     EXPECT_EQ(set.options->replayCheckers, 3u);
     EXPECT_EQ(set.options->replayQueue, 0u);
+    EXPECT_EQ(set.options->answerCacheMiB, 0u) << "0 keeps no answer";
     EXPECT_EQ(set.options->gameTicketLifetimeSeconds, 60);
     EXPECT_EQ(set.options->gameTicketsPerPlayer, 2u);
 }
