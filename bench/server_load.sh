@@ -62,7 +62,8 @@ trap cleanup EXIT
 
 
 # The load comes from one address and one player: the write limits would measure themselves.
-rate_flags=(--address-writes 0 --player-writes 0)
+# The saves are plain grades, without a replay to check (bench/grade_checks.sh measures checks).
+rate_flags=(--address-writes 0 --player-writes 0 --no-require-replay)
 server_pin=()  # the side-by-side runs pin the server to SERVER_CPUS
 # Starts a server with the bench's data directory and ARGS; waits for its ready line and
 # sets $port and $api to it.
@@ -186,7 +187,12 @@ side_run() {
 }
 # Column N of the runs of SIDE at CONNECTIONS, their median.
 side_median() { awk -v n="$3" '{ print $n }' "$work/$1.$2" | median; }
-ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
+# The median over the turns of the server's figure N over nginx's in the same turn (the two
+# runs of a turn are next to each other in time, so the machine's load weighs on both alike).
+paired_ratio() {
+  paste -d' ' "$work/server.$1" "$work/nginx.$1" | awk -v n="$2" '{ printf "%.4f\n", $n / $(n + 5) }' | median |
+    awk '{ printf "%.2f", $1 }'
+}
 # Non-2xx answers and socket errors of all runs of SIDE at CONNECTIONS.
 errors() { awk '{ b += $4; e += $5 } END { printf "%d, %d", b, e }' "$work/$1.$2"; }
 
@@ -203,9 +209,11 @@ load_after=$(cut -d' ' -f1-3 /proc/loadavg)
 kill "$nginx_pid"; wait "$nginx_pid" 2>/dev/null || true; nginx_pid=""
 stop_servers
 server_pin=()
+rm -rf "$work/data0"  # the runs below start from an empty database, as the first server's did
 echo "machine: $(nproc) cores, load average $load_before before the side-by-side runs, $load_after after"
 echo "side by side: server --threads $threads and nginx with $threads workers on CPUs $server_cpus, wrk -t$threads on CPUs $load_cpus;"
-echo "  $turns alternated runs of ${seconds} s each, medians; server --log-level $log_level, nginx without access log"
+echo "  $turns alternated runs of ${seconds} s each, medians; ratio: the median of each turn's server/nginx;"
+echo "  server --log-level $log_level, nginx without access log"
 printf '%-6s | %-24s | %-24s | %-30s | %s\n' conns "req/s server nginx ratio" "p99 ms server nginx ratio" \
   "CPU ms/1000 server nginx ratio" "non-2xx, socket errors (server / nginx, all runs)"
 for connections in 64 512 2000; do
@@ -213,7 +221,8 @@ for connections in 64 512 2000; do
   sp=$(side_median server $connections 2); np=$(side_median nginx $connections 2)
   sc=$(side_median server $connections 3); nc=$(side_median nginx $connections 3)
   printf '%-6s | %8.0f %8.0f %5s  | %7.3f %7.3f %6s   | %8.2f %8.2f %7s      | %s / %s\n' "$connections" \
-    "$sr" "$nr" "$(ratio "$sr" "$nr")" "$sp" "$np" "$(ratio "$sp" "$np")" "$sc" "$nc" "$(ratio "$sc" "$nc")" \
+    "$sr" "$nr" "$(paired_ratio $connections 1)" "$sp" "$np" "$(paired_ratio $connections 2)" "$sc" "$nc" \
+    "$(paired_ratio $connections 3)" \
     "$(errors server "$connections")" "$(errors nginx "$connections")"
 done
 echo "every run (req/s, p99 ms, CPU ms/1000, non-2xx, socket errors):"

@@ -32,6 +32,9 @@ class AnswerCache {
 public:
     static constexpr size_t kDefaultMaxBytes = 16 * 1024 * 1024;
     static constexpr size_t kMaxEntryBytes = 64 * 1024;
+    // Requests with a longer form body are never looked up or kept (a grade with its
+    // replay); the longest read, a friend list of ApiHandler::kMaxFriendIds ids, fits.
+    static constexpr size_t kMaxKeyBytes = 32 * 1024;
     static constexpr size_t kShards = 16;
 
     struct Answer {

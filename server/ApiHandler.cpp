@@ -194,7 +194,8 @@ int64_t ApiHandler::localDay() {
 ApiAnswer ApiHandler::handle(std::string_view formBody, const std::string& serverBase, const std::string& peer) const {
     // The generation and the day are read before the answer is built: an answer tagged with
     // them was built from data at least that new.
-    const std::optional<uint64_t> generation = answers_ ? storage_.writeGeneration() : std::nullopt;
+    const bool mayBeKept = answers_ && formBody.size() <= AnswerCache::kMaxKeyBytes;
+    const std::optional<uint64_t> generation = mayBeKept ? storage_.writeGeneration() : std::nullopt;
     if (!generation) return answerOf(formBody, serverBase, peer);
     const std::string key = AnswerCache::key(formBody, serverBase);
     if (auto kept = answers_->find(key, *generation, today_)) return answer(std::move(kept->body), std::move(kept->api));
