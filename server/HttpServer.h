@@ -41,9 +41,9 @@ public:
     static constexpr size_t kThreadsPerSet = 8;
 
     struct Settings {
-        size_t threads = 16;
-        size_t threadsPerSet = kThreadsPerSet;
-        size_t standbyPerSet = 0;
+        size_t threads = 16;                    // that compute at once, over all sets
+        size_t threadsPerSet = kThreadsPerSet;  // of those, at most this many a set
+        size_t standbyPerSet = 0;               // standbys of each set (StandbyThreads)
         size_t maxConnections = 4096;
         std::chrono::milliseconds requestTimeout{10000};
         std::chrono::milliseconds idleTimeout{5000};
