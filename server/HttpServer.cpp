@@ -49,6 +49,8 @@ namespace {
 
 constexpr int64_t kNoDeadline = std::numeric_limits<int64_t>::max();
 constexpr size_t kReadChunk = 16 * 1024;
+// Answers to pipelined requests held back to go out together, up to about this many bytes.
+constexpr size_t kHeldBytes = 64 * 1024;
 constexpr std::chrono::milliseconds kReaperTick{50};
 
 int64_t nowNanos() {
@@ -360,6 +362,7 @@ void HttpServer::answerBuffered(Connection& connection) {
     while (true) {
         HttpRequestParser::Result parsed = HttpRequestParser::parse(connection.received, settings_.limits);
         if (parsed.state == HttpRequestParser::State::NeedMore) {
+            if (!sendHeld(connection)) return;
             if (connection.peerClosed) return close(connection);
             if (parsed.expectsContinue && !connection.continueSent) {
                 static const std::string kContinue = "HTTP/1.1 100 Continue\r\n\r\n";
@@ -383,6 +386,12 @@ void HttpServer::answerBuffered(Connection& connection) {
         parsed.request.peer = connection.peer;
         const HttpResponse response = answer(parsed.request);
         const bool keepAlive = parsed.keepAlive && !connection.peerClosed && !stopping_;
+        // Another request is already here: this answer waits to go out in one write with the next.
+        if (keepAlive && !response.file && !connection.received.empty() && connection.sending.size() < kHeldBytes) {
+            hold(connection, response, parsed.request, keepAlive);
+            setDeadline(connection, Deadline::Request);  // the next request's runs from now
+            continue;
+        }
         if (!send(connection, response, parsed.request, keepAlive) || !readyForNext(connection)) return;
     }
 }
@@ -400,17 +409,30 @@ HttpResponse HttpServer::answer(const HttpRequest& request) {
     return failure;
 }
 
-bool HttpServer::send(Connection& connection, const HttpResponse& response, const HttpRequest& request,
+void HttpServer::hold(Connection& connection, const HttpResponse& response, const HttpRequest& request,
                       bool keepAlive) {
     const bool head = request.method == "HEAD";
-    connection.sending = serialise(response, head, keepAlive, request.minorVersion);
+    connection.sending += serialise(response, head, keepAlive, request.minorVersion);
     if (!head && response.file && response.fileLength != 0) {
         connection.file = response.file;
         connection.fileOffset = response.fileOffset;
         connection.fileLength = response.fileLength;
     }
-    connection.sent = 0;
     connection.closeAfterSend = !keepAlive;
+}
+
+bool HttpServer::sendHeld(Connection& connection) {
+    return connection.sending.empty() || (startSending(connection) && readyForNext(connection));
+}
+
+bool HttpServer::send(Connection& connection, const HttpResponse& response, const HttpRequest& request,
+                      bool keepAlive) {
+    hold(connection, response, request, keepAlive);
+    return startSending(connection);
+}
+
+bool HttpServer::startSending(Connection& connection) {
+    connection.sent = 0;
     if (!flush(connection)) {
         close(connection);
         return false;

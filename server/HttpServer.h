@@ -84,9 +84,16 @@ private:
     void acceptConnections();
     void onReady(Connection& connection);
     void answerBuffered(Connection& connection);
-    // Writes the answer; true when it went out whole, false when the rest waits for the
-    // socket (or the connection failed and was closed).
+    // Writes the answer after any held ones; true when they went out whole, false when the
+    // rest waits for the socket (or the connection failed and was closed).
     bool send(Connection& connection, const HttpResponse& response, const HttpRequest& request, bool keepAlive);
+    // Adds the answer to those waiting to be written, without writing.
+    void hold(Connection& connection, const HttpResponse& response, const HttpRequest& request, bool keepAlive);
+    // Writes the held answers, if any; true when none is left (the connection then waits for
+    // the next request), false as send() is.
+    bool sendHeld(Connection& connection);
+    // Writes what is held, from its start; as send().
+    bool startSending(Connection& connection);
     bool flush(Connection& connection);
     // After an answer went out whole: closes the connection or arms it for the next request
     // and returns false, or returns true when a pipelined request is already buffered.

@@ -200,6 +200,25 @@ TEST(ConnectionLimitsTest, KeepAliveAnswersPipelinedRequestsInOrderAndClosesWhen
     EXPECT_NE(answers.substr(head).find("Content-Length: 3\r\n"), std::string::npos) << answers.substr(head);
 }
 
+// Answers of pipelined requests go out together; a request still arriving behind them does
+// not hold them back.
+TEST(ConnectionLimitsTest, PipelinedAnswersAreNotHeldBackByARequestStillArriving) {
+    TempFolder data;
+    ServerProcess server(data.path());
+    ASSERT_TRUE(server.ready()) << server.output() << server.log();
+    const RawConnection connection(server.port());
+    ASSERT_TRUE(connection.send(kProbe + "GET /healthz HTTP/1.1\r\n\r\nGET /heal"));
+    bool closed = false;
+    const std::string first = connection.receive(closed, [](const std::string& got) { return answersIn(got) == 2; });
+    ASSERT_EQ(answersIn(first), 2u) << first;
+    EXPECT_LT(first.find("VONARO-API/1.0"), first.find("ok\n"));
+    ASSERT_TRUE(connection.send("thz HTTP/1.1\r\nConnection: close\r\n\r\n"));
+    const std::string last = connection.receive(closed);
+    EXPECT_TRUE(closed);
+    EXPECT_EQ(answersIn(last), 1u) << last;
+    EXPECT_NE(last.find("ok\n"), std::string::npos) << last;
+}
+
 TEST(ConnectionLimitsTest, AnAnswerTheClientStopsTakingIsCutAtTheWriteDeadline) {
     TempFolder data;
     ServerProcess server(data.path(), {"--request-timeout", "1"});
