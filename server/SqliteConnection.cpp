@@ -52,7 +52,20 @@ bool SqliteQuery::isNull(int column) const {
     return sqlite3_column_type(statement_, column) == SQLITE_NULL;
 }
 
+namespace {
+
+// SQLite counts the memory it holds under one global lock on every allocation and free;
+// nothing here reads the counts, and with many reader threads the lock is contended. Only
+// possible before SQLite's first use in the process (else refused, and nothing changes).
+void stopMemoryCounts() {
+    static const int configured = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+    (void)configured;
+}
+
+}  // namespace
+
 SqliteConnection::SqliteConnection(const std::string& path) {
+    stopMemoryCounts();
     const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
     if (sqlite3_open_v2(path.c_str(), &db_, flags, nullptr) != SQLITE_OK) {
         const std::string message = db_ != nullptr ? sqlite3_errmsg(db_) : "out of memory";

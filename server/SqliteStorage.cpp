@@ -107,30 +107,46 @@ void openPragmas(SqliteConnection& connection) {
 
 }  // namespace
 
-// Borrows an idle reader connection for the lifetime of the lease.
+// Borrows a free reader connection for the lifetime of the lease, waiting while all are
+// leased.
 class SqliteStorage::ReaderLease {
 public:
-    explicit ReaderLease(SqliteStorage& storage) : storage_(storage) {
+    explicit ReaderLease(SqliteStorage& storage) : storage_(storage), reader_(storage.tryLeaseReader()) {
+        if (reader_ != nullptr) return;
         std::unique_lock<std::mutex> lock(storage_.readersMutex_);
-        storage_.readerReturned_.wait(lock, [this] { return !storage_.idleReaders_.empty(); });
-        connection_ = storage_.idleReaders_.back();
-        storage_.idleReaders_.pop_back();
+        storage_.readerWaiters_.fetch_add(1);
+        storage_.readerReturned_.wait(lock, [this] { return (reader_ = storage_.tryLeaseReader()) != nullptr; });
+        storage_.readerWaiters_.fetch_sub(1);
     }
-    ~ReaderLease() {
-        {
-            std::lock_guard<std::mutex> lock(storage_.readersMutex_);
-            storage_.idleReaders_.push_back(connection_);
-        }
-        storage_.readerReturned_.notify_one();
-    }
+    ~ReaderLease() { storage_.returnReader(*reader_); }
     ReaderLease(const ReaderLease&) = delete;
     ReaderLease& operator=(const ReaderLease&) = delete;
-    SqliteConnection& operator*() const { return *connection_; }
+    SqliteConnection& operator*() const { return *reader_->connection; }
 
 private:
     SqliteStorage& storage_;
-    SqliteConnection* connection_ = nullptr;
+    Reader* reader_;
 };
+
+SqliteStorage::Reader* SqliteStorage::tryLeaseReader() {
+    // Each thread starts looking at a reader of its own, so threads rarely meet at one.
+    static std::atomic<size_t> threadsSeen{0};
+    thread_local const size_t first = threadsSeen.fetch_add(1);
+    for (size_t i = 0; i < readers_.size(); ++i) {
+        Reader& reader = *readers_[(first + i) % readers_.size()];
+        if (!reader.leased.load() && !reader.leased.exchange(true)) return &reader;
+    }
+    return nullptr;
+}
+
+void SqliteStorage::returnReader(Reader& reader) {
+    // Sequentially consistent with the waiter's count and look: either the waiter sees the
+    // reader free, or this sees the waiter and wakes it.
+    reader.leased.store(false);
+    if (readerWaiters_.load() == 0) return;
+    { const std::lock_guard<std::mutex> lock(readersMutex_); }
+    readerReturned_.notify_one();
+}
 
 // Holds the writer connection for one write and raises the write count when the write ends,
 // committed, rolled back or failed: after the commit, so that a read that saw the count
@@ -154,9 +170,9 @@ SqliteStorage::SqliteStorage(const std::string& path, size_t readers)
     openPragmas(*writer_);
     migrate();
     for (size_t i = 0; i < std::max<size_t>(readers, 1); ++i) {
-        readers_.push_back(std::make_unique<SqliteConnection>(path));
-        openPragmas(*readers_.back());
-        idleReaders_.push_back(readers_.back().get());
+        readers_.push_back(std::make_unique<Reader>());
+        readers_.back()->connection = std::make_unique<SqliteConnection>(path);
+        openPragmas(*readers_.back()->connection);
     }
 }
 

@@ -53,9 +53,19 @@ private:
 
     std::unique_ptr<SqliteConnection> writer_;
     std::mutex writerMutex_;
-    std::vector<std::unique_ptr<SqliteConnection>> readers_;
-    std::vector<SqliteConnection*> idleReaders_;
-    std::mutex readersMutex_;
+    // A reader connection and whether a lease holds it. Leases take a free one without a
+    // shared lock, starting from one of their thread's own, so that threads keep apart.
+    struct Reader {
+        std::unique_ptr<SqliteConnection> connection;
+        std::atomic<bool> leased{false};
+    };
+    // A free reader, now leased; null when all are leased.
+    Reader* tryLeaseReader();
+    void returnReader(Reader& reader);
+
+    std::vector<std::unique_ptr<Reader>> readers_;
+    std::atomic<size_t> readerWaiters_{0};  // leases waiting for a reader
+    std::mutex readersMutex_;  // only to wait for, and to wake, a returned reader
     std::condition_variable readerReturned_;
     std::atomic<uint64_t> writes_{0};  // raised by each write as it ends (CountedWrite)
 };
