@@ -4,11 +4,12 @@
 // processes (and the fork each check runs in, which inherits it) are scheduled so that
 // requests are answered first while checks take the rest of the machine: nice kCheckerNice,
 // as batch work (SCHED_BATCH: a check that starts never preempts a request thread) with a
-// time slice of kCheckerSliceMicros, so a request thread that wakes on a core busy with a
-// check gets it within that slice rather than the default one (several milliseconds with the
-// next tick). The nice weight is unchanged, so under a load of other normal-priority
+// time slice of kCheckerSliceMicros: a check running where a request thread wakes has
+// usually used up that slice and gives the core up at the wake-up, where with the default
+// slice it kept it for the rest of that one (several milliseconds, until the next tick). The nice weight is unchanged, so under a load of other normal-priority
 // processes checks still get their share of the cores and go on. A kernel without custom
-// slices (before Linux 6.12) keeps the default slice; one without SCHED_BATCH, the nice.
+// slices (before Linux 6.12) keeps the default slice; where sched_setattr is refused, the
+// nice alone.
 //
 // check() is called from many request threads at once: it takes an idle checker, sends it
 // the replay and waits for its answer. When every checker is busy, up to `maxWaiting`
