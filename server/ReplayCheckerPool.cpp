@@ -1,19 +1,52 @@
 #include "ReplayCheckerPool.h"
 
+#include <sched.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstdint>
 #include <cstring>
 #include <stdexcept>
 
 #include "ReplayCheckChannel.h"
 
 namespace vonaro::server {
+namespace {
+
+// The kernel's struct sched_attr (its first version, 48 bytes), which this C library does not
+// declare.
+struct SchedulingAttributes {
+    uint32_t size = sizeof(SchedulingAttributes);
+    uint32_t policy = 0;
+    uint64_t flags = 0;
+    int32_t nice = 0;
+    uint32_t priority = 0;
+    uint64_t runtime = 0;  // SCHED_OTHER and SCHED_BATCH: the time slice, in nanoseconds
+    uint64_t deadline = 0;
+    uint64_t period = 0;
+};
+
+// Makes the calling process a checker in the scheduler's eyes (see the header): batch work at
+// nice kCheckerNice with a short slice, else what the kernel takes of it. Called between fork
+// and exec: only the system calls themselves.
+void scheduleAsChecker() {
+    SchedulingAttributes attributes;
+    attributes.policy = SCHED_BATCH;
+    attributes.nice = ReplayCheckerPool::kCheckerNice;
+    attributes.runtime = ReplayCheckerPool::kCheckerSliceMicros * 1000ULL;
+    if (::syscall(SYS_sched_setattr, 0, &attributes, 0) == 0) return;
+    attributes.runtime = 0;
+    if (::syscall(SYS_sched_setattr, 0, &attributes, 0) == 0) return;
+    ::setpriority(PRIO_PROCESS, 0, ReplayCheckerPool::kCheckerNice);
+}
+
+}  // namespace
 
 ReplayCheckerPool::ReplayCheckerPool(Settings settings) : settings_(std::move(settings)) {
     settings_.checkers = std::max<size_t>(settings_.checkers, 1);
@@ -44,7 +77,7 @@ ReplayCheckerPool::Checker ReplayCheckerPool::spawn() const {
         ::dup2(channel[1], STDIN_FILENO);
         ::dup2(channel[1], STDOUT_FILENO);
         ::close_range(3, ~0U, 0);
-        ::setpriority(PRIO_PROCESS, 0, kCheckerNice);
+        scheduleAsChecker();
         ::execv(argv[0], argv.data());
         ::_exit(127);
     }

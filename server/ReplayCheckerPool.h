@@ -1,8 +1,15 @@
 #pragma once
 // A pool of replay checker processes (vonaro-replay-checker), each a game of its own: the
 // engine keeps its state in process-wide singletons, so one process can hold one game. The
-// processes run at a lower priority than the server, so that requests are answered first
-// while checks take the rest of the machine.
+// processes (and the fork each check runs in, which inherits it) are scheduled so that
+// requests are answered first while checks take the rest of the machine: nice kCheckerNice,
+// as batch work (SCHED_BATCH: a check that starts never preempts a request thread) with a
+// time slice of kCheckerSliceMicros: a check running where a request thread wakes has
+// usually used up that slice and gives the core up at the wake-up, where with the default
+// slice it kept it for the rest of that one (several milliseconds, until the next tick). The nice weight is unchanged, so under a load of other normal-priority
+// processes checks still get their share of the cores and go on. A kernel without custom
+// slices (before Linux 6.12) keeps the default slice; where sched_setattr is refused, the
+// nice alone.
 //
 // check() is called from many request threads at once: it takes an idle checker, sends it
 // the replay and waits for its answer. When every checker is busy, up to `maxWaiting`
@@ -28,6 +35,9 @@ class ReplayCheckerPool {
 public:
     static constexpr int kAnswerSeconds = 30;
     static constexpr int kCheckerNice = 10;
+    // The checkers' time slice: the shortest one Linux gives (sched_setattr's sched_runtime for
+    // a fair-class thread is clamped to 100 us .. 100 ms).
+    static constexpr unsigned kCheckerSliceMicros = 100;
 
     struct Settings {
         std::string executable;         // vonaro-replay-checker

@@ -6,8 +6,12 @@
 //   grade_load throughput PORT REPLAY RESULT SONG SECONDS SENDERS
 //       SENDERS connections send the valid grade of REPLAY in a loop; prints checks a second
 //   grade_load latency PORT REPLAY RESULT SONG SECONDS HEAVY_SENDERS
-//       api 6 one call after the other for SECONDS, meanwhile HEAVY_SENDERS connections send
-//       the heaviest replay the song's bounds allow; prints api 6 p50 and p99 in ms
+//       api 6 one call after the other for SECONDS, each on a new connection, meanwhile
+//       HEAVY_SENDERS connections send the heaviest replay the song's bounds allow; prints
+//       api 6 p50 and p99 in ms
+//   grade_load kept-latency ...
+//       the same with api 6 on one kept-alive connection: without the connection's set-up,
+//       which a flood of new connections makes wait for the server's accepting thread
 //
 // REPLAY is a replay file, RESULT its result line ("score=... win=... notes=..."). The grades
 // and api 6 are player 1's, registered first (host id 1).
@@ -110,7 +114,7 @@ int throughput(const Setup& setup) {
     return checks > 0 ? 0 : 1;
 }
 
-int latency(const Setup& setup) {
+int latency(const Setup& setup, bool keptConnection) {
     ResultRecord claimed = setup.result.record;
     claimed.score = 1;  // refused after the whole check
     const httplib::Params heavy = gradeForm(setup, heaviest(setup.replay, setup.result.notes), claimed);
@@ -127,6 +131,10 @@ int latency(const Setup& setup) {
     });
     std::vector<double> millis;
     httplib::Client client("127.0.0.1", setup.port);
+    // On a kept connection the form's second write would wait for the first one's
+    // acknowledgement, which the server delays.
+    client.set_keep_alive(keptConnection);
+    client.set_tcp_nodelay(keptConnection);
     const httplib::Params songs{{"api", "HTTP_QUERY_USER_SONGS"}, {"uid", setup.uid}, {"key", setup.key}};
     while (Clock::now() < until) {
         const auto sent = Clock::now();
@@ -151,8 +159,9 @@ int latency(const Setup& setup) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 8) {
-        std::fputs("usage: grade_load throughput|latency PORT REPLAY RESULT SONG SECONDS SENDERS\n", stderr);
+    const std::string mode = argc == 8 ? argv[1] : "";
+    if (mode != "throughput" && mode != "latency" && mode != "kept-latency") {
+        std::fputs("usage: grade_load throughput|latency|kept-latency PORT REPLAY RESULT SONG SECONDS SENDERS\n", stderr);
         return 2;
     }
     Setup setup;
@@ -185,5 +194,5 @@ int main(int argc, char** argv) {
     setup.uid = registered->body.substr(3, bar - 3);
     setup.key = registered->body.substr(bar + 1);
     while (!setup.key.empty() && (setup.key.back() == '\n' || setup.key.back() == '\r')) setup.key.pop_back();
-    return std::string(argv[1]) == "throughput" ? throughput(setup) : latency(setup);
+    return mode == "throughput" ? throughput(setup) : latency(setup, mode == "kept-latency");
 }
