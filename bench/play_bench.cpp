@@ -16,13 +16,13 @@
 #include <vector>
 
 #include "app/GameHost.h"
-#include "app/ScreenMetrics.h"
 #include "engine/base/Log.h"
 #include "engine/director/Director.h"
 #include "engine/nodes/Scene.h"
 #include "engine/platform/AudioEngine.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/Settings.h"
+#include "ground/ScreenMetrics.h"
 #include "notes/KeyBubble.h"
 #include "notes/SingleBubble.h"
 #include "notes/SliderBubble.h"

@@ -20,13 +20,13 @@
 #include <vector>
 
 #include "app/FrameStepClock.h"
-#include "app/ScreenMetrics.h"
 #include "engine/base/Log.h"
-#include "engine/director/Director.h"
 #include "engine/core/Scheduler.h"
+#include "engine/director/Director.h"
 #include "engine/nodes/Node.h"
 #include "engine/platform/AudioEngine.h"
 #include "engine/platform/Settings.h"
+#include "ground/ScreenMetrics.h"
 #include "play/AutoPlayer.h"
 #include "play/GameScene.h"
 #include "play/PlayRunner.h"

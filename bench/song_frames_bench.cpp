@@ -20,8 +20,8 @@
 #include <string>
 #include <vector>
 
-#include "app/ScreenMetrics.h"
 #include "engine/base/Log.h"
+#include "ground/ScreenMetrics.h"
 #if __has_include("engine/director/Director.h")
 #include "engine/director/Director.h"
 #else

@@ -15,11 +15,11 @@
 #include "JniHostBridge.h"
 #include "app/FrameStepClock.h"
 #include "app/GameHost.h"
-#include "app/MusicLock.h"
-#include "engine/director/Director.h"
 #include "engine/backends/ImageCodecs.h"
 #include "engine/backends/TtfTextRasteriser.h"
 #include "engine/base/Log.h"
+#include "engine/director/Director.h"
+#include "ground/MusicLock.h"
 
 namespace {
 

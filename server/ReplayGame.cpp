@@ -2,12 +2,14 @@
 
 #include <filesystem>
 
-#include "app/ScreenMetrics.h"
+#include "app/GameScreens.h"
 #include "engine/base/Log.h"
 #include "engine/director/Director.h"
 #include "engine/nodes/Scene.h"
 #include "engine/platform/AudioEngine.h"
 #include "engine/platform/Settings.h"
+#include "ground/GameApp.h"
+#include "ground/ScreenMetrics.h"
 #include "play/GameScene.h"
 #include "play/ReplayPlayback.h"
 
@@ -32,6 +34,7 @@ void ReplayGame::start(const ReplayGameFolders& folders) {
     director->setFrameSize(kDesignWidth, kDesignHeight);
     director->setDesignResolutionSize(kDesignWidth, kDesignHeight, engine::ResolutionPolicy::ShowAll);
     updateScreenMetrics();
+    GameApp::useScreens(GameScreens::table());
 }
 
 std::optional<ResultRecord> ReplayGame::play(Replay replay, std::string& failure) {

@@ -2,14 +2,14 @@
 
 #include <memory>
 
-#include "app/GameApp.h"
-#include "app/GlobalData.h"
-#include "app/MusicLock.h"
-#include "app/SceneId.h"
+#include "app/GameScreens.h"
 #include "engine/base/Log.h"
-#include "engine/director/Director.h"
 #include "engine/core/KeypadDispatcher.h"
+#include "engine/director/Director.h"
 #include "engine/render/GraphicsContext.h"
+#include "ground/GameApp.h"
+#include "ground/GlobalData.h"
+#include "ground/SceneId.h"
 #include "play/ReplayStore.h"
 
 namespace GameHost {
@@ -29,11 +29,12 @@ void rendererInit(int width, int height) {
         engine::restoreGraphicsContext();
         return;
     }
+    GameApp::useScreens(GameScreens::table());
     app() = std::make_unique<GameApp>();
     if (!app()->run()) engine::log("GameHost: the application did not launch");
 }
 
-void frame(float dt) { engine::Director::getInstance()->mainLoop(MusicLock::instance().frameStep(dt)); }
+void frame(float dt) { GameApp::frame(dt); }
 
 void touches(engine::TouchPhase phase, const std::vector<engine::TouchPoint>& points, double secondsAgo) {
     engine::Director::getInstance()->queueTouches(phase, points, secondsAgo);

@@ -2,10 +2,6 @@
 
 #include <utility>
 
-#include "app/AudioOffset.h"
-#include "app/GameApp.h"
-#include "app/GlobalData.h"
-#include "app/MusicLock.h"
 #include "engine/base/JsonWriter.h"
 #include "engine/base/Log.h"
 #include "engine/director/Director.h"
@@ -14,6 +10,10 @@
 #include "engine/platform/AudioEngine.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/Settings.h"
+#include "ground/AudioOffset.h"
+#include "ground/GameApp.h"
+#include "ground/GlobalData.h"
+#include "ground/MusicLock.h"
 #include "net/MyHttpUtils.h"
 #include "net/NetDatas.h"
 #include "net/UserInfo.h"

@@ -8,7 +8,7 @@
 
 #include <string>
 
-#include "app/StringTable.h"
+#include "ground/StringTable.h"
 
 class FriendInfo {
 public:

@@ -3,14 +3,14 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/GameApp.h"
-#include "app/GlobalData.h"
-#include "app/SceneId.h"
-#include "app/ScreenMetrics.h"
 #include "friends/FriendScreenParts.h"
-#include "ui/MyLazyImageView.h"
+#include "ground/GameApp.h"
+#include "ground/GlobalData.h"
+#include "ground/SceneId.h"
+#include "ground/ScreenMetrics.h"
 #include "ui/ListType.h"
 #include "ui/Loading.h"
+#include "ui/MyLazyImageView.h"
 #include "ui/MyListView.h"
 #include "ui/Pictures.h"
 #include "ui/SlicedPanel.h"

@@ -8,11 +8,11 @@
 //
 // The screen owns its list and label through the tree; the members are handles onto them.
 
-#include "app/BaseLayer.h"
-#include "app/StringTable.h"
 #include "engine/base/Ref.h"
 #include "engine/nodes/Label.h"
 #include "engine/nodes/Scene.h"
+#include "ground/StringTable.h"
+#include "ui/BaseLayer.h"
 
 class MyListView;
 

@@ -8,11 +8,11 @@
 //
 // The screen owns its list, label and dialog through the tree; the members are handles.
 
-#include "app/BaseLayer.h"
-#include "app/StringTable.h"
 #include "engine/base/Ref.h"
 #include "engine/nodes/Label.h"
 #include "engine/nodes/Scene.h"
+#include "ground/StringTable.h"
+#include "ui/BaseLayer.h"
 
 class MyDialog;
 class MyListView;

@@ -9,11 +9,11 @@
 
 #include <string>
 
-#include "app/BaseLayer.h"
-#include "app/StringTable.h"
 #include "engine/base/Ref.h"
 #include "engine/nodes/Menu.h"
 #include "engine/nodes/Scene.h"
+#include "ground/StringTable.h"
+#include "ui/BaseLayer.h"
 
 class MyDialog;
 

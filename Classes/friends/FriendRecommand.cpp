@@ -1,9 +1,9 @@
 #include "friends/FriendRecommand.h"
 
-#include "app/GameApp.h"
-#include "app/GlobalData.h"
-#include "app/SceneId.h"
 #include "friends/FriendScreenParts.h"
+#include "ground/GameApp.h"
+#include "ground/GlobalData.h"
+#include "ground/SceneId.h"
 #include "net/MyUtils.h"
 #include "ui/ListType.h"
 #include "ui/Loading.h"

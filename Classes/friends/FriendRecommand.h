@@ -6,11 +6,11 @@
 //
 // The screen owns its list through the tree; the member is a handle onto it.
 
-#include "app/BaseLayer.h"
-#include "app/StringTable.h"
 #include "engine/base/Ref.h"
 #include "engine/nodes/Label.h"
 #include "engine/nodes/Scene.h"
+#include "ground/StringTable.h"
+#include "ui/BaseLayer.h"
 
 class MyListView;
 

@@ -1,7 +1,7 @@
 #include "friends/FriendScreenParts.h"
 
-#include "app/BaseLayer.h"
-#include "app/ScreenMetrics.h"
+#include "ground/ScreenMetrics.h"
+#include "ui/BaseLayer.h"
 #include "ui/MyListView.h"
 #include "ui/Pictures.h"
 

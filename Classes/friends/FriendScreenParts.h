@@ -5,10 +5,10 @@
 
 #include <string>
 
-#include "app/StringTable.h"
 #include "engine/base/Geometry.h"
 #include "engine/base/Ref.h"
 #include "engine/nodes/Label.h"
+#include "ground/StringTable.h"
 
 class BaseLayer;
 class MyListView;

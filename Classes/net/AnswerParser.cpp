@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "app/GlobalData.h"
 #include "engine/base/Log.h"
+#include "ground/GlobalData.h"
 #include "net/AnswerRanges.h"
 #include "net/HttpApi.h"
 #include "net/MyHttpUtils.h"

@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "app/StringTable.h"
+#include "ground/StringTable.h"
 
 class AnswerParser {
 public:

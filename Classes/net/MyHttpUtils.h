@@ -16,8 +16,8 @@
 #include <string>
 #include <vector>
 
-#include "app/StringTable.h"
 #include "engine/base/Ref.h"
+#include "ground/StringTable.h"
 
 namespace engine {
 class HttpClient;

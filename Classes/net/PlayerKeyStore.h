@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "app/StringTable.h"
+#include "ground/StringTable.h"
 
 class PlayerKeyStore {
 public:

@@ -12,11 +12,11 @@
 #include <system_error>
 #include <thread>
 
-#include "app/GlobalData.h"
 #include "engine/base/Log.h"
 #include "engine/platform/CurlDownload.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/Settings.h"
+#include "ground/GlobalData.h"
 #include "net/DownloadBean.h"
 #include "net/NetDatas.h"
 

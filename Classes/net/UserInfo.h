@@ -4,7 +4,7 @@
 // game server id alone; after the user info request: 0 game server id, 1 host account id,
 // 2 nickname, 5 avatar address, 8 total score.
 
-#include "app/StringTable.h"
+#include "ground/StringTable.h"
 
 class UserInfo {
 public:

@@ -13,11 +13,10 @@
 #include <string>
 #include <vector>
 
-#include "app/BaseLayer.h"
-#include "app/StringTable.h"
 #include "engine/base/Geometry.h"
 #include "engine/base/Ref.h"
 #include "engine/nodes/Scene.h"
+#include "ground/StringTable.h"
 #include "net/GameTicket.h"
 #include "net/RequestCatalog.h"
 #include "notes/HitResult.h"
@@ -39,6 +38,7 @@
 #include "play/ScoreView.h"
 #include "play/SectionClock.h"
 #include "play/Timeline.h"
+#include "ui/BaseLayer.h"
 
 namespace engine { class LabelAtlas; }
 class BloodBar;

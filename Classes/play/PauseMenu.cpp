@@ -1,9 +1,9 @@
 #include "play/PauseMenu.h"
 
-#include "app/GameApp.h"
-#include "app/SceneId.h"
 #include "engine/base/Log.h"
 #include "engine/nodes/Menu.h"
+#include "ground/GameApp.h"
+#include "ground/SceneId.h"
 #include "play/PanelHost.h"
 #include "ui/MyMenuItemSprite.h"
 #include "ui/Pictures.h"

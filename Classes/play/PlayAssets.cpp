@@ -2,8 +2,8 @@
 
 #include <string_view>
 
-#include "app/GlobalData.h"
 #include "engine/nodes/AssetPreloader.h"
+#include "ground/GlobalData.h"
 #include "notes/NotePictures.h"
 #include "notes/Spiner.h"
 #include "play/Combo.h"

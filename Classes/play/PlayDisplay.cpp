@@ -2,7 +2,6 @@
 
 #include <cstdio>
 
-#include "app/ScreenMetrics.h"
 #include "engine/actions/CallFunc.h"
 #include "engine/actions/DelayTime.h"
 #include "engine/actions/FadeActions.h"
@@ -14,6 +13,7 @@
 #include "engine/nodes/Menu.h"
 #include "engine/nodes/MenuItem.h"
 #include "engine/nodes/Sprite.h"
+#include "ground/ScreenMetrics.h"
 #include "play/BloodBar.h"
 #include "play/Combo.h"
 

@@ -1,9 +1,9 @@
 #include "play/PlayRunner.h"
 
-#include "app/GameApp.h"
-#include "app/SceneId.h"
 #include "engine/base/Log.h"
 #include "engine/platform/FileUtils.h"
+#include "ground/GameApp.h"
+#include "ground/SceneId.h"
 #include "net/MyHttpUtils.h"
 #include "net/SongRow.h"
 #include "play/GameData.h"

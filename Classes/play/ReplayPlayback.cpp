@@ -1,10 +1,9 @@
 #include "play/ReplayPlayback.h"
 
-#include "app/GameApp.h"
-#include "app/GameHost.h"
-#include "app/SceneId.h"
 #include "engine/director/Director.h"
 #include "engine/nodes/Scene.h"
+#include "ground/GameApp.h"
+#include "ground/SceneId.h"
 #include "play/GameScene.h"
 #include "play/ReplayFinger.h"
 
@@ -74,7 +73,7 @@ bool ReplayPlayback::step() {
     if (finished()) return false;
     lastPoints_.clear();
     dispatchUntil(nextFrame_, false);
-    GameHost::frame(replay_.frames[nextFrame_]);
+    GameApp::frame(replay_.frames[nextFrame_]);
     ++nextFrame_;
     return true;
 }

@@ -1,7 +1,7 @@
 #include "play/ReplayWatcher.h"
 
-#include "app/GameHost.h"
 #include "engine/nodes/Node.h"
+#include "ground/GameApp.h"
 
 bool ReplayWatcher::begin(std::string& error) {
     if (!playback_.begin(error)) return false;
@@ -13,7 +13,7 @@ bool ReplayWatcher::begin(std::string& error) {
 
 void ReplayWatcher::frame(float dt) {
     if (playback_.finished()) {
-        GameHost::frame(dt);
+        GameApp::frame(dt);
         return;
     }
     realSeconds_ += static_cast<double>(dt);

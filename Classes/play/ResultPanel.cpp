@@ -2,12 +2,12 @@
 
 #include <string>
 
-#include "app/GameApp.h"
-#include "app/SceneId.h"
 #include "engine/actions/DelayTime.h"
 #include "engine/actions/ScaleActions.h"
 #include "engine/actions/Sequence.h"
 #include "engine/base/Log.h"
+#include "ground/GameApp.h"
+#include "ground/SceneId.h"
 #include "play/PanelHost.h"
 #include "ui/DropSprite.h"
 #include "ui/Pictures.h"

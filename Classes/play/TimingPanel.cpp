@@ -2,11 +2,11 @@
 
 #include <cstdlib>
 
-#include "app/AudioOffset.h"
 #include "engine/nodes/Label.h"
 #include "engine/nodes/LayerColor.h"
 #include "engine/nodes/Menu.h"
 #include "engine/nodes/MenuItem.h"
+#include "ground/AudioOffset.h"
 
 namespace {
 

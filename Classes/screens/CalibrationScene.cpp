@@ -5,14 +5,14 @@
 #include <cstdint>
 #include <string>
 
-#include "app/GameApp.h"
-#include "app/GlobalData.h"
-#include "app/MusicLock.h"
-#include "app/SceneId.h"
-#include "app/ScreenMetrics.h"
 #include "engine/nodes/Menu.h"
 #include "engine/platform/AudioEngine.h"
 #include "engine/platform/FileUtils.h"
+#include "ground/GameApp.h"
+#include "ground/GlobalData.h"
+#include "ground/MusicLock.h"
+#include "ground/SceneId.h"
+#include "ground/ScreenMetrics.h"
 #include "screens/PlayerSettings.h"
 #include "screens/SettingsScreenParts.h"
 #include "ui/MyMenuItemSprite.h"

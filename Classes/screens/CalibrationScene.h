@@ -11,11 +11,11 @@
 #include <optional>
 #include <vector>
 
-#include "app/BaseLayer.h"
 #include "engine/nodes/Label.h"
 #include "engine/nodes/MenuItem.h"
 #include "engine/nodes/Scene.h"
 #include "screens/TapOffsetEstimate.h"
+#include "ui/BaseLayer.h"
 
 class CalibrationScene : public BaseLayer {
 public:

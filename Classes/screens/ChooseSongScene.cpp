@@ -2,10 +2,6 @@
 
 #include <algorithm>
 
-#include "app/GameApp.h"
-#include "app/GlobalData.h"
-#include "app/SceneId.h"
-#include "app/ScreenMetrics.h"
 #include "engine/actions/Repeat.h"
 #include "engine/actions/Sequence.h"
 #include "engine/actions/TintTo.h"
@@ -14,6 +10,10 @@
 #include "engine/nodes/LabelAtlas.h"
 #include "engine/nodes/Menu.h"
 #include "engine/platform/UserDefault.h"
+#include "ground/GameApp.h"
+#include "ground/GlobalData.h"
+#include "ground/SceneId.h"
+#include "ground/ScreenMetrics.h"
 #include "net/DownloadBean.h"
 #include "net/MyHttpUtils.h"
 #include "net/NetDatas.h"

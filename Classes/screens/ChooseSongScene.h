@@ -13,12 +13,12 @@
 #include <string>
 #include <vector>
 
-#include "app/BaseLayer.h"
-#include "app/StringTable.h"
 #include "engine/base/Ref.h"
 #include "engine/nodes/Scene.h"
+#include "ground/StringTable.h"
 #include "net/SongDownloader.h"
 #include "screens/SongList.h"
+#include "ui/BaseLayer.h"
 
 namespace engine {
 class Label;

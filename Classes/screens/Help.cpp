@@ -3,9 +3,6 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "app/GameApp.h"
-#include "app/SceneId.h"
-#include "app/ScreenMetrics.h"
 #include "engine/actions/CallFunc.h"
 #include "engine/actions/MoveActions.h"
 #include "engine/actions/ScaleActions.h"
@@ -13,6 +10,9 @@
 #include "engine/core/Touch.h"
 #include "engine/nodes/Menu.h"
 #include "engine/platform/UserDefault.h"
+#include "ground/GameApp.h"
+#include "ground/SceneId.h"
+#include "ground/ScreenMetrics.h"
 #include "screens/MyRoundBy.h"
 #include "ui/MyMenuItemSprite.h"
 #include "ui/Pictures.h"

@@ -9,10 +9,10 @@
 #include <array>
 #include <vector>
 
-#include "app/BaseLayer.h"
 #include "engine/actions/Animate.h"
 #include "engine/nodes/MenuItem.h"
 #include "engine/nodes/Scene.h"
+#include "ui/BaseLayer.h"
 
 class Help : public BaseLayer {
 public:

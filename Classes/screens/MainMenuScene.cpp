@@ -3,10 +3,6 @@
 #include <iterator>
 #include <utility>
 
-#include "app/GameApp.h"
-#include "app/GlobalData.h"
-#include "app/SceneId.h"
-#include "app/ScreenMetrics.h"
 #include "engine/actions/CallFunc.h"
 #include "engine/actions/DelayTime.h"
 #include "engine/actions/MoveActions.h"
@@ -20,8 +16,11 @@
 #include "engine/platform/Settings.h"
 #include "engine/platform/TransferLibrary.h"
 #include "engine/platform/UserDefault.h"
+#include "ground/GameApp.h"
+#include "ground/GlobalData.h"
+#include "ground/SceneId.h"
+#include "ground/ScreenMetrics.h"
 #include "net/MyHttpUtils.h"
-#include "ui/MyLazyImageView.h"
 #include "net/MyUtils.h"
 #include "net/NetDatas.h"
 #include "net/PlayerKeyStore.h"
@@ -32,6 +31,7 @@
 #include "screens/RankListScene.h"
 #include "ui/Loading.h"
 #include "ui/MyDialog.h"
+#include "ui/MyLazyImageView.h"
 #include "ui/MyMenuItemSprite.h"
 #include "ui/Pictures.h"
 

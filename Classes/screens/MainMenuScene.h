@@ -11,11 +11,11 @@
 
 #include <string>
 
-#include "app/BaseLayer.h"
 #include "engine/nodes/Label.h"
 #include "engine/nodes/Menu.h"
 #include "engine/nodes/MenuItem.h"
 #include "engine/nodes/Scene.h"
+#include "ui/BaseLayer.h"
 
 class MyDialog;
 class MyLazyImageView;

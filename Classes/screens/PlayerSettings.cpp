@@ -2,11 +2,11 @@
 
 #include <algorithm>
 
-#include "app/GameApp.h"
 #include "engine/base/Log.h"
 #include "engine/platform/AudioEngine.h"
 #include "engine/platform/HostSettings.h"
 #include "engine/platform/UserDefault.h"
+#include "ground/GameApp.h"
 
 namespace {
 
@@ -53,7 +53,7 @@ void setEffectsVolume(float volume) {
     store().setFloatForKey(kEffectsVolumeKey, effectsVolume());
 }
 
-int offsetMs() { return std::clamp(store().getIntegerForKey(kOffsetKey, 0), -kMaxOffsetMs, kMaxOffsetMs); }
+int offsetMs() { return AudioOffset::stored(); }
 
 void setOffsetMs(int offset) { store().setIntegerForKey(kOffsetKey, std::clamp(offset, -kMaxOffsetMs, kMaxOffsetMs)); }
 

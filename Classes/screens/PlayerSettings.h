@@ -8,18 +8,19 @@
 #include <string>
 #include <vector>
 
+#include "ground/AudioOffset.h"
+
 namespace PlayerSettings {
 
 constexpr const char* kMusicVolumeKey = "music_volume";
 constexpr const char* kEffectsVolumeKey = "effects_volume";
 // Integer milliseconds; positive: the music reaches the player later, so every note falls
-// due that much later. The play screen reads it.
-constexpr const char* kOffsetKey = "audio_offset_ms";
+// due that much later. The play screen reads it (AudioOffset).
+constexpr const char* kOffsetKey = AudioOffset::kKey;
 constexpr const char* kFullScreenKey = "full_screen";
 constexpr const char* kKeysKey = "desktop_keys";
 
-// The offsets a player may keep, milliseconds either way: wireless headphones lag 150-250 ms.
-constexpr int kMaxOffsetMs = 500;
+constexpr int kMaxOffsetMs = AudioOffset::kMaxMs;
 
 // The key pairs the settings screen offers, in its order; the first is the hosts' default.
 const std::vector<std::string>& keyChoices();

@@ -1,8 +1,8 @@
 #include "screens/RankListScene.h"
 
-#include "app/GameApp.h"
-#include "app/GlobalData.h"
-#include "app/SceneId.h"
+#include "ground/GameApp.h"
+#include "ground/GlobalData.h"
+#include "ground/SceneId.h"
 #include "ui/ListType.h"
 #include "ui/Loading.h"
 #include "ui/MyListView.h"

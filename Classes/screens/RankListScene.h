@@ -7,12 +7,12 @@
 // The screen owns its tab, list and empty-state label through the tree; the members are
 // handles onto those children.
 
-#include "app/BaseLayer.h"
-#include "app/StringTable.h"
 #include "engine/base/Geometry.h"
 #include "engine/base/Ref.h"
 #include "engine/nodes/Label.h"
 #include "engine/nodes/Scene.h"
+#include "ground/StringTable.h"
+#include "ui/BaseLayer.h"
 
 class MyListView;
 class MyTab;

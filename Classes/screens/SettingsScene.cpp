@@ -4,11 +4,11 @@
 #include <cmath>
 #include <string>
 
-#include "app/GameApp.h"
-#include "app/GlobalData.h"
-#include "app/SceneId.h"
-#include "app/ScreenMetrics.h"
 #include "engine/nodes/Menu.h"
+#include "ground/GameApp.h"
+#include "ground/GlobalData.h"
+#include "ground/SceneId.h"
+#include "ground/ScreenMetrics.h"
 #include "screens/CalibrationScene.h"
 #include "screens/PlayerSettings.h"
 #include "screens/SettingsScreenParts.h"

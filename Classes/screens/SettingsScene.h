@@ -8,9 +8,9 @@
 
 #include <array>
 
-#include "app/BaseLayer.h"
 #include "engine/nodes/Label.h"
 #include "engine/nodes/Scene.h"
+#include "ui/BaseLayer.h"
 
 class SettingsScene : public BaseLayer {
 public:

@@ -1,7 +1,7 @@
 #include "screens/SettingsScreenParts.h"
 
-#include "app/GlobalData.h"
-#include "app/ScreenMetrics.h"
+#include "ground/GlobalData.h"
+#include "ground/ScreenMetrics.h"
 
 namespace SettingsScreenParts {
 

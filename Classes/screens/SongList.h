@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "app/StringTable.h"
 #include "engine/base/Geometry.h"
 #include "engine/base/Ref.h"
+#include "ground/StringTable.h"
 #include "ui/MyTouchableSprite.h"
 
 // What the carousel tells the screen that holds it.

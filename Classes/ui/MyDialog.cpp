@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "app/ScreenMetrics.h"
 #include "engine/nodes/Label.h"
+#include "ground/ScreenMetrics.h"
 #include "ui/DropSprite.h"
 #include "ui/Pictures.h"
 #include "ui/WidgetOwner.h"

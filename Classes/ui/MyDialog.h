@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "app/BaseLayer.h"
 #include "engine/base/Ref.h"
+#include "ui/BaseLayer.h"
 
 class DropSprite;
 namespace engine { class Label; }

@@ -2,11 +2,11 @@
 
 #include <utility>
 
-#include "app/GlobalData.h"
 #include "engine/base/Log.h"
 #include "engine/nodes/Menu.h"
-#include "ui/MyLazyImageView.h"
+#include "ground/GlobalData.h"
 #include "ui/ListType.h"
+#include "ui/MyLazyImageView.h"
 #include "ui/MyListView.h"
 #include "ui/MyMenuItemSprite.h"
 #include "ui/Pictures.h"

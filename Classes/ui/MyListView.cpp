@@ -3,18 +3,18 @@
 #include <cmath>
 #include <utility>
 
-#include "ui/WidgetOwner.h"
-#include "app/ScreenMetrics.h"
 #include "engine/actions/CallFunc.h"
 #include "engine/actions/MoveActions.h"
 #include "engine/actions/Sequence.h"
 #include "engine/base/Log.h"
 #include "engine/core/Touch.h"
 #include "engine/nodes/MenuItem.h"
+#include "ground/ScreenMetrics.h"
 #include "ui/ListType.h"
 #include "ui/MyListAdapter.h"
 #include "ui/MyListAdapter2.h"
 #include "ui/MyMenuItemSprite.h"
+#include "ui/WidgetOwner.h"
 
 namespace {
 

@@ -13,10 +13,10 @@
 #include <string>
 #include <vector>
 
-#include "app/StringTable.h"
 #include "engine/base/Geometry.h"
 #include "engine/base/Ref.h"
 #include "engine/nodes/Menu.h"
+#include "ground/StringTable.h"
 #include "ui/MyListAdapterBase.h"
 #include "ui/MyTouchableSprite.h"
 

@@ -2,7 +2,7 @@
 
 #include "CommandLine.h"
 #include "FlagValues.h"
-#include "app/AudioOffset.h"
+#include "ground/AudioOffset.h"
 
 namespace TimingFlags {
 

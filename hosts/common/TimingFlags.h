@@ -1,7 +1,7 @@
 #pragma once
 // The timing flags every host takes: --offset MS, the audio offset for this run (positive:
 // the music reaches the player later, so every note falls due MS later), overriding the
-// stored one (app/AudioOffset.h) without storing it. A value that is not a whole number of
+// stored one (ground/AudioOffset.h) without storing it. A value that is not a whole number of
 // milliseconds within ±AudioOffset::kMaxMs is refused while the command line is read.
 
 #include <string>

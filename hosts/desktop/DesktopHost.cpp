@@ -5,7 +5,6 @@
 #include <string>
 
 #include "app/GameHost.h"
-#include "app/MusicLock.h"
 #include "app/StateDump.h"
 #include "engine/base/Log.h"
 #include "engine/director/Director.h"
@@ -14,6 +13,7 @@
 #include "engine/platform/HttpClient.h"
 #include "engine/platform/Settings.h"
 #include "engine/render/WindowTarget.h"
+#include "ground/MusicLock.h"
 #include "play/AutoPlayer.h"
 #include "play/GameScene.h"
 #include "play/PlayRunner.h"

@@ -11,27 +11,27 @@
 #include <string>
 #include <vector>
 
+#include "GameServerFixture.h"
 #include "ServerProcess.h"
-#include "app/GameApp.h"
-#include "app/GlobalData.h"
-#include "app/SceneId.h"
 #include "engine/platform/HttpClient.h"
 #include "engine/platform/Settings.h"
 #include "friends/FriendInfoListScene.h"
 #include "friends/FriendListScene.h"
 #include "friends/FriendMain.h"
 #include "friends/FriendRecommand.h"
+#include "ground/GameApp.h"
+#include "ground/GlobalData.h"
+#include "ground/SceneId.h"
 #include "net/MyHttpUtils.h"
 #include "net/NetDatas.h"
 #include "net/RequestBean.h"
 #include "net/RequestCatalog.h"
 #include "net/UserInfo.h"
 #include "support/FriendScreens.h"
-#include "GameServerFixture.h"
 #include "support/TempFolder.h"
 #include "tests/net/FormFields.h"
-#include "ui/Loading.h"
 #include "ui/DropSprite.h"
+#include "ui/Loading.h"
 #include "ui/MyDialog.h"
 
 using friendstest::centreOf;

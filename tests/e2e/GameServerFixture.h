@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "ServerProcess.h"
-#include "app/GlobalData.h"
 #include "engine/platform/HttpClient.h"
 #include "engine/platform/Settings.h"
+#include "ground/GlobalData.h"
 #include "net/MyHttpUtils.h"
 #include "net/NetDatas.h"
 #include "net/RequestCatalog.h"

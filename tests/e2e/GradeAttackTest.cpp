@@ -15,8 +15,8 @@
 #include <thread>
 
 #include "GameServerFixture.h"
-#include "app/GameApp.h"
-#include "app/SceneId.h"
+#include "ground/GameApp.h"
+#include "ground/SceneId.h"
 #include "net/GameTicket.h"
 #include "net/PlayerKeyStore.h"
 #include "play/AutoPlayer.h"

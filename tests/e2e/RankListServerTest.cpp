@@ -9,18 +9,18 @@
 #include <string>
 #include <vector>
 
+#include "GameServerFixture.h"
 #include "ServerProcess.h"
-#include "app/GameApp.h"
-#include "app/GlobalData.h"
-#include "app/SceneId.h"
 #include "engine/platform/HttpClient.h"
 #include "engine/platform/Settings.h"
+#include "ground/GameApp.h"
+#include "ground/GlobalData.h"
+#include "ground/SceneId.h"
 #include "net/MyHttpUtils.h"
 #include "net/NetDatas.h"
 #include "net/RequestCatalog.h"
 #include "net/UserInfo.h"
 #include "screens/RankListScene.h"
-#include "GameServerFixture.h"
 #include "support/TempFolder.h"
 #include "ui/MyListAdapter2.h"
 #include "ui/MyListView.h"

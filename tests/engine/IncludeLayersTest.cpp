@@ -36,20 +36,21 @@ const std::map<std::string, std::set<std::string>> kLayered = {
                          "engine/nodes", "engine/render"}},
     // picture codecs and text: installed by programs, included by no layer
     {"engine/backends", {"engine/base", "engine/graphics", "engine/platform"}},
+    {"Classes/ground", {"engine/base", "engine/core", "engine/director", "engine/nodes", "engine/platform"}},
     {"Classes/notes", {"engine/base", "engine/core", "engine/director", "engine/actions", "engine/nodes"}},
-    {"Classes/app", {"engine/base", "engine/core", "engine/director", "engine/actions", "engine/graphics", "engine/nodes",
-                     "engine/platform", "engine/render",
-                     // the screen table knows the screens
-                     "Classes/play", "Classes/screens", "Classes/friends", "Classes/ui", "Classes/net"}},
-    {"Classes/net", {"engine/base", "engine/graphics", "engine/nodes", "engine/platform", "Classes/app"}},
+    {"Classes/net", {"engine/base", "engine/graphics", "engine/nodes", "engine/platform", "Classes/ground"}},
     {"Classes/ui", {"engine/base", "engine/core", "engine/director", "engine/actions", "engine/graphics", "engine/nodes",
-                    "engine/platform", "Classes/app", "Classes/net"}},
+                    "engine/platform", "Classes/ground", "Classes/net"}},
     {"Classes/play", {"engine/base", "engine/core", "engine/director", "engine/actions", "engine/nodes", "engine/platform",
-                      "Classes/app", "Classes/net", "Classes/notes", "Classes/ui"}},
+                      "Classes/ground", "Classes/net", "Classes/notes", "Classes/ui"}},
     {"Classes/screens", {"engine/base", "engine/core", "engine/director", "engine/actions", "engine/nodes", "engine/platform",
-                         "Classes/app", "Classes/net", "Classes/ui"}},
+                         "Classes/ground", "Classes/net", "Classes/ui"}},
     {"Classes/friends", {"engine/base", "engine/core", "engine/director", "engine/actions", "engine/nodes", "engine/platform",
-                         "Classes/app", "Classes/net", "Classes/ui"}},
+                         "Classes/ground", "Classes/net", "Classes/ui"}},
+    // the top: the hosts' entry, the screen table and the state dump know every layer
+    {"Classes/app", {"engine/base", "engine/core", "engine/director", "engine/actions", "engine/graphics", "engine/nodes",
+                     "engine/platform", "engine/render", "Classes/ground", "Classes/net", "Classes/notes", "Classes/ui",
+                     "Classes/play", "Classes/screens", "Classes/friends"}},
 };
 
 // Edges that run against the layers today, each to be cut (none at present).

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "app/GlobalData.h"
 #include "engine/base/JsonWriter.h"
 #include "engine/base/Utf8.h"
+#include "ground/GlobalData.h"
 #include "net/AnswerParser.h"
 #include "net/MyHttpUtils.h"
 #include "net/UserInfo.h"

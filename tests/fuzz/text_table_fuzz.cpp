@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "app/GlobalData.h"
+#include "ground/GlobalData.h"
 #include "net/AnswerParser.h"
 #include "net/HttpApi.h"
 

@@ -6,16 +6,16 @@
 #include <algorithm>
 #include <vector>
 
-#include "app/GameApp.h"
 #include "app/GameHost.h"
-#include "app/GlobalData.h"
-#include "app/SceneId.h"
-#include "app/ScreenMetrics.h"
-#include "engine/director/Director.h"
 #include "engine/core/NotificationCenter.h"
+#include "engine/director/Director.h"
 #include "engine/graphics/Image.h"
 #include "engine/graphics/TextureCache.h"
 #include "engine/platform/AudioEngine.h"
+#include "ground/GameApp.h"
+#include "ground/GlobalData.h"
+#include "ground/SceneId.h"
+#include "ground/ScreenMetrics.h"
 #include "screens/ChooseSongScene.h"
 #include "screens/MainMenuScene.h"
 #include "support/GameTestFixture.h"

@@ -7,13 +7,13 @@
 #include <string>
 #include <vector>
 
-#include "app/BaseLayer.h"
 #include "engine/graphics/TextureCache.h"
 #include "engine/nodes/Label.h"
 #include "engine/nodes/Sprite.h"
 #include "engine/platform/Settings.h"
 #include "support/GameTestFixture.h"
 #include "tests/game/RecordingLayer.h"
+#include "ui/BaseLayer.h"
 #include "ui/DropSprite.h"
 #include "ui/Loading.h"
 #include "ui/MyDialog.h"

@@ -11,9 +11,6 @@
 #include <sstream>
 #include <thread>
 
-#include "app/GameApp.h"
-#include "app/GlobalData.h"
-#include "app/SceneId.h"
 #include "engine/director/Director.h"
 #include "engine/nodes/Label.h"
 #include "engine/nodes/LabelAtlas.h"
@@ -22,6 +19,9 @@
 #include "engine/platform/AudioEngine.h"
 #include "engine/platform/Settings.h"
 #include "engine/platform/UserDefault.h"
+#include "ground/GameApp.h"
+#include "ground/GlobalData.h"
+#include "ground/SceneId.h"
 #include "net/DownloadBean.h"
 #include "net/MyHttpUtils.h"
 #include "net/NetDatas.h"
@@ -34,8 +34,8 @@
 #include "screens/MainMenuScene.h"
 #include "screens/SongItem.h"
 #include "support/FaultyFileServer.h"
-#include "support/HostileServer.h"
 #include "support/GameTestFixture.h"
+#include "support/HostileServer.h"
 #include "support/LocalHttpServer.h"
 #include "ui/Loading.h"
 #include "ui/MyDialog.h"

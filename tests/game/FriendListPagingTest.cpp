@@ -8,13 +8,13 @@
 #include <string>
 #include <vector>
 
-#include "app/GameApp.h"
-#include "app/GlobalData.h"
-#include "app/SceneId.h"
 #include "engine/platform/HttpClient.h"
 #include "engine/platform/Settings.h"
 #include "friends/FriendInfo.h"
 #include "friends/FriendListScene.h"
+#include "ground/GameApp.h"
+#include "ground/GlobalData.h"
+#include "ground/SceneId.h"
 #include "net/MyHttpUtils.h"
 #include "support/GameTestFixture.h"
 #include "support/LocalHttpServer.h"

@@ -11,10 +11,6 @@
 #include <string>
 #include <vector>
 
-#include "app/GameApp.h"
-#include "app/GlobalData.h"
-#include "app/SceneId.h"
-#include "app/ScreenMetrics.h"
 #include "engine/nodes/Label.h"
 #include "engine/nodes/Sprite.h"
 #include "friends/FriendInfo.h"
@@ -23,11 +19,15 @@
 #include "friends/FriendListScene.h"
 #include "friends/FriendMain.h"
 #include "friends/FriendRecommand.h"
+#include "ground/GameApp.h"
+#include "ground/GlobalData.h"
+#include "ground/SceneId.h"
+#include "ground/ScreenMetrics.h"
 #include "net/MyHttpUtils.h"
-#include "ui/MyLazyImageView.h"
 #include "support/FriendScreens.h"
 #include "support/GameTestFixture.h"
 #include "ui/Loading.h"
+#include "ui/MyLazyImageView.h"
 
 using friendstest::centreOf;
 using friendstest::firstItem;

@@ -6,10 +6,10 @@
 #include <fstream>
 #include <string>
 
-#include "app/GameApp.h"
-#include "app/SceneId.h"
 #include "engine/director/Director.h"
 #include "engine/platform/FileUtils.h"
+#include "ground/GameApp.h"
+#include "ground/SceneId.h"
 #include "play/BloodBar.h"
 #include "play/GameScene.h"
 #include "support/GameTestFixture.h"

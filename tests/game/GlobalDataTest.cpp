@@ -9,8 +9,8 @@
 #include <thread>
 #include <vector>
 
+#include "ground/GlobalData.h"
 #include "net/DownloadBean.h"
-#include "app/GlobalData.h"
 #include "support/GameTestFixture.h"
 
 class GlobalDataTest : public GameTestFixture {};

@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "app/GameApp.h"
-#include "app/SceneId.h"
 #include "engine/nodes/Sprite.h"
 #include "engine/platform/UserDefault.h"
+#include "ground/GameApp.h"
+#include "ground/SceneId.h"
 #include "screens/ChooseSongScene.h"
 #include "screens/Help.h"
 #include "screens/MainMenuScene.h"

@@ -11,14 +11,14 @@
 #include <sstream>
 #include <string>
 
-#include "app/GameApp.h"
 #include "app/GameHost.h"
-#include "app/GlobalData.h"
-#include "app/SceneId.h"
+#include "engine/director/ProfileHostBridge.h"
 #include "engine/platform/HostBridge.h"
 #include "engine/platform/HostProfile.h"
-#include "engine/director/ProfileHostBridge.h"
 #include "engine/platform/Settings.h"
+#include "ground/GameApp.h"
+#include "ground/GlobalData.h"
+#include "ground/SceneId.h"
 #include "net/MyHttpUtils.h"
 #include "net/MyUtils.h"
 #include "net/RequestBean.h"

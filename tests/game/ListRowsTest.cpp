@@ -7,13 +7,13 @@
 #include <string>
 #include <vector>
 
-#include "app/GlobalData.h"
 #include "engine/nodes/Label.h"
 #include "engine/nodes/Menu.h"
 #include "engine/nodes/MenuItem.h"
-#include "ui/MyLazyImageView.h"
+#include "ground/GlobalData.h"
 #include "support/GameTestFixture.h"
 #include "ui/ListType.h"
+#include "ui/MyLazyImageView.h"
 #include "ui/MyListAdapter.h"
 #include "ui/MyListAdapter2.h"
 #include "ui/MyPMDLabel.h"

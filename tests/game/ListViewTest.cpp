@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "app/BaseLayer.h"
-#include "app/StringTable.h"
-#include "engine/director/Director.h"
 #include "engine/core/TouchDispatcher.h"
+#include "engine/director/Director.h"
 #include "engine/nodes/MenuItem.h"
+#include "ground/StringTable.h"
 #include "support/GameTestFixture.h"
+#include "ui/BaseLayer.h"
 #include "ui/DropSprite.h"
 #include "ui/ListType.h"
 #include "ui/MyListAdapter.h"

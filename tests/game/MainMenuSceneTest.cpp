@@ -12,18 +12,17 @@
 #include <string>
 #include <vector>
 
-#include "app/GameApp.h"
-#include "app/GlobalData.h"
-#include "app/SceneId.h"
-#include "engine/director/Director.h"
 #include "engine/core/KeypadDispatcher.h"
+#include "engine/director/Director.h"
+#include "engine/director/ProfileHostBridge.h"
 #include "engine/platform/HostProfile.h"
 #include "engine/platform/HttpClient.h"
-#include "engine/director/ProfileHostBridge.h"
 #include "engine/platform/Settings.h"
 #include "engine/platform/UserDefault.h"
+#include "ground/GameApp.h"
+#include "ground/GlobalData.h"
+#include "ground/SceneId.h"
 #include "net/MyHttpUtils.h"
-#include "ui/MyLazyImageView.h"
 #include "net/NetDatas.h"
 #include "net/UserInfo.h"
 #include "screens/ChooseSongScene.h"
@@ -35,6 +34,7 @@
 #include "tests/net/FormFields.h"
 #include "ui/Loading.h"
 #include "ui/MyDialog.h"
+#include "ui/MyLazyImageView.h"
 
 using engine::Vec2;
 using testsupport::LocalHttpServer;

@@ -9,12 +9,12 @@
 #include <memory>
 
 #include "GameSceneFixture.h"
-#include "app/AudioOffset.h"
 #include "app/FrameStepClock.h"
 #include "app/GameHost.h"
-#include "app/MusicLock.h"
 #include "engine/platform/AudioEngine.h"
 #include "engine/platform/ScriptedAudioBackend.h"
+#include "ground/AudioOffset.h"
+#include "ground/MusicLock.h"
 
 namespace {
 

@@ -6,12 +6,12 @@
 #include <vector>
 
 #include "GameSceneFixture.h"
-#include "engine/platform/HostProfile.h"
-#include "engine/director/ProfileHostBridge.h"
-#include "engine/platform/Settings.h"
-#include "app/GlobalData.h"
 #include "engine/core/KeypadDispatcher.h"
+#include "engine/director/ProfileHostBridge.h"
 #include "engine/nodes/Menu.h"
+#include "engine/platform/HostProfile.h"
+#include "engine/platform/Settings.h"
+#include "ground/GlobalData.h"
 #include "notes/Spiner.h"
 #include "play/AutoPlayer.h"
 #include "play/PauseMenu.h"

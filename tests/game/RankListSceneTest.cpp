@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "app/GameApp.h"
-#include "app/GlobalData.h"
-#include "app/SceneId.h"
 #include "engine/director/Director.h"
 #include "engine/platform/NullAudioBackend.h"
+#include "ground/GameApp.h"
+#include "ground/GlobalData.h"
+#include "ground/SceneId.h"
 #include "screens/MainMenuScene.h"
 #include "screens/RankListScene.h"
 #include "support/GameTestFixture.h"

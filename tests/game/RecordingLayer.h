@@ -5,8 +5,8 @@
 #include <utility>
 #include <vector>
 
-#include "app/BaseLayer.h"
 #include "engine/nodes/Node.h"
+#include "ui/BaseLayer.h"
 
 class RecordingLayer : public BaseLayer {
 public:

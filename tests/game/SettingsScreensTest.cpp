@@ -10,15 +10,15 @@
 #include <string>
 #include <vector>
 
-#include "app/GameApp.h"
 #include "app/GameHost.h"
-#include "app/GlobalData.h"
-#include "app/SceneId.h"
 #include "app/StateDump.h"
 #include "engine/platform/AudioEngine.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/HostSettings.h"
 #include "engine/platform/UserDefault.h"
+#include "ground/GameApp.h"
+#include "ground/GlobalData.h"
+#include "ground/SceneId.h"
 #include "screens/CalibrationScene.h"
 #include "screens/MainMenuScene.h"
 #include "screens/PlayerSettings.h"

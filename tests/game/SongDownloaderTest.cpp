@@ -9,9 +9,9 @@
 #include <sstream>
 #include <thread>
 
-#include "app/GlobalData.h"
 #include "engine/platform/CurlDownload.h"
 #include "engine/platform/Settings.h"
+#include "ground/GlobalData.h"
 #include "net/DownloadBean.h"
 #include "net/NetDatas.h"
 #include "net/SongDownloader.h"

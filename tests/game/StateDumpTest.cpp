@@ -10,15 +10,15 @@
 #include <sstream>
 #include <string>
 
-#include "app/GameApp.h"
-#include "app/GlobalData.h"
-#include "app/SceneId.h"
-#include "net/MyHttpUtils.h"
-#include "net/NetDatas.h"
-#include "screens/RankListScene.h"
-#include "net/UserInfo.h"
 #include "engine/platform/HttpClient.h"
 #include "engine/platform/Settings.h"
+#include "ground/GameApp.h"
+#include "ground/GlobalData.h"
+#include "ground/SceneId.h"
+#include "net/MyHttpUtils.h"
+#include "net/NetDatas.h"
+#include "net/UserInfo.h"
+#include "screens/RankListScene.h"
 #include "support/GameTestFixture.h"
 #include "support/LocalHttpServer.h"
 

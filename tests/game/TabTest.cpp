@@ -5,8 +5,8 @@
 
 #include <vector>
 
-#include "app/BaseLayer.h"
 #include "support/GameTestFixture.h"
+#include "ui/BaseLayer.h"
 #include "ui/MyTab.h"
 #include "ui/MyTabItem.h"
 

@@ -3,9 +3,9 @@
 
 #include <gtest/gtest.h>
 
-#include "app/AudioOffset.h"
 #include "engine/nodes/MenuItem.h"
 #include "engine/platform/UserDefault.h"
+#include "ground/AudioOffset.h"
 #include "play/TimingPanel.h"
 #include "support/GameTestFixture.h"
 

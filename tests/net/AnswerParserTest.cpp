@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/GlobalData.h"
+#include "ground/GlobalData.h"
 #include "net/HttpApi.h"
 #include "net/MyHttpUtils.h"
 #include "net/UserInfo.h"

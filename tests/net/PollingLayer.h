@@ -4,8 +4,8 @@
 
 #include <functional>
 
-#include "app/BaseLayer.h"
 #include "net/NetDatas.h"
+#include "ui/BaseLayer.h"
 
 class PollingLayer : public BaseLayer {
 public:

@@ -8,14 +8,14 @@
 #include <set>
 #include <string>
 
-#include "app/GlobalData.h"
 #include "engine/platform/Settings.h"
+#include "ground/GlobalData.h"
 #include "net/MyHttpUtils.h"
 #include "net/RequestCatalog.h"
 #include "net/UserInfo.h"
 #include "server/ServerProcess.h"
-#include "support/TestPlayers.h"
 #include "support/TempFolder.h"
+#include "support/TestPlayers.h"
 #include "tests/net/RequestTestFixture.h"
 
 namespace {

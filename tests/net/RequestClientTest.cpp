@@ -11,9 +11,9 @@
 #include <string>
 #include <thread>
 
-#include "app/GlobalData.h"
 #include "engine/platform/HttpClient.h"
 #include "engine/platform/Settings.h"
+#include "ground/GlobalData.h"
 #include "net/AnswerParser.h"
 #include "net/MyHttpUtils.h"
 #include "net/NetDatas.h"

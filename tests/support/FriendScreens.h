@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "app/BaseLayer.h"
+#include "engine/director/ProfileHostBridge.h"
 #include "engine/nodes/Menu.h"
 #include "engine/nodes/MenuItem.h"
 #include "engine/platform/HostBridge.h"
 #include "engine/platform/HostProfile.h"
-#include "engine/director/ProfileHostBridge.h"
+#include "ui/BaseLayer.h"
 #include "ui/MyDialog.h"
 #include "ui/MyListAdapter.h"
 #include "ui/MyListView.h"

@@ -1,28 +1,15 @@
 #include "support/GameTestFixture.h"
 
-#include "app/AudioOffset.h"
-#include "app/MusicLock.h"
+#include "ground/AudioOffset.h"
+#include "ground/MusicLock.h"
 
 #include <stdlib.h>
 
 #include <algorithm>
 #include <filesystem>
 
-#include "net/DownloadBean.h"
 #include "app/GameHost.h"
-#include "app/GlobalData.h"
-#include "net/MyHttpUtils.h"
-#include "net/NetDatas.h"
-#include "net/PlayerKeyStore.h"
-#include "net/RequestBean.h"
-#include "net/UserInfo.h"
-#include "screens/CalibrationScene.h"
-#include "screens/RankListScene.h"
-#include "friends/FriendInfo.h"
-#include "friends/FriendInviteInside.h"
-#include "friends/FriendListScene.h"
-#include "friends/FriendRecommand.h"
-#include "app/ScreenMetrics.h"
+#include "app/GameScreens.h"
 #include "engine/director/Director.h"
 #include "engine/graphics/TextureCache.h"
 #include "engine/platform/AudioEngine.h"
@@ -31,6 +18,21 @@
 #include "engine/platform/HostSettings.h"
 #include "engine/platform/HttpClient.h"
 #include "engine/platform/Settings.h"
+#include "friends/FriendInfo.h"
+#include "friends/FriendInviteInside.h"
+#include "friends/FriendListScene.h"
+#include "friends/FriendRecommand.h"
+#include "ground/GameApp.h"
+#include "ground/GlobalData.h"
+#include "ground/ScreenMetrics.h"
+#include "net/DownloadBean.h"
+#include "net/MyHttpUtils.h"
+#include "net/NetDatas.h"
+#include "net/PlayerKeyStore.h"
+#include "net/RequestBean.h"
+#include "net/UserInfo.h"
+#include "screens/CalibrationScene.h"
+#include "screens/RankListScene.h"
 
 using engine::Director;
 
@@ -57,6 +59,7 @@ void GameTestFixture::SetUp() {
 
     updateScreenMetrics();
     resetGameState();
+    GameApp::useScreens(GameScreens::table());  // tests enter screens without launching
 }
 
 void GameTestFixture::TearDown() {

@@ -3,12 +3,14 @@
 #include <cstdio>
 #include <utility>
 
-#include "app/ScreenMetrics.h"
+#include "app/GameScreens.h"
 #include "engine/backends/ImageCodecs.h"
 #include "engine/backends/TtfTextRasteriser.h"
-#include "engine/director/Director.h"
 #include "engine/core/TouchDispatcher.h"
+#include "engine/director/Director.h"
 #include "engine/platform/AudioEngine.h"
+#include "ground/GameApp.h"
+#include "ground/ScreenMetrics.h"
 
 ShotStage::ShotStage(std::string outDir) : outDir_(std::move(outDir)) {
     engine::installImageCodecs();
@@ -21,6 +23,7 @@ ShotStage::ShotStage(std::string outDir) : outDir_(std::move(outDir)) {
     if (!renderer_) return;
     director->setRenderer(renderer_.get());
     updateScreenMetrics();
+    GameApp::useScreens(GameScreens::table());
 }
 
 ShotStage::~ShotStage() {

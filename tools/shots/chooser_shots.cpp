@@ -13,11 +13,11 @@
 #include <thread>
 
 #include "ShotStage.h"
-#include "app/GlobalData.h"
 #include "engine/director/Director.h"
 #include "engine/nodes/LabelAtlas.h"
 #include "engine/nodes/Scene.h"
 #include "engine/platform/Settings.h"
+#include "ground/GlobalData.h"
 #include "net/MyHttpUtils.h"
 #include "net/SongDownloader.h"
 #include "play/PlayRunner.h"

@@ -12,9 +12,9 @@
 
 #include "ServerSteps.h"
 #include "ShotStage.h"
-#include "app/GameApp.h"
-#include "app/SceneId.h"
 #include "engine/platform/Settings.h"
+#include "ground/GameApp.h"
+#include "ground/SceneId.h"
 #include "net/MyHttpUtils.h"
 #include "net/NetDatas.h"
 #include "net/RequestCatalog.h"

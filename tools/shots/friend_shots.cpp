@@ -20,8 +20,6 @@
 
 #include "ServerSteps.h"
 #include "ShotStage.h"
-#include "app/GameApp.h"
-#include "app/SceneId.h"
 #include "engine/director/ProfileHostBridge.h"
 #include "engine/nodes/Menu.h"
 #include "engine/platform/HostBridge.h"
@@ -29,6 +27,8 @@
 #include "engine/platform/Settings.h"
 #include "friends/FriendListScene.h"
 #include "friends/FriendMain.h"
+#include "ground/GameApp.h"
+#include "ground/SceneId.h"
 #include "net/RequestCatalog.h"
 #include "net/UserInfo.h"
 #include "support/LocalHttpServer.h"

@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "ShotStage.h"
-#include "app/GlobalData.h"
 #include "engine/director/Director.h"
 #include "engine/nodes/Scene.h"
+#include "ground/GlobalData.h"
 #include "screens/RankListScene.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "app/AudioOffset.h"
+#include "ground/AudioOffset.h"
 
 #include <algorithm>
 
@@ -21,11 +21,12 @@ int clamp(long long ms) {
     return static_cast<int>(kept);
 }
 
-int stored() { return PlayerSettings::offsetMs(); }
+int stored() { return std::clamp(engine::UserDefault::instance().getIntegerForKey(kKey, 0), -kMaxMs, kMaxMs); }
 
 void store(int ms) {
-    PlayerSettings::setOffsetMs(clamp(ms));
-    engine::UserDefault::instance().flush();
+    engine::UserDefault& data = engine::UserDefault::instance();
+    data.setIntegerForKey(kKey, clamp(ms));
+    data.flush();
 }
 
 int current() { return overrideSlot() ? *overrideSlot() : stored(); }

@@ -1,4 +1,4 @@
-#include "app/ScreenMetrics.h"
+#include "ground/ScreenMetrics.h"
 
 #include "engine/director/Director.h"
 

@@ -7,16 +7,16 @@
 
 #include <optional>
 
-#include "screens/PlayerSettings.h"
-
 namespace AudioOffset {
 
-constexpr const char* kKey = PlayerSettings::kOffsetKey;
-constexpr int kMaxMs = PlayerSettings::kMaxOffsetMs;
+// The user data's key: integer milliseconds.
+constexpr const char* kKey = "audio_offset_ms";
+// The offsets a player may keep, milliseconds either way: wireless headphones lag 150-250 ms.
+constexpr int kMaxMs = 500;
 
 // `ms` within ±kMaxMs.
 [[nodiscard]] int clamp(long long ms);
-// The stored offset (0 when none is stored).
+// The stored offset, within ±kMaxMs (0 when none is stored).
 [[nodiscard]] int stored();
 // Stores `ms` (clamped) in the user data and writes it out.
 void store(int ms);

@@ -1,11 +1,11 @@
-#include "app/BaseLayer.h"
+#include "ui/BaseLayer.h"
 
-#include "app/ScreenMetrics.h"
 #include "engine/actions/CallFunc.h"
 #include "engine/actions/DelayTime.h"
 #include "engine/actions/MoveActions.h"
 #include "engine/actions/Sequence.h"
 #include "engine/base/Log.h"
+#include "ground/ScreenMetrics.h"
 #include "net/MyHttpUtils.h"
 #include "ui/DropSprite.h"
 #include "ui/Loading.h"

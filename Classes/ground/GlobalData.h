@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "app/StringTable.h"
+#include "ground/StringTable.h"
 
 class GlobalData {
 public:

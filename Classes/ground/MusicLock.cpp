@@ -1,4 +1,4 @@
-#include "app/MusicLock.h"
+#include "ground/MusicLock.h"
 
 #include <algorithm>
 

@@ -1,10 +1,7 @@
-#include "app/GameApp.h"
+#include "ground/GameApp.h"
 
 #include <utility>
 
-#include "app/GlobalData.h"
-#include "app/SceneId.h"
-#include "app/ScreenMetrics.h"
 #include "engine/base/Log.h"
 #include "engine/director/Director.h"
 #include "engine/nodes/Scene.h"
@@ -12,56 +9,23 @@
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/Settings.h"
 #include "engine/platform/TransferLibrary.h"
-#include "friends/FriendInfoListScene.h"
-#include "friends/FriendInviteInside.h"
-#include "friends/FriendListScene.h"
-#include "friends/FriendMain.h"
-#include "friends/FriendRecommand.h"
-#include "play/GameScene.h"
-#include "screens/CalibrationScene.h"
-#include "screens/ChooseSongScene.h"
-#include "screens/Help.h"
-#include "screens/MainMenuScene.h"
-#include "screens/PlayerSettings.h"
-#include "screens/RankListScene.h"
-#include "screens/SettingsScene.h"
+#include "ground/GlobalData.h"
+#include "ground/MusicLock.h"
+#include "ground/SceneId.h"
+#include "ground/ScreenMetrics.h"
 
 namespace {
 
 using engine::RefPtr;
 using engine::Scene;
 
-using PlainFactory = RefPtr<Scene> (*)();
-using RowsFactory = RefPtr<Scene> (*)(const StringTable&);
+ScreenTable& screens() {
+    static ScreenTable table;
+    return table;
+}
 
-// A screen of the table. A null factory marks a screen that this build does not contain:
-// asking for it is logged and changes nothing.
 template <class Factory>
-struct SceneEntry {
-    int id;
-    Factory factory;
-};
-
-constexpr SceneEntry<PlainFactory> kPlainScenes[] = {
-    {SceneId::kMainMenu, &MainMenuScene::scene},
-    {SceneId::kFriendMain, &FriendMain::scene},
-    {SceneId::kHelp, &Help::scene},
-    {SceneId::kCalibration, &CalibrationScene::scene},
-    {SceneId::kSettings, &SettingsScene::scene},
-};
-
-constexpr SceneEntry<RowsFactory> kRowsScenes[] = {
-    {SceneId::kChooseSong, &ChooseSongScene::scene},
-    {SceneId::kFriendList, &FriendListScene::scene},
-    {SceneId::kFriendRecommand, &FriendRecommand::scene},
-    {SceneId::kFriendInviteInside, &FriendInviteInside::scene},
-    {SceneId::kFriendInfoList, &FriendInfoListScene::scene},
-    {SceneId::kRankList, &RankListScene::scene},
-    {SceneId::kGame, &GameScene::scene},
-};
-
-template <class Factory, size_t N>
-const SceneEntry<Factory>* findScene(const SceneEntry<Factory> (&table)[N], int sceneId) {
+const ScreenTable::Entry<Factory>* findScene(const std::vector<ScreenTable::Entry<Factory>>& table, int sceneId) {
     for (const auto& entry : table)
         if (entry.id == sceneId) return &entry;
     return nullptr;
@@ -83,6 +47,8 @@ std::string fullPath(const char* name) { return engine::FileUtils::instance().fu
 
 GameApp::~GameApp() = default;
 
+void GameApp::useScreens(ScreenTable table) { screens() = std::move(table); }
+
 bool GameApp::applicationDidFinishLaunching() {
     engine::Director* director = engine::Director::getInstance();
     director->setDesignResolutionSize(kDesignWidth, kDesignHeight, engine::ResolutionPolicy::ShowAll);
@@ -93,7 +59,7 @@ bool GameApp::applicationDidFinishLaunching() {
     engine::AudioEngine& audio = engine::AudioEngine::instance();
     audio.preloadBackgroundMusic(fullPath(kBgMusic));
     audio.preloadEffect(fullPath(kButtonEffect));
-    PlayerSettings::applyAtLaunch();
+    if (screens().atLaunch) screens().atLaunch();
 
     GlobalData::useSDK = engine::Settings::instance().useSdk();
     engine::log("%s", kLaunchLogLine);
@@ -121,13 +87,15 @@ void GameApp::stopBgMusic() { engine::AudioEngine::instance().stopBackgroundMusi
 
 void GameApp::playButtonEffect() { engine::AudioEngine::instance().playEffect(fullPath(kButtonEffect)); }
 
+void GameApp::frame(float dt) { engine::Director::getInstance()->mainLoop(MusicLock::instance().frameStep(dt)); }
+
 int GameApp::runningSceneId() {
     const Scene* scene = engine::Director::getInstance()->getRunningScene();
     return scene && scene->getTag() > kNoScene ? scene->getTag() : kNoScene;
 }
 
 void GameApp::ChangeScene(int sceneId) {
-    const auto* entry = findScene(kPlainScenes, sceneId);
+    const auto* entry = findScene(screens().plainScreens, sceneId);
     if (!entry) return;
     if (!entry->factory) {
         engine::log("ChangeScene: screen %d is not part of this build", sceneId);
@@ -137,7 +105,7 @@ void GameApp::ChangeScene(int sceneId) {
 }
 
 void GameApp::ChangeScene(int sceneId, StringTable rows) {
-    const auto* entry = findScene(kRowsScenes, sceneId);
+    const auto* entry = findScene(screens().rowsScreens, sceneId);
     if (!entry) return;
     if (!entry->factory) {
         engine::log("ChangeScene: screen %d is not part of this build", sceneId);

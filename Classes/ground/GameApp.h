@@ -1,11 +1,13 @@
 #pragma once
 // The application object: launch (design resolution, screen metrics, transfer library,
 // sounds, first screen), the background and foreground handlers, the menu sounds, and
-// ChangeScene, the only way one screen replaces another. GameHost creates the one instance
-// at the first renderer initialisation; it lives until the process ends.
+// ChangeScene, the only way one screen replaces another, through the screen table the top of
+// the game hands it (useScreens). GameHost creates the one instance at the first renderer
+// initialisation; it lives until the process ends. Render thread only.
 
-#include "app/StringTable.h"
 #include "engine/core/Application.h"
+#include "ground/ScreenTable.h"
+#include "ground/StringTable.h"
 
 class GameApp : public engine::Application {
 public:
@@ -33,6 +35,13 @@ public:
     // Stops the music and releases its data.
     static void stopBgMusic();
     static void playButtonEffect();
+
+    // The screens ChangeScene shows from now on, and what the launch does before the first;
+    // process-wide, kept until the next call. Until then ChangeScene changes nothing.
+    static void useScreens(ScreenTable table);
+    // One frame of `dt` seconds of the host's clock: the director's main loop, stepped by the
+    // music instead while a song plays (MusicLock).
+    static void frame(float dt);
 
     // Switches to a screen that takes no rows (1, 4, 18, 19, 20). Any other number does nothing.
     static void ChangeScene(int sceneId);

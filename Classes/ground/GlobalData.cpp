@@ -1,4 +1,4 @@
-#include "app/GlobalData.h"
+#include "ground/GlobalData.h"
 
 #include <mutex>
 
