@@ -19,7 +19,6 @@
 #include <string>
 #include <vector>
 
-#include "app/FrameStepClock.h"
 #include "engine/base/Log.h"
 #include "engine/core/Scheduler.h"
 #include "engine/director/Director.h"
@@ -30,9 +29,10 @@
 #include "play/AutoPlayer.h"
 #include "play/GameScene.h"
 #include "play/PlayRunner.h"
-#include "play/ReplayPlayback.h"
-#include "play/ReplayRecorder.h"
-#include "play/ReplayText.h"
+#include "replay/FrameStepClock.h"
+#include "replay/ReplayPlayback.h"
+#include "replay/ReplayRecorder.h"
+#include "replay/ReplayText.h"
 
 #if defined(VONARO_BENCH_SERVER_CHECKS)
 #include "ReplaySimulator.h"

@@ -13,13 +13,13 @@
 
 #include "JniHelper.h"
 #include "JniHostBridge.h"
-#include "app/FrameStepClock.h"
 #include "app/GameHost.h"
 #include "engine/backends/ImageCodecs.h"
 #include "engine/backends/TtfTextRasteriser.h"
 #include "engine/base/Log.h"
 #include "engine/director/Director.h"
 #include "ground/MusicLock.h"
+#include "replay/FrameStepClock.h"
 
 namespace {
 

@@ -41,7 +41,7 @@ public:
 
     struct Settings {
         std::string executable;         // vonaro-replay-checker
-        std::vector<std::string> args;  // its arguments (ReplayGame's folders)
+        std::vector<std::string> args;  // its arguments (HeadlessGame's folders)
         size_t checkers = 1;
         size_t maxWaiting = 4;
     };

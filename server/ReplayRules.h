@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "play/Replay.h"
+#include "replay/Replay.h"
 
 namespace vonaro::server {
 

@@ -8,8 +8,8 @@
 #include "SongCatalogue.h"
 #include "Storage.h"
 #include "play/PlayResult.h"
-#include "play/Replay.h"
-#include "play/ReplayText.h"
+#include "replay/Replay.h"
+#include "replay/ReplayText.h"
 
 namespace vonaro::server {
 namespace {

@@ -1,6 +1,6 @@
 // vonaro-replay-checker: checks the replays the server sends it (ReplayCheckChannel, on
 // standard input and output) against what they must be (ReplayRules), plays each one with
-// the game's headless play screen and answers its result. Started by the server's ReplayCheckerPool, one per pool slot; it ends when its
+// the game's headless play screen (HeadlessGame) and answers its result. Started by the server's ReplayCheckerPool, one per pool slot; it ends when its
 // input ends (the server has gone).
 //
 // The game is started once; each replay is played in a forked copy of this process, which
@@ -22,12 +22,10 @@
 #include <string>
 
 #include "ReplayCheckChannel.h"
-#include "ReplayGame.h"
 #include "ReplayRules.h"
-#include "net/SongRow.h"
+#include "app/HeadlessGame.h"
 #include "engine/backends/ImageCodecs.h"
 #include "engine/backends/TtfTextRasteriser.h"
-#include "play/GameScene.h"
 
 using namespace vonaro::server;
 
@@ -35,9 +33,6 @@ namespace {
 
 // Far above the heaviest check the server's bounds let through (well under a second).
 constexpr unsigned kCheckSeconds = 20;
-// Any kind but the packaged one makes the play screen read the files from the cache folder,
-// which here is the catalogue's folder: packaged and server songs alike come from there.
-constexpr const char* kCachedKind = "0";
 
 std::string refused(int status, const std::string& reason) {
     return std::string(ReplayCheckChannel::kRefused) + std::to_string(status) + " " + reason;
@@ -52,11 +47,10 @@ std::string checkOne(const std::vector<std::string>& request) {
     auto replay = Replay::decode(request[0], error);
     if (!replay) return refused(400, "field replay: " + error);
     if (const auto refusal = ReplayRules::refusal(*replay, *expected)) return refused(refusal->status, refusal->reason);
-    replay->songRow[SongRow::kMusicFile] = expected->musicFile;
-    replay->songRow[SongRow::kKind] = kCachedKind;
     std::string failure = "the game stopped on an error";
-    if (!ReplayGame::play(std::move(*replay), failure)) return refused(400, "the replay cannot be played: " + failure);
-    return std::string(ReplayCheckChannel::kResult) + GameScene::lastResult()->describe();
+    const auto result = HeadlessGame::play(std::move(*replay), expected->musicFile, failure);
+    if (!result) return refused(400, "the replay cannot be played: " + failure);
+    return std::string(ReplayCheckChannel::kResult) + result->describe();
 }
 
 // Checks the request in a child process and returns its answer line.
@@ -102,7 +96,7 @@ int main(int argc, char** argv) {
     ::signal(SIGPIPE, SIG_IGN);
     engine::installImageCodecs();
     engine::installTtfText();
-    ReplayGame::start({values["--songs"], values["--game-resources"], values["--work-dir"]});
+    HeadlessGame::start({values["--songs"], values["--game-resources"], values["--work-dir"]});
     while (const auto request = ReplayCheckChannel::readRequest(STDIN_FILENO)) {
         if (!ReplayCheckChannel::writeAll(STDOUT_FILENO, checkInChild(*request) + "\n")) break;
     }

@@ -10,7 +10,7 @@
 #include "ground/GameApp.h"
 #include "ground/GlobalData.h"
 #include "ground/SceneId.h"
-#include "play/ReplayStore.h"
+#include "replay/ReplayStore.h"
 
 namespace GameHost {
 namespace {

@@ -30,11 +30,11 @@
 #include "play/BloodBar.h"
 #include "play/PauseMenu.h"
 #include "play/PauseMenuSDK.h"
-#include "play/ReplayStore.h"
-#include "play/ReplayText.h"
 #include "play/ResultPanel.h"
 #include "play/ResultPanelSDK.h"
 #include "play/TimingPanel.h"
+#include "replay/ReplayStore.h"
+#include "replay/ReplayText.h"
 #include "ui/Loading.h"
 
 StringTable GameScene::songData;
@@ -44,7 +44,6 @@ std::string GameScene::dataPath;
 std::optional<PlayResult> GameScene::lastResult_;
 std::string GameScene::lastRefusal_;
 std::optional<Replay> GameScene::lastReplay_;
-bool GameScene::watching_ = false;
 Sha256::Digest GameScene::dataHash{};
 
 namespace {
@@ -146,7 +145,7 @@ void GameScene::onEnter() {
 
 void GameScene::requestTicket() {
     const std::string uid = playerId();
-    if (uid.empty() || watching_ || GlobalData::useSDK != 0 || ticket || waitingForTicket || songData.empty()) return;
+    if (uid.empty() || isWatching() || GlobalData::useSDK != 0 || ticket || waitingForTicket || songData.empty()) return;
     MyHttpUtils::gameTicketDatas.clear();
     RequestCatalog::prepareGameTicket(uid, songData[0][SongRow::kId]);
     sendRequest();
@@ -266,7 +265,7 @@ void GameScene::countDown(float dt) {
         assets.finish();
         engine::AudioEngine::instance().playBackgroundMusic(musicPath, true);
         // A watched replay runs its recorded steps: only a game being played follows the music.
-        if (!watching_) MusicLock::instance().start(AudioOffset::current());
+        if (!isWatching()) MusicLock::instance().start(AudioOffset::current());
         // With sub-steps the loop runs in every one, so each event is taken when it is due.
         const bool subSteps = engine::Director::getInstance()->getSubStepSeconds() > 0;
         schedule(&GameScene::GameLogic2, subSteps ? 0.f : kLoopInterval);
@@ -535,7 +534,7 @@ void GameScene::showResult(bool win) {
     if (recorder.isRecording()) {
         replay = recorder.finish();
         lastReplay_ = replay;
-        if (!watching_) ReplayStore::save(*replay);
+        if (!isWatching()) ReplayStore::save(*replay);
     }
     engine::log("GameScene: result %s", result.describe().c_str());
     engine::RefPtr<ResultPanel> panel;
@@ -553,7 +552,7 @@ void GameScene::showResult(bool win) {
         page->setPosition({0, SCREEN_HEIGHT - TimingPanel::kHeight});
         addChild(page, kResultPanelZ, kTimingPanelTag);
     }
-    if (GlobalData::useSDK == 0 && !watching_) saveGrade(result.record, replay ? &*replay : nullptr);
+    if (GlobalData::useSDK == 0 && !isWatching()) saveGrade(result.record, replay ? &*replay : nullptr);
 }
 
 RequestCatalog::Grade GameScene::gradeOf(const std::string& uid, const std::string& songId, const ResultRecord& record) {

@@ -32,12 +32,13 @@
 #include "play/PlayAssets.h"
 #include "play/PlayDisplay.h"
 #include "play/PlayResult.h"
-#include "play/Replay.h"
-#include "play/ReplayRecorder.h"
 #include "play/ScoreBoard.h"
 #include "play/ScoreView.h"
 #include "play/SectionClock.h"
 #include "play/Timeline.h"
+#include "replay/Replay.h"
+#include "replay/ReplayRecorder.h"
+#include "replay/ReplayScreen.h"
 #include "ui/BaseLayer.h"
 
 namespace engine { class LabelAtlas; }
@@ -46,7 +47,8 @@ class BubbleBase;
 class SliderBubble;
 class Spiner;
 
-class GameScene : public BaseLayer, public NoteHost, public LiveNoteSource, public ScoreView, public PanelHost {
+class GameScene : public BaseLayer, public NoteHost, public LiveNoteSource, public ScoreView, public PanelHost,
+                  public ReplayScreen {
 public:
     static constexpr int kSceneId = 17;
     static constexpr int kMenuButtonTag = PlayDisplay::kMenuButtonTag;
@@ -81,9 +83,9 @@ public:
     static const std::string& lastRefusal() { return lastRefusal_; }
     // The replay of the last game that made a result in this process.
     static const std::optional<Replay>& lastReplay() { return lastReplay_; }
-    // While a replay is watched the screen saves neither a grade nor a replay.
-    static void setWatching(bool watching) { watching_ = watching; }
-    [[nodiscard]] static bool isWatching() { return watching_; }
+    // While a replay is watched (ReplayScreen::setWatching) the screen saves neither a grade
+    // nor a replay.
+    [[nodiscard]] const Sha256::Digest& readDataHash() const override { return dataHash; }
     // The grade request of player `uid`'s finished game of `record` on song `songId`, without
     // its replay.
     static RequestCatalog::Grade gradeOf(const std::string& uid, const std::string& songId, const ResultRecord& record);
@@ -233,7 +235,6 @@ private:
     static std::optional<PlayResult> lastResult_;
     static std::string lastRefusal_;
     static std::optional<Replay> lastReplay_;
-    static bool watching_;
 
     GameRules rules;
     SectionClock clock;

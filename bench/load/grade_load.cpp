@@ -33,8 +33,8 @@
 
 #include "ReplayRules.h"
 #include "play/PlayResult.h"
-#include "play/Replay.h"
-#include "play/ReplayText.h"
+#include "replay/Replay.h"
+#include "replay/ReplayText.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include "play/AutoPlayer.h"
 #include "play/GameScene.h"
 #include "play/PlayRunner.h"
-#include "play/ReplayStore.h"
+#include "replay/ReplayStore.h"
 
 namespace {
 

@@ -18,13 +18,13 @@
 #include <optional>
 
 #include "DesktopOptions.h"
-#include "app/FrameStepClock.h"
 #include "KeyFingers.h"
 #include "SongStart.h"
 #include "engine/core/TouchDispatcher.h"
 #include "engine/platform/HostSettings.h"
 #include "engine/render/Renderer.h"
-#include "play/ReplayWatcher.h"
+#include "replay/FrameStepClock.h"
+#include "replay/ReplayWatcher.h"
 
 // It is the game's HostWindow: full screen and the finger keys chosen in the game apply here.
 class DesktopHost : public engine::HostWindow {

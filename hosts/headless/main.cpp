@@ -31,8 +31,8 @@
 #include "play/AutoPlayer.h"
 #include "play/GameScene.h"
 #include "play/PlayRunner.h"
-#include "play/ReplayPlayback.h"
-#include "play/ReplayStore.h"
+#include "replay/ReplayPlayback.h"
+#include "replay/ReplayStore.h"
 
 namespace {
 

@@ -32,13 +32,13 @@
 #include "HeadlessProcess.h"
 #include "SongFiles.h"
 #include "app/GameHost.h"
-#include "play/Replay.h"
-#include "play/ReplayStore.h"
-#include "play/ReplayText.h"
-#include "support/HostileServer.h"
-#include "support/EmulatedCommand.h"
-#include "support/TempFolder.h"
 #include "engine/graphics/Image.h"
+#include "replay/Replay.h"
+#include "replay/ReplayStore.h"
+#include "replay/ReplayText.h"
+#include "support/EmulatedCommand.h"
+#include "support/HostileServer.h"
+#include "support/TempFolder.h"
 
 #include <nlohmann/json.hpp>
 

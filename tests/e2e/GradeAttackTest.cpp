@@ -21,9 +21,9 @@
 #include "net/PlayerKeyStore.h"
 #include "play/AutoPlayer.h"
 #include "play/GameScene.h"
-#include "play/Replay.h"
-#include "play/ReplayPlayback.h"
-#include "play/ReplayText.h"
+#include "replay/Replay.h"
+#include "replay/ReplayPlayback.h"
+#include "replay/ReplayText.h"
 #include "server/PostgresCluster.h"
 #include "server/ServerFixture.h"
 

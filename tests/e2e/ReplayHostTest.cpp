@@ -10,7 +10,7 @@
 
 #include "HeadlessProcess.h"
 #include "SongFiles.h"
-#include "play/Replay.h"
+#include "replay/Replay.h"
 #include "support/TempFolder.h"
 
 namespace e2e {

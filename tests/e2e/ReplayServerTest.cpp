@@ -19,9 +19,9 @@
 #include "ground/SceneId.h"
 #include "play/AutoPlayer.h"
 #include "play/GameScene.h"
-#include "play/Replay.h"
-#include "play/ReplayStore.h"
-#include "play/ReplayText.h"
+#include "replay/Replay.h"
+#include "replay/ReplayStore.h"
+#include "replay/ReplayText.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 
 #include "HeadlessProcess.h"
 #include "SongFiles.h"
-#include "play/Replay.h"
-#include "play/ReplayStore.h"
+#include "replay/Replay.h"
+#include "replay/ReplayStore.h"
 #include "support/TempFolder.h"
 
 namespace e2e {

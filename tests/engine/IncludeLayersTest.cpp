@@ -41,8 +41,10 @@ const std::map<std::string, std::set<std::string>> kLayered = {
     {"Classes/net", {"engine/base", "engine/graphics", "engine/nodes", "engine/platform", "Classes/ground"}},
     {"Classes/ui", {"engine/base", "engine/core", "engine/director", "engine/actions", "engine/graphics", "engine/nodes",
                     "engine/platform", "Classes/ground", "Classes/net"}},
+    {"Classes/replay", {"engine/base", "engine/core", "engine/director", "engine/actions", "engine/nodes",
+                        "engine/platform", "Classes/ground"}},
     {"Classes/play", {"engine/base", "engine/core", "engine/director", "engine/actions", "engine/nodes", "engine/platform",
-                      "Classes/ground", "Classes/net", "Classes/notes", "Classes/ui"}},
+                      "Classes/ground", "Classes/net", "Classes/notes", "Classes/replay", "Classes/ui"}},
     {"Classes/screens", {"engine/base", "engine/core", "engine/director", "engine/actions", "engine/nodes", "engine/platform",
                          "Classes/ground", "Classes/net", "Classes/ui"}},
     {"Classes/friends", {"engine/base", "engine/core", "engine/director", "engine/actions", "engine/nodes", "engine/platform",
@@ -50,7 +52,7 @@ const std::map<std::string, std::set<std::string>> kLayered = {
     // the top: the hosts' entry, the screen table and the state dump know every layer
     {"Classes/app", {"engine/base", "engine/core", "engine/director", "engine/actions", "engine/graphics", "engine/nodes",
                      "engine/platform", "engine/render", "Classes/ground", "Classes/net", "Classes/notes", "Classes/ui",
-                     "Classes/play", "Classes/screens", "Classes/friends"}},
+                     "Classes/replay", "Classes/play", "Classes/screens", "Classes/friends"}},
 };
 
 // Edges that run against the layers today, each to be cut (none at present).

@@ -19,7 +19,7 @@
 #include "friends/FriendListScene.h"
 #include "friends/FriendMain.h"
 #include "friends/FriendRecommand.h"
-#include "play/ReplayFinger.h"
+#include "replay/ReplayFinger.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // replay are held to the rules (ReplayRules) against the song they name, with the hash of the
 // server's own game data file put in (so mutated touches and frames reach the play screen
 // rather than stopping at the hash), and a replay the rules let through is played to its
-// end (ReplayGame). The check keeps within its bounds: a refusal is a 4xx with a reason, a
+// end (HeadlessGame). The check keeps within its bounds: a refusal is a 4xx with a reason, a
 // played replay gives a result or a failure, never a crash or a hang (libFuzzer's -timeout).
 // In process, so libFuzzer sees the game's coverage; the server's fork only adds isolation.
 
@@ -17,21 +17,16 @@
 #include <map>
 #include <string>
 
-#include "ReplayGame.h"
 #include "ReplayRules.h"
 #include "SongCatalogue.h"
+#include "app/HeadlessGame.h"
 #include "engine/backends/ImageCodecs.h"
 #include "engine/backends/TtfTextRasteriser.h"
-#include "net/SongRow.h"
-#include "play/Replay.h"
+#include "replay/Replay.h"
 
 namespace {
 
 using namespace vonaro::server;
-
-// Any kind but the packaged one makes the play screen read the song from the cache folder,
-// which the game is given as the catalogue's folder (as the checker does).
-constexpr const char* kCachedKind = "0";
 
 struct Checker {
     SongCatalogue catalogue;
@@ -52,7 +47,7 @@ Checker& checker() {
                                                          false};
         }
         const auto work = std::filesystem::temp_directory_path() / ("replay-check-fuzz-" + std::to_string(getpid()));
-        ReplayGame::start({c->catalogue.folder(), VONARO_GAME_RESOURCES_DIR, work.string()});
+        HeadlessGame::start({c->catalogue.folder(), VONARO_GAME_RESOURCES_DIR, work.string()});
         return c;
     }();
     return *made;
@@ -79,9 +74,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return 0;
     }
     if (replay->frames.size() > ReplayRules::kMaxFrames) std::abort();
-    replay->songRow[SongRow::kMusicFile] = expected->second.musicFile;
-    replay->songRow[SongRow::kKind] = kCachedKind;
     std::string failure;
-    if (!ReplayGame::play(std::move(*replay), failure) && failure.empty()) std::abort();
+    if (!HeadlessGame::play(std::move(*replay), expected->second.musicFile, failure) && failure.empty()) std::abort();
     return 0;
 }

@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "play/Replay.h"
+#include "replay/Replay.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string bytes(reinterpret_cast<const char*>(data), size);

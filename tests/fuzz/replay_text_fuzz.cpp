@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "play/ReplayText.h"
+#include "replay/ReplayText.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string_view input(reinterpret_cast<const char*>(data), size);

@@ -8,8 +8,8 @@
 #include <random>
 #include <vector>
 
-#include "app/FrameStepClock.h"
-#include "play/Replay.h"
+#include "replay/FrameStepClock.h"
+#include "replay/Replay.h"
 
 namespace {
 

@@ -9,12 +9,12 @@
 #include <memory>
 
 #include "GameSceneFixture.h"
-#include "app/FrameStepClock.h"
 #include "app/GameHost.h"
 #include "engine/platform/AudioEngine.h"
 #include "engine/platform/ScriptedAudioBackend.h"
 #include "ground/AudioOffset.h"
 #include "ground/MusicLock.h"
+#include "replay/FrameStepClock.h"
 
 namespace {
 

@@ -11,9 +11,9 @@
 #include <random>
 #include <sstream>
 
-#include "app/FrameStepClock.h"
-#include "play/Replay.h"
-#include "play/ReplayDeflate.h"
+#include "replay/FrameStepClock.h"
+#include "replay/Replay.h"
+#include "replay/ReplayDeflate.h"
 
 namespace {
 

@@ -13,9 +13,9 @@
 
 #include "engine/platform/Settings.h"
 #include "engine/platform/UserDefault.h"
-#include "play/Replay.h"
-#include "play/ReplayStore.h"
-#include "play/ReplayStoreWriter.h"
+#include "replay/Replay.h"
+#include "replay/ReplayStore.h"
+#include "replay/ReplayStoreWriter.h"
 #include "support/GameTestFixture.h"
 
 namespace {

@@ -6,13 +6,13 @@
 
 #include <algorithm>
 
+#include "engine/director/Director.h"
 #include "play/AutoPlayer.h"
 #include "play/GameScene.h"
-#include "engine/director/Director.h"
 #include "play/PlayRunner.h"
-#include "play/ReplayPlayback.h"
-#include "play/ReplayMarkers.h"
-#include "play/ReplayWatcher.h"
+#include "replay/ReplayMarkers.h"
+#include "replay/ReplayPlayback.h"
+#include "replay/ReplayWatcher.h"
 #include "support/GameTestFixture.h"
 
 namespace {

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "play/Sha256.h"
+#include "replay/Sha256.h"
 
 namespace {
 

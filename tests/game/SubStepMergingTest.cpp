@@ -16,7 +16,7 @@
 #include "GameSceneFixture.h"
 #include "app/GameHost.h"
 #include "notes/SingleBubble.h"
-#include "play/Replay.h"
+#include "replay/Replay.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 
 #include "ReplayRules.h"
 #include "net/SongRow.h"
-#include "play/Replay.h"
+#include "replay/Replay.h"
 
 namespace vonaro::server {
 namespace {

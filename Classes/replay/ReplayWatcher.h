@@ -8,8 +8,8 @@
 #include <string>
 
 #include "engine/base/Ref.h"
-#include "play/ReplayMarkers.h"
-#include "play/ReplayPlayback.h"
+#include "replay/ReplayMarkers.h"
+#include "replay/ReplayPlayback.h"
 
 class ReplayWatcher {
 public:

@@ -7,7 +7,7 @@
 
 #include "engine/nodes/LayerColor.h"
 #include "engine/nodes/Node.h"
-#include "play/Replay.h"
+#include "replay/Replay.h"
 
 class ReplayMarkers : public engine::Node {
 public:

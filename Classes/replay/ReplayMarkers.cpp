@@ -1,4 +1,4 @@
-#include "play/ReplayMarkers.h"
+#include "replay/ReplayMarkers.h"
 
 namespace {
 const engine::Color4B kMarkerColour{255, 240, 120, 200};

@@ -1,9 +1,9 @@
-#include "app/FrameStepClock.h"
+#include "replay/FrameStepClock.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "play/Replay.h"
+#include "replay/Replay.h"
 
 FrameStepClock::FrameStepClock(double longestStepSeconds) : longestStep_(longestStepSeconds) {}
 

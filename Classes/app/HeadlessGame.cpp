@@ -1,4 +1,4 @@
-#include "ReplayGame.h"
+#include "app/HeadlessGame.h"
 
 #include <filesystem>
 
@@ -10,18 +10,19 @@
 #include "engine/platform/Settings.h"
 #include "ground/GameApp.h"
 #include "ground/ScreenMetrics.h"
+#include "net/SongRow.h"
 #include "play/GameScene.h"
-#include "play/ReplayPlayback.h"
+#include "replay/ReplayPlayback.h"
 
-namespace vonaro::server {
 namespace {
 
-constexpr int kDesignWidth = 800;
-constexpr int kDesignHeight = 480;
+// Any kind but the packaged one makes the play screen read the files from the cache folder,
+// which here is the songs folder: packaged and server songs alike come from there.
+constexpr const char* kCachedKind = "0";
 
 }  // namespace
 
-void ReplayGame::start(const ReplayGameFolders& folders) {
+void HeadlessGame::start(const HeadlessGameFolders& folders) {
     engine::setLogSink([](const std::string&) {});
     std::error_code ignored;
     std::filesystem::create_directories(folders.workDir, ignored);
@@ -37,7 +38,13 @@ void ReplayGame::start(const ReplayGameFolders& folders) {
     GameApp::useScreens(GameScreens::table());
 }
 
-std::optional<ResultRecord> ReplayGame::play(Replay replay, std::string& failure) {
+std::optional<PlayResult> HeadlessGame::play(Replay replay, const std::string& musicFile, std::string& failure) {
+    if (replay.songRow.size() <= SongRow::kKind) {
+        failure = "its song row is short";
+        return std::nullopt;
+    }
+    replay.songRow[SongRow::kMusicFile] = musicFile;
+    replay.songRow[SongRow::kKind] = kCachedKind;
     GameScene::clearLastResult();
     ReplayPlayback playback(std::move(replay));
     if (!playback.begin(failure)) return std::nullopt;
@@ -47,7 +54,5 @@ std::optional<ResultRecord> ReplayGame::play(Replay replay, std::string& failure
         failure = "its frames end before the game's result";
         return std::nullopt;
     }
-    return GameScene::lastResult()->record;
+    return GameScene::lastResult();
 }
-
-}  // namespace vonaro::server

@@ -1,19 +1,20 @@
-#include "play/ReplayPlayback.h"
+#include "replay/ReplayPlayback.h"
 
 #include "engine/director/Director.h"
 #include "engine/nodes/Scene.h"
 #include "ground/GameApp.h"
 #include "ground/SceneId.h"
-#include "play/GameScene.h"
-#include "play/ReplayFinger.h"
+#include "replay/ReplayFinger.h"
+#include "replay/ReplayScreen.h"
 
 namespace {
 constexpr int kFingerZOrder = 1000;
 
-GameScene* playScreenOf(engine::Scene* scene) {
+// The play screen among the scene's children: the node and its replay side.
+engine::Node* playScreenOf(engine::Scene* scene) {
     if (!scene) return nullptr;
     for (const auto& child : scene->getChildren())
-        if (auto* screen = dynamic_cast<GameScene*>(child.get())) return screen;
+        if (dynamic_cast<ReplayScreen*>(child.get())) return child.get();
     return nullptr;
 }
 }  // namespace
@@ -23,7 +24,7 @@ ReplayPlayback::ReplayPlayback(Replay replay) : replay_(std::move(replay)) {}
 ReplayPlayback::~ReplayPlayback() {
     if (finger_) finger_->disarm();
     if (subStepsBefore_) engine::Director::getInstance()->setSubStepSeconds(*subStepsBefore_);
-    GameScene::setWatching(false);
+    ReplayScreen::setWatching(false);
 }
 
 bool ReplayPlayback::begin(std::string& error) {
@@ -31,7 +32,7 @@ bool ReplayPlayback::begin(std::string& error) {
         error = "the replay names no song";
         return false;
     }
-    GameScene::setWatching(true);
+    ReplayScreen::setWatching(true);
     // Sub-steps as recorded: each recorded step (a sub-step) then runs as exactly one.
     engine::Director* stepping = engine::Director::getInstance();
     subStepsBefore_ = stepping->getSubStepSeconds();
@@ -39,12 +40,12 @@ bool ReplayPlayback::begin(std::string& error) {
     Replay::setRandomGeneratorState(replay_.randomState);
     GameApp::ChangeScene(SceneId::kGame, StringTable{replay_.songRow});
     const engine::Director* director = engine::Director::getInstance();
-    GameScene* screen = playScreenOf(director->getNextScene() ? director->getNextScene() : director->getRunningScene());
+    engine::Node* screen = playScreenOf(director->getNextScene() ? director->getNextScene() : director->getRunningScene());
     if (!screen) {
         error = "the song of the replay (" + replay_.songId() + ") cannot be played here";
         return false;
     }
-    if (GameScene::dataHash != replay_.dataHash) {
+    if (dynamic_cast<const ReplayScreen*>(screen)->readDataHash() != replay_.dataHash) {
         error = "the game data file of song " + replay_.songId() + " differs from the recorded one";
         return false;
     }

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "play/Replay.h"
+#include "replay/Replay.h"
 
 class ReplayStore {
 public:

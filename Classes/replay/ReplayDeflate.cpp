@@ -1,4 +1,4 @@
-#include "play/ReplayDeflate.h"
+#include "replay/ReplayDeflate.h"
 
 #define ZLIB_CONST
 #include <zlib.h>

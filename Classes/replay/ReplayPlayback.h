@@ -12,7 +12,7 @@
 #include <string>
 
 #include "engine/base/Ref.h"
-#include "play/Replay.h"
+#include "replay/Replay.h"
 
 namespace engine { class Node; }
 class ReplayFinger;

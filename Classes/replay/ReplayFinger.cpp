@@ -1,4 +1,4 @@
-#include "play/ReplayFinger.h"
+#include "replay/ReplayFinger.h"
 
 engine::RefPtr<ReplayFinger> ReplayFinger::create(std::function<void()> onFrame) {
     auto finger = engine::makeRef<ReplayFinger>();

@@ -1,4 +1,4 @@
-#include "play/ReplayWatcher.h"
+#include "replay/ReplayWatcher.h"
 
 #include "engine/nodes/Node.h"
 #include "ground/GameApp.h"

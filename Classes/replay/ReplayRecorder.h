@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "engine/core/TouchDispatcher.h"
-#include "play/Replay.h"
+#include "replay/Replay.h"
 
 class ReplayRecorder {
 public:

@@ -1,4 +1,4 @@
-#include "play/ReplayStoreWriter.h"
+#include "replay/ReplayStoreWriter.h"
 
 #include <system_error>
 #include <utility>

@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "engine/core/TouchDispatcher.h"
-#include "play/Sha256.h"
+#include "replay/Sha256.h"
 
 struct ReplayTouch {
     uint32_t frame = 0;     // index of the frame it belongs to

@@ -1,4 +1,4 @@
-#include "play/Sha256.h"
+#include "replay/Sha256.h"
 
 #include <cstddef>
 

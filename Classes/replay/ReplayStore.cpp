@@ -1,4 +1,4 @@
-#include "play/ReplayStore.h"
+#include "replay/ReplayStore.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -9,7 +9,7 @@
 #include "engine/base/Log.h"
 #include "engine/platform/Settings.h"
 #include "engine/platform/UserDefault.h"
-#include "play/ReplayStoreWriter.h"
+#include "replay/ReplayStoreWriter.h"
 
 namespace {
 

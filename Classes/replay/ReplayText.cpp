@@ -1,4 +1,4 @@
-#include "play/ReplayText.h"
+#include "replay/ReplayText.h"
 
 #include <array>
 #include <cstdint>

@@ -1,9 +1,9 @@
-#include "play/ReplayRecorder.h"
+#include "replay/ReplayRecorder.h"
 
 #include <cmath>
 
-#include "engine/director/Director.h"
 #include "engine/core/Scheduler.h"
+#include "engine/director/Director.h"
 
 void ReplayRecorder::begin(std::vector<std::string> songRow, const Sha256::Digest& dataHash,
                            const std::array<uint16_t, 3>& randomState, uint32_t subStepTicks, int32_t offsetMs) {

@@ -1,11 +1,11 @@
-#include "play/Replay.h"
+#include "replay/Replay.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 
-#include "play/ReplayDeflate.h"
+#include "replay/ReplayDeflate.h"
 
 namespace {
 
