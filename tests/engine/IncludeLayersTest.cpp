@@ -1,8 +1,8 @@
 // The layers as the includes draw them: every #include of a file under engine/ or Classes/
 // must follow an edge of the table below. A new edge is a design decision: add it here, in
-// the direction the layers run, or cut the include. Edges marked "to be cut" run the wrong
-// way today and are listed so that no new one joins them; one that disappears leaves the
-// table.
+// the direction the layers run, or cut the include. The game's part of the table is the one
+// Classes/CMakeLists.txt links (each layer over the layers below it), and a test holds the
+// two together.
 
 #include <gtest/gtest.h>
 
@@ -15,15 +15,18 @@
 #include <string>
 #include <vector>
 
+#include "support/TempFolder.h"
+
 namespace {
 
 namespace fs = std::filesystem;
 
 using Edge = std::pair<std::string, std::string>;
+using Layers = std::map<std::string, std::set<std::string>>;
 
 // Folder -> folders it may include. Lower layers first; no engine folder lists a game folder,
 // so the engine never includes the game.
-const std::map<std::string, std::set<std::string>> kLayered = {
+const Layers kLayered = {
     {"engine/base", {}},
     {"engine/platform", {"engine/base"}},
     {"engine/graphics", {"engine/base", "engine/platform"}},
@@ -36,6 +39,7 @@ const std::map<std::string, std::set<std::string>> kLayered = {
                          "engine/nodes", "engine/render"}},
     // picture codecs and text: installed by programs, included by no layer
     {"engine/backends", {"engine/base", "engine/graphics", "engine/platform"}},
+    // the floor: shared tables, screen metrics and numbers, the application object
     {"Classes/ground", {"engine/base", "engine/core", "engine/director", "engine/nodes", "engine/platform"}},
     {"Classes/notes", {"engine/base", "engine/core", "engine/director", "engine/actions", "engine/nodes"}},
     {"Classes/net", {"engine/base", "engine/graphics", "engine/nodes", "engine/platform", "Classes/ground"}},
@@ -49,14 +53,11 @@ const std::map<std::string, std::set<std::string>> kLayered = {
                          "Classes/ground", "Classes/net", "Classes/ui"}},
     {"Classes/friends", {"engine/base", "engine/core", "engine/director", "engine/actions", "engine/nodes", "engine/platform",
                          "Classes/ground", "Classes/net", "Classes/ui"}},
-    // the top: the hosts' entry, the screen table and the state dump know every layer
+    // the top: the hosts' entry, the screen table, the headless game and the state dump
     {"Classes/app", {"engine/base", "engine/core", "engine/director", "engine/actions", "engine/graphics", "engine/nodes",
                      "engine/platform", "engine/render", "Classes/ground", "Classes/net", "Classes/notes", "Classes/ui",
                      "Classes/replay", "Classes/play", "Classes/screens", "Classes/friends"}},
 };
-
-// Edges that run against the layers today, each to be cut (none at present).
-const std::set<Edge> kToBeCut = {};
 
 // Folder of a project file ("engine/nodes", "Classes/play"), or "" for anything else.
 std::string folderOf(const fs::path& relative) {
@@ -91,6 +92,7 @@ Scan scanSources(const fs::path& root) {
     Scan scan;
     const std::regex include(R"(^\s*#\s*include\s*([<"])([^">]+)[">])");
     for (const char* top : {"engine", "Classes"}) {
+        if (!fs::is_directory(root / top)) continue;
         for (const auto& entry : fs::recursive_directory_iterator(root / top)) {
             const std::string ext = entry.path().extension().string();
             if (ext != ".h" && ext != ".cpp") continue;
@@ -113,19 +115,108 @@ Scan scanSources(const fs::path& root) {
     return scan;
 }
 
-TEST(IncludeLayers, EveryIncludeFollowsAnEdgeOfTheTable) {
-    const fs::path root(VONARO_SOURCE_DIR);
+// What breaks the layers in the tree at `root`: one line per include off the table.
+std::vector<std::string> violations(const fs::path& root) {
     const Scan scan = scanSources(root);
-    ASSERT_FALSE(scan.edges.empty()) << "no sources found under " << root;
-    for (const std::string& rule : scan.forbidden) ADD_FAILURE() << rule;
+    std::vector<std::string> found = scan.forbidden;
     for (const Edge& e : scan.edges) {
         const auto layer = kLayered.find(e.first);
-        const bool layered = layer != kLayered.end() && layer->second.count(e.second) > 0;
-        EXPECT_TRUE(layered || kToBeCut.count(e) > 0)
-            << e.first << " includes " << e.second << ": not an edge of the layers (see the table above)";
+        if (layer == kLayered.end() || layer->second.count(e.second) == 0)
+            found.push_back(e.first + " includes " + e.second + ": not an edge of the layers (see the table above)");
     }
-    for (const Edge& e : kToBeCut)
-        EXPECT_TRUE(scan.edges.count(e) > 0) << e.first << " -> " << e.second << " is cut: take it off the table";
+    return found;
+}
+
+TEST(IncludeLayers, EveryIncludeFollowsAnEdgeOfTheTable) {
+    const fs::path root(VONARO_SOURCE_DIR);
+    ASSERT_FALSE(scanSources(root).edges.empty()) << "no sources found under " << root;
+    for (const std::string& rule : violations(root)) ADD_FAILURE() << rule;
+}
+
+// A tree of its own with one file: the include it holds is caught, or let through when the
+// table allows it.
+TEST(IncludeLayers, AnIncludeOffTheTableIsCaught) {
+    struct Case {
+        const char* file;
+        const char* include;
+        bool caught;
+    };
+    const Case cases[] = {
+        {"Classes/net/Bad.cpp", "\"screens/MainMenuScene.h\"", true},  // a layer up
+        {"Classes/ground/Bad.h", "\"ui/BaseLayer.h\"", true},          // the floor reaching up
+        {"Classes/replay/Bad.cpp", "\"play/GameScene.h\"", true},     // below the play screen
+        {"Classes/screens/Bad.cpp", "\"friends/FriendMain.h\"", true},  // beside it
+        {"Classes/notes/Bad.h", "\"net/MyHttpUtils.h\"", true},
+        {"Classes/ui/Bad.cpp", "<SDL2/SDL.h>", true},                 // a library the engine wraps
+        {"engine/base/Bad.cpp", "\"engine/nodes/Node.h\"", true},
+        {"engine/nodes/Bad.cpp", "\"ground/GameApp.h\"", true},       // the engine reaching the game
+        {"Classes/play/Good.cpp", "\"replay/Replay.h\"", false},
+        {"Classes/app/Good.cpp", "\"friends/FriendMain.h\"", false},
+        {"Classes/ui/Good.h", "\"ground/StringTable.h\"", false},
+    };
+    for (const Case& c : cases) {
+        TempFolder tree;
+        ASSERT_FALSE(tree.path().empty());
+        const fs::path root(tree.path());
+        for (const auto& [folder, allowed] : kLayered) fs::create_directories(root / folder);
+        std::ofstream(root / c.file) << "#pragma once\n#include " << c.include << "\n";
+        const auto found = violations(root);
+        EXPECT_EQ(!found.empty(), c.caught) << c.file << " includes " << c.include
+                                            << (found.empty() ? "" : ": " + found.front());
+    }
+}
+
+// The game's layers as Classes/CMakeLists.txt links them: each layer and every game layer it
+// reaches through its links.
+Layers linkedGameLayers(const fs::path& cmakeLists) {
+    std::ifstream in(cmakeLists);
+    std::stringstream text;
+    text << in.rdbuf();
+    const std::string all = text.str();
+    std::map<std::string, std::vector<std::string>> direct;
+    const std::regex call(R"(\nvonaro_game_layer\((\w+)([^)]*)\))");
+    for (auto it = std::sregex_iterator(all.begin(), all.end(), call); it != std::sregex_iterator(); ++it) {
+        std::istringstream words((*it)[2].str());
+        std::string word;
+        bool links = false;
+        auto& below = direct[(*it)[1].str()];
+        while (words >> word) {
+            if (word == "LINKS" || word == "EXTERNAL") links = word == "LINKS";
+            else if (links) below.push_back(word);
+        }
+    }
+    Layers reached;
+    for (const auto& [layer, below] : direct) {
+        std::vector<std::string> open = below;
+        auto& seen = reached["Classes/" + layer];
+        while (!open.empty()) {
+            const std::string next = open.back();
+            open.pop_back();
+            if (!seen.insert("Classes/" + next).second) continue;
+            for (const std::string& further : direct[next]) open.push_back(further);
+        }
+    }
+    return reached;
+}
+
+TEST(IncludeLayers, TheGameTableIsTheOneTheBuildLinks) {
+    const fs::path root(VONARO_SOURCE_DIR);
+    const Layers linked = linkedGameLayers(root / "Classes" / "CMakeLists.txt");
+    ASSERT_FALSE(linked.empty()) << "no vonaro_game_layer in Classes/CMakeLists.txt";
+    for (const auto& entry : fs::directory_iterator(root / "Classes")) {
+        if (!entry.is_directory()) continue;
+        const std::string folder = "Classes/" + entry.path().filename().string();
+        EXPECT_TRUE(linked.count(folder)) << folder << " is no layer of Classes/CMakeLists.txt";
+        EXPECT_TRUE(kLayered.count(folder)) << folder << " is not in the table above";
+    }
+    for (const auto& [layer, reached] : linked) {
+        const auto row = kLayered.find(layer);
+        ASSERT_NE(row, kLayered.end()) << layer;
+        std::set<std::string> tabled;
+        for (const std::string& folder : row->second)
+            if (folder.rfind("Classes/", 0) == 0) tabled.insert(folder);
+        EXPECT_EQ(tabled, reached) << layer << ": the table and the layers it links differ";
+    }
 }
 
 }  // namespace
