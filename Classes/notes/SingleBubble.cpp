@@ -10,7 +10,6 @@
 #include "engine/core/TouchDispatcher.h"
 #include "notes/NoteHost.h"
 #include "notes/NotePictures.h"
-#include "notes/SliderBubble.h"
 
 namespace {
 
@@ -118,7 +117,7 @@ void SingleBubble::reportTarget() {
         onAnimationEnd();
         return;
     }
-    if (auto* slider = dynamic_cast<SliderBubble*>(getParent())) slider->endDismissCallback();
+    if (endReport_) endReport_();
 }
 
 void SingleBubble::onAnimationEnd() {

@@ -3,7 +3,9 @@
 // the play screen, judges its own touches and reports itself; a slider's bubbles are
 // children of the slider, which passes them its touches and reports the end bubble.
 
+#include <functional>
 #include <optional>
+#include <utility>
 
 #include "engine/core/TouchDelegate.h"
 #include "notes/BubbleBase.h"
@@ -59,6 +61,10 @@ public:
     [[nodiscard]] int getShownNumber() const { return number_; }
     [[nodiscard]] float getWaitTime() const { return waitTime_; }
     [[nodiscard]] engine::Size getBubbleSize() const { return look_.bubbleSize; }
+    // What the end of a slider end bubble's life calls instead of a report of its own: the
+    // slider that holds it reports both bubbles. Set by that slider, whose child the bubble
+    // is, so it never runs after the slider is gone; unset, the end bubble reports nothing.
+    void setEndReport(std::function<void()> report) { endReport_ = std::move(report); }
 
 private:
     // The play screen: the parent of a tap note, the grandparent of a slider bubble.
@@ -77,6 +83,7 @@ private:
     std::optional<float> dueAt_;
     bool active_ = true;
     bool reported_ = false;
+    std::function<void()> endReport_;
 
 protected:
     friend struct engine::RefFactory;

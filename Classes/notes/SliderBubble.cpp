@@ -53,6 +53,7 @@ bool SliderBubble::init() {
     end_ = SingleBubble::create(BubbleRole::ROLE_SLIDER_END, getId() + 1, colour_, bubbleKind_, number_ + 1);
     auto lineSprite = Sprite::create(NOTE_LINE_PICTURES[static_cast<size_t>(lineIndex_)]);
     if (!start_ || !end_ || !lineSprite) return false;
+    end_->setEndReport([this] { endDismissCallback(); });
     line_ = ProgressTimer::create(lineSprite);
     if (!line_) return false;
     line_->setType(ProgressTimerType::Bar);
