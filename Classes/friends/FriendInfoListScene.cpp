@@ -85,7 +85,7 @@ bool FriendInfoListScene::init() {
 }
 
 engine::RefPtr<engine::Label> FriendInfoListScene::makeText(const std::string& text) {
-    engine::RefPtr<engine::Label> label = engine::Label::create(text, friends::kFont, kFontSize);
+    engine::RefPtr<engine::Label> label = engine::Label::create(text, FriendScreenParts::kFont, kFontSize);
     if (!label) return nullptr;
     label->setColor(engine::Color3B::black());
     label->setAnchorPoint({0, 0.5f});
@@ -93,7 +93,7 @@ engine::RefPtr<engine::Label> FriendInfoListScene::makeText(const std::string& t
 }
 
 engine::RefPtr<engine::Label> FriendInfoListScene::addNumber(engine::Label& caption, const std::string& number) {
-    engine::RefPtr<engine::Label> value = engine::Label::create(number, friends::kFont, kFontSize);
+    engine::RefPtr<engine::Label> value = engine::Label::create(number, FriendScreenParts::kFont, kFontSize);
     if (!value) return nullptr;
     value->setColor(engine::Color3B::black());
     const engine::Size captionSize = caption.getContentSize();
@@ -106,12 +106,12 @@ void FriendInfoListScene::addAvatarAndName() {
     avatar = MyLazyImageView::create(field(kAvatarField));
     if (avatar) {
         avatar->setPosition(kAvatarPosition);
-        addChild(avatar, friends::kDecorationZ);
+        addChild(avatar, FriendScreenParts::kDecorationZ);
     }
     name = makeText(field(kNameField));
     if (!name) return;
     name->setPosition(kNamePosition);
-    addChild(name, friends::kDecorationZ);
+    addChild(name, FriendScreenParts::kDecorationZ);
     engine::RefPtr<engine::Label> firstCaption = makeText(GlobalData::text(kFirstCaptionText));
     engine::RefPtr<engine::Label> secondCaption = makeText(GlobalData::text(kSecondCaptionText));
     if (!firstCaption || !secondCaption) return;
@@ -128,13 +128,13 @@ void FriendInfoListScene::addDecoration() {
         engine::RefPtr<engine::Sprite> divider = spriteOrPlaceholder("divider.png");
         divider->setScale(kDividerScale);
         divider->setPosition(at);
-        addChild(divider, friends::kDecorationZ);
+        addChild(divider, FriendScreenParts::kDecorationZ);
     }
     engine::RefPtr<engine::Sprite> ownSong = spriteOrPlaceholder("title_f_table_own_song.png");
     ownSong->setScale(kTableTitleScale);
     ownSong->setAnchorPoint({kOwnSongTitleAnchorX, 0.5f});
     ownSong->setPosition(kOwnSongTitlePosition);
-    addChild(ownSong, friends::kDecorationZ);
+    addChild(ownSong, FriendScreenParts::kDecorationZ);
     engine::RefPtr<engine::Sprite> maxScore = spriteOrPlaceholder("title_f_table_max_score.png");
     maxScore->setAnchorPoint({kMaxScoreTitleAnchorX, 0.5f});
     maxScore->setPosition(kMaxScoreTitleOffset);

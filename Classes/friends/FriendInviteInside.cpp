@@ -32,29 +32,29 @@ engine::RefPtr<engine::Scene> FriendInviteInside::scene(const StringTable& rows)
 }
 
 engine::RefPtr<FriendInviteInside> FriendInviteInside::create(const StringTable& rows) {
-    friends::keepLongerTable(friendDatas, rows);
+    FriendScreenParts::keepLongerTable(friendDatas, rows);
     engine::RefPtr<FriendInviteInside> layer = engine::makeRef<FriendInviteInside>();
     return layer->init() ? layer : nullptr;
 }
 
 bool FriendInviteInside::init() {
     if (!BaseLayer::init()) return false;
-    clipBackground(friends::addTitle(*this, kTitleBand, kTitle, kTitleDrop) + kClipBelowBand);
+    clipBackground(FriendScreenParts::addTitle(*this, kTitleBand, kTitle, kTitleDrop) + kClipBelowBand);
     pageNumber = 1;
     refreshCallback();
     return true;
 }
 
 engine::RefPtr<MyListView> FriendInviteInside::makeList() const {
-    return MyListView::create(LIST_INVITE, friends::kListGap, true, friendDatas, clipHeight, kBottomMargin);
+    return MyListView::create(LIST_INVITE, FriendScreenParts::kListGap, true, friendDatas, clipHeight, kBottomMargin);
 }
 
 void FriendInviteInside::refreshCallback() {
     if (friendDatas.empty() || friendDatas.front().empty()) {
-        if (!nobodyLabel) nobodyLabel = friends::addNotice(*this, GlobalData::text(kNobodyText), kNobodyPosition);
+        if (!nobodyLabel) nobodyLabel = FriendScreenParts::addNotice(*this, GlobalData::text(kNobodyText), kNobodyPosition);
         return;
     }
-    friends::replaceList(*this, list, makeList());
+    FriendScreenParts::replaceList(*this, list, makeList());
 }
 
 void FriendInviteInside::loadmoreCallback() {
@@ -64,7 +64,7 @@ void FriendInviteInside::loadmoreCallback() {
     for (size_t i = first; i < FriendInfo::friendsOutGame.size() && i < first + FriendInfo::kPageSize; ++i)
         friendDatas.push_back(FriendMain::invitationRow(FriendInfo::friendsOutGame[i]));
     if (!list) return;
-    friends::replaceList(*this, list, makeList());
+    FriendScreenParts::replaceList(*this, list, makeList());
 }
 
 int FriendInviteInside::toastText(int status) {

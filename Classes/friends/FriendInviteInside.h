@@ -2,7 +2,7 @@
 // Friends to invite (screen 8): the player's host friends who do not play yet, five at first
 // and five more at each press of the load-more entry, each row with a button that invites
 // that friend through the host application; the host's status becomes a toast. The rows are
-// kept for the process (friendDatas, see the entry rule in friends::keepLongerTable), and
+// kept for the process (friendDatas, see the entry rule in FriendScreenParts::keepLongerTable), and
 // paging continues from the rows kept, so re-entering the screen never lists a friend twice.
 // The back button returns to the friends hub.
 //

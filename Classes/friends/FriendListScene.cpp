@@ -49,7 +49,7 @@ bool FriendListScene::init() {
     state = Idle;
     selected = 0;
     shownRows = MyHttpUtils::friendListDatas;
-    const float bandHeight = friends::addTitle(*this, kTitleBand, kTitle, kTitleDrop);
+    const float bandHeight = FriendScreenParts::addTitle(*this, kTitleBand, kTitle, kTitleDrop);
     clipBackground(bandHeight + kClipBelowBand);
     refreshCallback();
     return true;
@@ -58,7 +58,7 @@ bool FriendListScene::init() {
 bool FriendListScene::isLoading() const { return loading && loading->isVisible(); }
 
 engine::RefPtr<MyListView> FriendListScene::makeList() const {
-    return MyListView::create(LIST_FRIENDS, friends::kListGap, true, shownRows, clipHeight, kBottomMargin);
+    return MyListView::create(LIST_FRIENDS, FriendScreenParts::kListGap, true, shownRows, clipHeight, kBottomMargin);
 }
 
 void FriendListScene::itemClickCallback(int index) {
@@ -108,10 +108,10 @@ void FriendListScene::refreshCallback() {
 
 void FriendListScene::showFirstRows() {
     if (!hasFriends(shownRows)) {
-        nobodyLabel = friends::addNotice(*this, GlobalData::text(kNobodyText), kNobodyPosition);
+        nobodyLabel = FriendScreenParts::addNotice(*this, GlobalData::text(kNobodyText), kNobodyPosition);
         return;
     }
-    friends::replaceList(*this, list, makeList());
+    FriendScreenParts::replaceList(*this, list, makeList());
 }
 
 void FriendListScene::openFriendInfo() {
@@ -125,13 +125,13 @@ void FriendListScene::openFriendInfo() {
 void FriendListScene::showNextPage() {
     ++pageNumber;
     shownRows = MyHttpUtils::friendListDatas;
-    friends::replaceList(*this, list, makeList());
+    FriendScreenParts::replaceList(*this, list, makeList());
 }
 
 void FriendListScene::showRetryDialog() {
     dialog = MyDialog::create("bg_dialog.png", "btn_retry.png", "btn_cancle.png", GlobalData::text(kFailureText),
                               kRetryDialogKind);
-    if (dialog) addChild(dialog, friends::kDecorationZ);
+    if (dialog) addChild(dialog, FriendScreenParts::kDecorationZ);
     loading->hide();
     setButtonsEnable(false);
 }

@@ -65,7 +65,7 @@ engine::RefPtr<FriendMain> FriendMain::create() {
 bool FriendMain::init() {
     if (!BaseLayer::init()) return false;
     state = Idle;
-    friends::addTitle(*this, kTitleBand, kTitle, kTitleDrop);
+    FriendScreenParts::addTitle(*this, kTitleBand, kTitle, kTitleDrop);
     addButtons();
     hostFriendText = MyUtils::shareMyUtils()->j_getFriendList();
     schedule(&FriendMain::loadFriendDatas);
@@ -87,7 +87,7 @@ void FriendMain::addButtons() {
         menu->addChild(item);
         y -= size.height + kButtonSpacing;
     }
-    addChild(menu, friends::kDecorationZ);
+    addChild(menu, FriendScreenParts::kDecorationZ);
 }
 
 void FriendMain::loadFriendDatas(float) {
@@ -169,7 +169,7 @@ void FriendMain::refreshCallback() {
 void FriendMain::showRetryDialog() {
     dialog = MyDialog::create("bg_dialog.png", "btn_retry.png", "btn_cancle.png", GlobalData::text(kFailureText),
                               kRetryDialogKind);
-    if (dialog) addChild(dialog, friends::kDecorationZ);
+    if (dialog) addChild(dialog, FriendScreenParts::kDecorationZ);
     loading->hide();
     setButtonsEnable(false);
 }

@@ -29,24 +29,24 @@ engine::RefPtr<engine::Scene> FriendRecommand::scene(const StringTable& rows) {
 }
 
 engine::RefPtr<FriendRecommand> FriendRecommand::create(const StringTable& rows) {
-    friends::keepLongerTable(friendDatas, rows);
+    FriendScreenParts::keepLongerTable(friendDatas, rows);
     engine::RefPtr<FriendRecommand> layer = engine::makeRef<FriendRecommand>();
     return layer->init() ? layer : nullptr;
 }
 
 bool FriendRecommand::init() {
     if (!BaseLayer::init()) return false;
-    clipBackground(friends::addTitle(*this, kTitleBand, kTitle, kTitleDrop) + kClipBelowBand, 0);
+    clipBackground(FriendScreenParts::addTitle(*this, kTitleBand, kTitle, kTitleDrop) + kClipBelowBand, 0);
     refreshCallback();
     return true;
 }
 
 void FriendRecommand::refreshCallback() {
     if (friendDatas.empty()) {
-        if (!nobodyLabel) nobodyLabel = friends::addNotice(*this, GlobalData::text(kNobodyText), kNobodyPosition);
+        if (!nobodyLabel) nobodyLabel = FriendScreenParts::addNotice(*this, GlobalData::text(kNobodyText), kNobodyPosition);
         return;
     }
-    friends::replaceList(*this, list, MyListView::create(LIST_RECOMMEND, friends::kListGap, friendDatas, clipHeight));
+    FriendScreenParts::replaceList(*this, list, MyListView::create(LIST_RECOMMEND, FriendScreenParts::kListGap, friendDatas, clipHeight));
 }
 
 int FriendRecommand::toastText(int status) { return status == 0 || status == 1 ? kRequestSentText : kFailureText; }

@@ -2,7 +2,7 @@
 // Recommended players (screen 6): the players the game server suggests, each row with a
 // button that sends that player a friend request through the host application; the host's
 // status becomes a toast. The rows are kept for the process (friendDatas, see the entry rule
-// in friends::keepLongerTable). The back button returns to the friends hub.
+// in FriendScreenParts::keepLongerTable). The back button returns to the friends hub.
 //
 // The screen owns its list through the tree; the member is a handle onto it.
 

@@ -5,7 +5,7 @@
 #include "ui/MyListView.h"
 #include "ui/Pictures.h"
 
-namespace friends {
+namespace FriendScreenParts {
 
 namespace {
 constexpr float kBandScale = 0.9f;
@@ -58,4 +58,4 @@ void keepLongerTable(StringTable& kept, const StringTable& given) {
     if (named.size() > kept.size()) kept = std::move(named);
 }
 
-}  // namespace friends
+}  // namespace FriendScreenParts

@@ -13,7 +13,7 @@
 class BaseLayer;
 class MyListView;
 
-namespace friends {
+namespace FriendScreenParts {
 
 constexpr const char* kFont = "黑体";
 constexpr int kDecorationZ = 600;
@@ -41,4 +41,4 @@ void replaceList(BaseLayer& screen, engine::RefPtr<MyListView>& slot, const engi
 // which names nobody and so is never listed.
 void keepLongerTable(StringTable& kept, const StringTable& given);
 
-}  // namespace friends
+}  // namespace FriendScreenParts
