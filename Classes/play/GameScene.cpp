@@ -4,9 +4,7 @@
 #include <cmath>
 #include <limits>
 
-#include "engine/actions/ActionManager.h"
 #include "engine/base/Log.h"
-#include "engine/core/Scheduler.h"
 #include "engine/director/Director.h"
 #include "engine/platform/AudioEngine.h"
 #include "engine/platform/FileUtils.h"
@@ -23,18 +21,11 @@
 #include "net/SongRow.h"
 #include "net/UserInfo.h"
 #include "notes/BubbleBase.h"
-#include "notes/KeyBubble.h"
-#include "notes/SingleBubble.h"
-#include "notes/SliderBubble.h"
 #include "notes/Spiner.h"
 #include "play/BloodBar.h"
-#include "play/PauseMenu.h"
-#include "play/PauseMenuSDK.h"
-#include "play/ResultPanel.h"
-#include "play/ResultPanelSDK.h"
-#include "play/TimingPanel.h"
+#include "play/GradeRequest.h"
+#include "play/SongFiles.h"
 #include "replay/ReplayStore.h"
-#include "replay/ReplayText.h"
 #include "ui/Loading.h"
 
 StringTable GameScene::songData;
@@ -54,13 +45,8 @@ std::string playerId() {
     return UserInfo::userInfo[0][UserInfo::kGameIdColumn];
 }
 
-// Packaged songs' files live in this folder of the resources.
-constexpr const char* kPackagedFolder = "songs/";
-
 constexpr int kSceneZ = 100;
 constexpr float kLoopInterval = 1.f / 60;
-constexpr int kPausePanelZ = 10;
-constexpr int kResultPanelZ = 6;
 
 engine::Vec2 screenCentre() { return {SCREEN_WIDTH / 2, SCREEN_HEIGHT / 2}; }
 
@@ -79,16 +65,11 @@ engine::RefPtr<engine::Scene> GameScene::scene(const StringTable& rows) {
     lastRefusal_.clear();
     auto scene = engine::Scene::create();
     if (!scene) return nullptr;
-    if (rows.empty() || rows[0].size() < SongRow::kFieldCount)
-        return refuseSong("the song row has " + std::to_string(rows.empty() ? 0 : rows[0].size()) +
-                          " fields, needs " + std::to_string(SongRow::kFieldCount));
-    const auto& row = rows[0];
-    for (size_t field : {SongRow::kMusicFile, SongRow::kDataFile})
-        if (!engine::FileUtils::isSafeFileName(row[field])) return refuseSong("unsafe file name \"" + row[field] + "\"");
-
-    const std::string folder = row[SongRow::kKind] == SongRow::kPackagedKind ? kPackagedFolder : engine::Settings::instance().cacheDir();
-    musicPath = folder + row[SongRow::kMusicFile];
-    dataPath = folder + row[SongRow::kDataFile];
+    std::string refusal;
+    const auto files = SongFiles::locate(rows, engine::Settings::instance().cacheDir(), refusal);
+    if (!files) return refuseSong(refusal);
+    musicPath = files->musicPath;
+    dataPath = files->dataPath;
     songData = rows;
 
     auto layer = GameScene::create();
@@ -222,8 +203,7 @@ void GameScene::resetPlayValues() {
     pauseAllowed = true;
     resultShown = false;
     waitingForSongs = false;
-    pausedActions.clear();
-    pausedTimers.clear();
+    pause.clear();
     timing.clear();
 }
 
@@ -361,68 +341,9 @@ int GameScene::generateBubbles(bool allowSlider, bool animateLine) {
 }
 
 engine::RefPtr<BubbleBase> GameScene::getBubble(NoteKind kind, int colour, int bubbleKind, bool animateLine, int number) {
-    const int id = spawner.nextId();
-    const engine::Vec2 position = placement.getRandomPos();
-    engine::RefPtr<BubbleBase> note;
-    bool placed = false;
-    switch (kind) {
-    case NoteKind::TAP_NOTE: {
-        auto tap = SingleBubble::create(BubbleRole::ROLE_TAP, id, colour, bubbleKind, number);
-        note = tap;
-        placed = tap && placeSingle(*tap, position, [&tap] { return tap->getRect(); });
-        break;
-    }
-    case NoteKind::SLIDER: {
-        const int lineIndex = NotePlacement::getRandom(0, 2);
-        const float angle = placement.getRandomAngle(position);
-        auto slider = SliderBubble::create(id, colour, bubbleKind, lineIndex, angle, animateLine, number);
-        note = slider;
-        placed = slider && placeSlider(*slider, position);
-        break;
-    }
-    case NoteKind::KEY_NOTE: {
-        auto key = KeyBubble::create(id, colour, bubbleKind);
-        note = key;
-        placed = key && placeSingle(*key, position, [&key] { return key->getRect(); });
-        break;
-    }
-    }
-    if (!placed) {
-        if (note) {
-            engine::log("GameScene: no free place for note %d after %d draws; it is not created", id,
-                        NotePlacement::kMaxPlacementDraws);
-            note->cleanup();
-        }
-        return nullptr;
-    }
-    spawner.noteCreated(kind);
-    liveNotes.push_back(note);
+    auto note = maker.make(kind, colour, bubbleKind, animateLine, number);
+    if (note) liveNotes.push_back(note);
     return note;
-}
-
-template <class RectOf>
-bool GameScene::placeSingle(engine::Node& note, engine::Vec2 first, RectOf rectOf) {
-    const bool found = placement.findPlace(first, [&](engine::Vec2 at, bool) {
-        note.setPosition(at);
-        return !placement.testCover(rectOf());
-    });
-    if (found) placement.occupy(rectOf());
-    return found;
-}
-
-bool GameScene::placeSlider(SliderBubble& slider, engine::Vec2 first) {
-    const bool found = placement.findPlace(first, [&](engine::Vec2 at, bool retry) {
-        if (retry) slider.changeAngle(placement.getRandomAngle(at));
-        slider.setPosition(at);
-        return !placement.testCover(slider.getCenterRect()) && !placement.testCover(slider.getEndBubble()->getRect()) &&
-               !placement.testCover(slider.getStartBubble()->getRect());
-    });
-    if (found) {
-        placement.occupy(slider.getStartBubble()->getRect());
-        placement.occupy(slider.getCenterRect());
-        placement.occupy(slider.getEndBubble()->getRect());
-    }
-    return found;
 }
 
 void GameScene::addSpiner(int seconds) {
@@ -537,49 +458,17 @@ void GameScene::showResult(bool win) {
         if (!isWatching()) ReplayStore::save(*replay);
     }
     engine::log("GameScene: result %s", result.describe().c_str());
-    engine::RefPtr<ResultPanel> panel;
-    if (GlobalData::useSDK == 0) panel = ResultPanel::create(result.record, win);
-    else if (GlobalData::useSDK == 1) panel = ResultPanelSDK::create(result.record, win);
-    if (panel) {
-        panel->setPosition(screenCentre());
-        addChild(panel, kResultPanelZ);
-    }
-    // The timing page: a panel of its own in the top left corner, outside the result's layout;
-    // only where touches are handled at their own time (sub-steps): in one-update frames a
-    // hit's timing is only as fine as a frame.
+    // The timing page only where touches are handled at their own time (sub-steps): in
+    // one-update frames a hit's timing is only as fine as a frame.
     const bool timed = engine::Director::getInstance()->getSubStepSeconds() > 0;
-    if (auto page = timed ? TimingPanel::create(timing, AudioOffset::current()) : nullptr) {
-        page->setPosition({0, SCREEN_HEIGHT - TimingPanel::kHeight});
-        addChild(page, kResultPanelZ, kTimingPanelTag);
-    }
+    display.showResult(result.record, win, timed ? &timing : nullptr, AudioOffset::current());
     if (GlobalData::useSDK == 0 && !isWatching()) saveGrade(result.record, replay ? &*replay : nullptr);
-}
-
-RequestCatalog::Grade GameScene::gradeOf(const std::string& uid, const std::string& songId, const ResultRecord& record) {
-    RequestCatalog::Grade grade;
-    grade.uid = uid;
-    grade.songId = songId;
-    grade.maxScore = record.score;
-    grade.maxCombo = record.maxCombo;
-    grade.minMiss = record.misses;
-    grade.medalGrade = record.gradeMedal;
-    grade.medalCombo = record.comboMedal;
-    grade.medalHit = record.hitMedal;
-    return grade;
 }
 
 void GameScene::saveGrade(const ResultRecord& record, const Replay* replay) {
     const std::string songId = songData.empty() || songData[0].empty() ? std::string() : songData[0][SongRow::kId];
-    RequestCatalog::Grade grade = gradeOf(playerId(), songId, record);
-    if (ticket) grade.ticket = ticket->id;
+    RequestCatalog::prepareSaveGrade(GradeRequest::of(playerId(), songId, record, ticket, replay));
     ticket.reset();  // spent by this grade
-    if (replay) {
-        std::string text = ReplayText::encode(replay->encode());
-        // Too long for the server's field: the grade goes alone, as to a server without checks.
-        if (text.size() <= ReplayText::kMaxTextBytes) grade.replay = std::move(text);
-        else engine::logWarning("GameScene: the replay (%zu bytes as text) is too long to go with the grade", text.size());
-    }
-    RequestCatalog::prepareSaveGrade(grade);
     sendRequest();
 }
 
@@ -587,25 +476,14 @@ void GameScene::saveGrade(const ResultRecord& record, const Replay* replay) {
 
 void GameScene::pauseGame() {
     paused = true;
-    engine::Director* director = engine::Director::getInstance();
-    pausedActions = director->getActionManager()->pauseAllRunningActions();
-    engine::AudioEngine::instance().pauseBackgroundMusic();
-    MusicLock::instance().pause();
+    pause.pause(spinner != nullptr);
     if (engine::Sprite* mask = display.getPauseMask()) mask->setVisible(true);
-    if (spinner) pausedTimers = director->getScheduler()->pauseAllTargets();
 }
 
 void GameScene::resumeGame() {
     paused = false;
-    engine::Director* director = engine::Director::getInstance();
-    director->getActionManager()->resumeTargets(pausedActions);
-    pausedActions.clear();
-    engine::AudioEngine::instance().resumeBackgroundMusic();
-    MusicLock::instance().resume();
+    pause.resume();
     if (engine::Sprite* mask = display.getPauseMask()) mask->setVisible(false);
-    // Only filled when a spinner was on the screen at the pause.
-    director->getScheduler()->resumeTargets(pausedTimers);
-    pausedTimers.clear();
 }
 
 void GameScene::setPauseAllowed(bool allowed) { pauseAllowed = allowed && !resultShown; }
@@ -615,22 +493,13 @@ void GameScene::menuCloseCallback(engine::Ref*) {
     if (!pauseAllowed || paused) return;
     pauseAllowed = false;
     pauseGame();
-    showPausePanel();
+    display.showPausePanel();
 }
 
 void GameScene::keyBackClicked() {
     if (paused) return;
     pauseGame();
-    showPausePanel();
-}
-
-void GameScene::showPausePanel() {
-    engine::RefPtr<PauseMenu> panel;
-    if (GlobalData::useSDK == 0) panel = PauseMenu::create();
-    else if (GlobalData::useSDK == 1) panel = PauseMenuSDK::create();
-    if (!panel) return;
-    panel->setPosition(screenCentre());
-    addChild(panel, kPausePanelZ);
+    display.showPausePanel();
 }
 
 void GameScene::restartGame() {

@@ -9,7 +9,6 @@
 // their parent (grandparent for a slider's bubbles).
 
 #include <optional>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -26,11 +25,13 @@
 #include "play/GameData.h"
 #include "play/GameRules.h"
 #include "play/HitTiming.h"
+#include "play/NoteMaker.h"
 #include "play/NotePlacement.h"
 #include "play/NoteSpawner.h"
 #include "play/PanelHost.h"
 #include "play/PlayAssets.h"
 #include "play/PlayDisplay.h"
+#include "play/PlayPause.h"
 #include "play/PlayResult.h"
 #include "play/ScoreBoard.h"
 #include "play/ScoreView.h"
@@ -44,7 +45,6 @@
 namespace engine { class LabelAtlas; }
 class BloodBar;
 class BubbleBase;
-class SliderBubble;
 class Spiner;
 
 class GameScene : public BaseLayer, public NoteHost, public LiveNoteSource, public ScoreView, public PanelHost,
@@ -53,7 +53,7 @@ public:
     static constexpr int kSceneId = 17;
     static constexpr int kMenuButtonTag = PlayDisplay::kMenuButtonTag;
     static constexpr int kComboTag = PlayDisplay::kComboTag;
-    static constexpr int kTimingPanelTag = 4701;  // the result's timing page
+    static constexpr int kTimingPanelTag = PlayDisplay::kTimingPanelTag;
 
     // The scene factory of screen 17: locates the song's files by field 11 of row 0 and
     // builds the screen. A refused song (short row, unsafe file name, unreadable or malformed
@@ -86,9 +86,6 @@ public:
     // While a replay is watched (ReplayScreen::setWatching) the screen saves neither a grade
     // nor a replay.
     [[nodiscard]] const Sha256::Digest& readDataHash() const override { return dataHash; }
-    // The grade request of player `uid`'s finished game of `record` on song `songId`, without
-    // its replay.
-    static RequestCatalog::Grade gradeOf(const std::string& uid, const std::string& songId, const ResultRecord& record);
 
     // --- game data and sections -----------------------------------------------------------
     // Reads and parses the file into `datas`; false (the reason in lastRefusal_, `datas`
@@ -205,8 +202,6 @@ private:
     // One count-down frame's share of making the screen's pictures and effects ready.
     void preloadStep(float dt);
     void observeTouches();
-    // Adds the pause panel of the variant in use (none for an unknown one).
-    void showPausePanel();
     // The grade of a finished game for the player's game server id (api 20), with the
     // game's replay when there is one.
     void saveGrade(const ResultRecord& record, const Replay* replay);
@@ -222,12 +217,6 @@ private:
     void handleEvent(const TimeObject& event);
     void startSection();
     void createGroup(int groupSize);
-    // Moves the note from `first` over fresh draws until `rectOf()` is free, then occupies it;
-    // false when the draw bound was reached.
-    template <class RectOf>
-    bool placeSingle(engine::Node& note, engine::Vec2 first, RectOf rectOf);
-    // The same for a slider's three areas, turning it for every new position.
-    bool placeSlider(SliderBubble& slider, engine::Vec2 first);
 
     // Logs why the song cannot be played, keeps the reason and goes back to the song chooser.
     static engine::RefPtr<engine::Scene> refuseSong(const std::string& reason);
@@ -242,6 +231,7 @@ private:
     ScoreBoard board{*this};
     PlayDisplay display;
     NotePlacement placement;
+    NoteMaker maker{spawner, placement};
     ReplayRecorder recorder;
     HitTiming timing;
     PlayAssets assets;
@@ -257,9 +247,7 @@ private:
     bool waitingForSongs = false;
     bool waitingForTicket = false;
     std::optional<GameTicket> ticket;  // held until the grade that spends it is sent
-    // What pauseGame stopped, for resumeGame to start again.
-    std::set<engine::ActionTarget*> pausedActions;
-    std::set<engine::Ref*> pausedTimers;
+    PlayPause pause;  // what pauseGame stopped, for resumeGame to start again
 
 protected:
     friend struct engine::RefFactory;

@@ -13,9 +13,15 @@
 #include "engine/nodes/Menu.h"
 #include "engine/nodes/MenuItem.h"
 #include "engine/nodes/Sprite.h"
+#include "ground/GlobalData.h"
 #include "ground/ScreenMetrics.h"
 #include "play/BloodBar.h"
 #include "play/Combo.h"
+#include "play/PauseMenu.h"
+#include "play/PauseMenuSDK.h"
+#include "play/ResultPanel.h"
+#include "play/ResultPanelSDK.h"
+#include "play/TimingPanel.h"
 
 namespace {
 
@@ -163,5 +169,29 @@ void PlayDisplay::endCountDown() {
         if (!node) continue;
         node->runAction(engine::RotateBy::create(0.2f, 180));
         node->runAction(engine::ScaleTo::create(0.2f, 0));
+    }
+}
+
+void PlayDisplay::showPausePanel() {
+    engine::RefPtr<PauseMenu> panel;
+    if (GlobalData::useSDK == 0) panel = PauseMenu::create();
+    else if (GlobalData::useSDK == 1) panel = PauseMenuSDK::create();
+    if (!panel || !screen_) return;
+    panel->setPosition({SCREEN_WIDTH / 2, SCREEN_HEIGHT / 2});
+    screen_->addChild(panel, kPausePanelZ);
+}
+
+void PlayDisplay::showResult(const ResultRecord& record, bool win, const HitTiming* timing, int offsetMs) {
+    if (!screen_) return;
+    engine::RefPtr<ResultPanel> panel;
+    if (GlobalData::useSDK == 0) panel = ResultPanel::create(record, win);
+    else if (GlobalData::useSDK == 1) panel = ResultPanelSDK::create(record, win);
+    if (panel) {
+        panel->setPosition({SCREEN_WIDTH / 2, SCREEN_HEIGHT / 2});
+        screen_->addChild(panel, kResultPanelZ);
+    }
+    if (auto page = timing ? TimingPanel::create(*timing, offsetMs) : nullptr) {
+        page->setPosition({0, SCREEN_HEIGHT - TimingPanel::kHeight});
+        screen_->addChild(page, kResultPanelZ, kTimingPanelTag);
     }
 }

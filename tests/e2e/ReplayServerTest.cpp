@@ -19,6 +19,7 @@
 #include "ground/SceneId.h"
 #include "play/AutoPlayer.h"
 #include "play/GameScene.h"
+#include "play/GradeRequest.h"
 #include "replay/Replay.h"
 #include "replay/ReplayStore.h"
 #include "replay/ReplayText.h"
@@ -95,7 +96,7 @@ protected:
 
     // Sends a grade of `record` with `replay` as the result panel would; true when saved.
     bool sendGrade(const std::string& songId, const ResultRecord& record, const std::string& replay) {
-        RequestCatalog::Grade grade = GameScene::gradeOf(uid, songId, record);
+        RequestCatalog::Grade grade = GradeRequest::of(uid, songId, record);
         grade.replay = ReplayText::encode(replay);
         RequestCatalog::prepareSaveGrade(grade);
         return send();

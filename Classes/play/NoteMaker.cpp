@@ -1,0 +1,72 @@
+#include "play/NoteMaker.h"
+
+#include "engine/base/Log.h"
+#include "notes/KeyBubble.h"
+#include "notes/SingleBubble.h"
+#include "notes/SliderBubble.h"
+#include "play/NotePlacement.h"
+#include "play/NoteSpawner.h"
+
+engine::RefPtr<BubbleBase> NoteMaker::make(NoteKind kind, int colour, int bubbleKind, bool animateLine, int number) {
+    const int id = spawner_.nextId();
+    const engine::Vec2 position = placement_.getRandomPos();
+    engine::RefPtr<BubbleBase> note;
+    bool placed = false;
+    switch (kind) {
+    case NoteKind::TAP_NOTE: {
+        auto tap = SingleBubble::create(BubbleRole::ROLE_TAP, id, colour, bubbleKind, number);
+        note = tap;
+        placed = tap && placeSingle(*tap, position, [&tap] { return tap->getRect(); });
+        break;
+    }
+    case NoteKind::SLIDER: {
+        const int lineIndex = NotePlacement::getRandom(0, 2);
+        const float angle = placement_.getRandomAngle(position);
+        auto slider = SliderBubble::create(id, colour, bubbleKind, lineIndex, angle, animateLine, number);
+        note = slider;
+        placed = slider && placeSlider(*slider, position);
+        break;
+    }
+    case NoteKind::KEY_NOTE: {
+        auto key = KeyBubble::create(id, colour, bubbleKind);
+        note = key;
+        placed = key && placeSingle(*key, position, [&key] { return key->getRect(); });
+        break;
+    }
+    }
+    if (!placed) {
+        if (note) {
+            engine::log("GameScene: no free place for note %d after %d draws; it is not created", id,
+                        NotePlacement::kMaxPlacementDraws);
+            note->cleanup();
+        }
+        return nullptr;
+    }
+    spawner_.noteCreated(kind);
+    return note;
+}
+
+template <class RectOf>
+bool NoteMaker::placeSingle(engine::Node& note, engine::Vec2 first, RectOf rectOf) {
+    const bool found = placement_.findPlace(first, [&](engine::Vec2 at, bool) {
+        note.setPosition(at);
+        return !placement_.testCover(rectOf());
+    });
+    if (found) placement_.occupy(rectOf());
+    return found;
+}
+
+bool NoteMaker::placeSlider(SliderBubble& slider, engine::Vec2 first) {
+    const bool found = placement_.findPlace(first, [&](engine::Vec2 at, bool retry) {
+        if (retry) slider.changeAngle(placement_.getRandomAngle(at));
+        slider.setPosition(at);
+        return !placement_.testCover(slider.getCenterRect()) && !placement_.testCover(slider.getEndBubble()->getRect()) &&
+               !placement_.testCover(slider.getStartBubble()->getRect());
+    });
+    if (found) {
+        placement_.occupy(slider.getStartBubble()->getRect());
+        placement_.occupy(slider.getCenterRect());
+        placement_.occupy(slider.getEndBubble()->getRect());
+    }
+    return found;
+}
