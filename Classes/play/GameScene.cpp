@@ -90,7 +90,7 @@ GameScene::~GameScene() = default;
 
 bool GameScene::init() {
     // A ranked game restarted before its grade went plays its ticket's seed again.
-    if (ticket) Replay::setRandomGeneratorState(ticket->seed);
+    if (const auto& held = rankedTicket.held()) Replay::setRandomGeneratorState(held->seed);
     // Taken before anything draws from the generator: placement does.
     const auto randomState = Replay::randomGeneratorState();
     if (!BaseLayer::init()) return false;
@@ -126,30 +126,19 @@ void GameScene::onEnter() {
 
 void GameScene::requestTicket() {
     const std::string uid = playerId();
-    if (uid.empty() || isWatching() || GlobalData::useSDK != 0 || ticket || waitingForTicket || songData.empty()) return;
+    if (!rankedTicket.wanted(uid, isWatching(), GlobalData::useSDK, !songData.empty())) return;
     MyHttpUtils::gameTicketDatas.clear();
     RequestCatalog::prepareGameTicket(uid, songData[0][SongRow::kId]);
     sendRequest();
-    waitingForTicket = true;
+    rankedTicket.asked();
 }
 
 void GameScene::takeTicket() {
-    waitingForTicket = false;
-    const auto answered = NetDatas::retValue == 0 && !MyHttpUtils::gameTicketDatas.empty()
-                              ? GameTicket::fromRow(MyHttpUtils::gameTicketDatas[0])
-                              : std::nullopt;
-    if (!answered) {
-        engine::log("GameScene: no game ticket from the server; the game is not ranked");
-        return;
+    const bool untouched = Replay::randomGeneratorState() == recorder.randomState();
+    if (const auto& taken = rankedTicket.take(NetDatas::retValue, MyHttpUtils::gameTicketDatas, untouched)) {
+        Replay::setRandomGeneratorState(taken->seed);
+        recorder.setRandomState(taken->seed);
     }
-    // Exact: only while the generator is where the recording says it started.
-    if (Replay::randomGeneratorState() != recorder.randomState()) {
-        engine::log("GameScene: the game ticket came after the first note; the game is not ranked");
-        return;
-    }
-    Replay::setRandomGeneratorState(answered->seed);
-    recorder.setRandomState(answered->seed);
-    ticket = answered;
 }
 
 // Only while the screen is running, so no dispatcher ever holds a screen that is gone.
@@ -238,7 +227,7 @@ bool GameScene::buildFurniture() {
 void GameScene::countDown(float dt) {
     if (paused) return;
     if (countDownStep == PlayDisplay::kCountDownSteps) {
-        if (waitingForTicket) return;  // the first note waits for the ranked game's seed
+        if (rankedTicket.waiting()) return;  // the first note waits for the ranked game's seed
         unschedule(&GameScene::countDown);
         // Whatever the count-down frames did not reach is made ready before the first note.
         unschedule(&GameScene::preloadStep);
@@ -467,8 +456,7 @@ void GameScene::showResult(bool win) {
 
 void GameScene::saveGrade(const ResultRecord& record, const Replay* replay) {
     const std::string songId = songData.empty() || songData[0].empty() ? std::string() : songData[0][SongRow::kId];
-    RequestCatalog::prepareSaveGrade(GradeRequest::of(playerId(), songId, record, ticket, replay));
-    ticket.reset();  // spent by this grade
+    RequestCatalog::prepareSaveGrade(GradeRequest::of(playerId(), songId, record, rankedTicket.spend(), replay));
     sendRequest();
 }
 
@@ -531,7 +519,7 @@ void GameScene::exitToChooseSong() {
 }
 
 void GameScene::refreshCallback() {
-    if (waitingForTicket) {
+    if (rankedTicket.waiting()) {
         takeTicket();
         return;
     }

@@ -33,6 +33,7 @@
 #include "play/PlayDisplay.h"
 #include "play/PlayPause.h"
 #include "play/PlayResult.h"
+#include "play/RankedTicket.h"
 #include "play/ScoreBoard.h"
 #include "play/ScoreView.h"
 #include "play/SectionClock.h"
@@ -190,8 +191,8 @@ public:
     [[nodiscard]] bool isPauseAllowed() const { return pauseAllowed; }
     [[nodiscard]] bool isWaitingForSongs() const { return waitingForSongs; }
     // The ticket of this ranked game, none while it is asked for and in an unranked game.
-    [[nodiscard]] const std::optional<GameTicket>& getTicket() const { return ticket; }
-    [[nodiscard]] bool isWaitingForTicket() const { return waitingForTicket; }
+    [[nodiscard]] const std::optional<GameTicket>& getTicket() const { return rankedTicket.held(); }
+    [[nodiscard]] bool isWaitingForTicket() const { return rankedTicket.waiting(); }
     [[nodiscard]] bool isPlaying() const;  // the play loop is scheduled
 
 private:
@@ -205,10 +206,9 @@ private:
     // The grade of a finished game for the player's game server id (api 20), with the
     // game's replay when there is one.
     void saveGrade(const ResultRecord& record, const Replay* replay);
-    // Ranked games: a game with a server asks it for a game ticket on entering (and on a
-    // restart after its grade went); the count-down waits for the answer. The ticket's seed
-    // becomes the generator's state when nothing has drawn from it yet, else the game stays
-    // unranked. Offline, watching or in the platform variant, no ticket is asked for.
+    // Ranked games (RankedTicket): a game with a server asks it for a game ticket on entering
+    // (and on a restart after its grade went); the count-down waits for the answer. The
+    // ticket's seed becomes the generator's state when nothing has drawn from it yet.
     void requestTicket();
     void takeTicket();
     // The furniture (PlayDisplay), its fixed occupied rectangles and the placement bounds;
@@ -245,8 +245,7 @@ private:
     bool pauseAllowed = true;
     bool resultShown = false;
     bool waitingForSongs = false;
-    bool waitingForTicket = false;
-    std::optional<GameTicket> ticket;  // held until the grade that spends it is sent
+    RankedTicket rankedTicket;
     PlayPause pause;  // what pauseGame stopped, for resumeGame to start again
 
 protected:

@@ -1,6 +1,6 @@
 // The plain parts the play screen hands its work to: where a song's files are (SongFiles),
-// the grade it sends (GradeRequest), how notes are made at free places (NoteMaker) and what a
-// pause stops and a resume starts again (PlayPause).
+// the grade it sends (GradeRequest), a ranked game's ticket (RankedTicket), how notes are made
+// at free places (NoteMaker) and what a pause stops and a resume starts again (PlayPause).
 
 #include <gtest/gtest.h>
 
@@ -19,6 +19,7 @@
 #include "play/NotePlacement.h"
 #include "play/NoteSpawner.h"
 #include "play/PlayPause.h"
+#include "play/RankedTicket.h"
 #include "play/SongFiles.h"
 #include "replay/Replay.h"
 #include "replay/ReplayText.h"
@@ -94,6 +95,57 @@ TEST(GradeRequest, AReplayTooLongForTheServersFieldIsLeftOut) {
     const auto grade = GradeRequest::of("42", "7", ResultRecord{}, std::nullopt, &replay);
     EXPECT_TRUE(grade.replay.empty());
     EXPECT_EQ(grade.uid, "42");
+}
+
+TEST(RankedTicket, IsWantedOnlyByARegisteredPlayerOfThePlainVariantPlayingASong) {
+    const struct {
+        const char* uid;
+        bool watching;
+        int useSdk;
+        bool haveSong;
+        bool wanted;
+    } cases[] = {
+        {"42", false, 0, true, true},
+        {"", false, 0, true, false},     // not registered yet
+        {"42", true, 0, true, false},    // a replay watched
+        {"42", false, 1, true, false},   // the host-integrated variant
+        {"42", false, 0, false, false},  // no song row
+    };
+    for (const auto& c : cases) EXPECT_EQ(RankedTicket().wanted(c.uid, c.watching, c.useSdk, c.haveSong), c.wanted) << c.uid;
+    RankedTicket asked;
+    asked.asked();
+    EXPECT_FALSE(asked.wanted("42", false, 0, true)) << "asked once, not again before the answer";
+}
+
+TEST(RankedTicket, TheAnswersTicketIsTakenOnlyWhileTheGeneratorIsUntouched) {
+    const std::vector<std::string> row{"0123456789abcdef0123456789abcdef", "00010002000a"};
+    const struct {
+        int retValue;
+        StringTable rows;
+        bool untouched;
+        bool taken;
+    } cases[] = {
+        {0, {row}, true, true},
+        {0, {row}, false, false},  // a note was placed before the answer came
+        {-1, {row}, true, false},  // the request failed
+        {0, {}, true, false},
+        {0, {{"not a ticket", "00010002000a"}}, true, false},
+    };
+    for (const auto& c : cases) {
+        RankedTicket ticket;
+        ticket.asked();
+        const auto& taken = ticket.take(c.retValue, c.rows, c.untouched);
+        EXPECT_FALSE(ticket.waiting());
+        ASSERT_EQ(taken.has_value(), c.taken) << c.retValue << " " << c.untouched;
+        if (!taken) continue;
+        EXPECT_EQ(taken->seed, (std::array<uint16_t, 3>{1, 2, 10}));
+        EXPECT_FALSE(ticket.wanted("42", false, 0, true)) << "a ticket held is not asked for again";
+        const auto spent = ticket.spend();
+        ASSERT_TRUE(spent);
+        EXPECT_EQ(spent->id, row[0]);
+        EXPECT_FALSE(ticket.held()) << "the grade spends it";
+        EXPECT_TRUE(ticket.wanted("42", false, 0, true));
+    }
 }
 
 class NoteMakerTest : public GameTestFixture {
