@@ -287,10 +287,10 @@ void GameScene::handleEvent(const TimeObject& event) {
     const SectionRecord& section = clock.getSection();
     switch (event.getKind()) {
     case GameData::kKindSingles:
-        if (spawner.roomForNote()) generateBubbles(true, true);
+        if (spawner.roomForNote()) maker.addNote(*this, true, true, board.getDoubleScoreMode());
         break;
     case GameData::kKindGroups:
-        if (spawner.roomForGroup(section.group)) createGroup(section.group);
+        if (spawner.roomForGroup(section.group)) maker.addGroup(*this, section.group, board.getDoubleScoreMode());
         break;
     case GameData::kKindSpinner:
         addSpiner(section.span);
@@ -310,29 +310,8 @@ void GameScene::startSection() {
     addChild(key, 0);
 }
 
-void GameScene::createGroup(int groupSize) {
-    for (int i = 0; i < groupSize; ++i) {
-        const bool last = i == groupSize - 1;
-        const int kind = generateBubbles(!last, false);
-        if (kind == 0) return;  // the screen is full: the rest of the group is dropped
-        if (kind == static_cast<int>(NoteKind::SLIDER)) ++i;  // a slider stands for two notes of the group
-    }
-}
-
-int GameScene::generateBubbles(bool allowSlider, bool animateLine) {
-    const NoteKind kind = spawner.chooseKind(allowSlider);
-    auto note = getBubble(kind, spawner.getColourGroup(), board.getDoubleScoreMode(), animateLine,
-                          spawner.getNoteNumber() + 1);
-    if (!note) return 0;
-    spawner.advanceNumber(kind);
-    addChild(note, static_cast<int>(kind));
-    return static_cast<int>(kind);
-}
-
 engine::RefPtr<BubbleBase> GameScene::getBubble(NoteKind kind, int colour, int bubbleKind, bool animateLine, int number) {
-    auto note = maker.make(kind, colour, bubbleKind, animateLine, number);
-    if (note) liveNotes.push_back(note);
-    return note;
+    return maker.make(kind, colour, bubbleKind, animateLine, number);
 }
 
 void GameScene::addSpiner(int seconds) {

@@ -100,8 +100,6 @@ public:
     void countDown(float dt);
     void countDownEnd();
     void GameLogic2(float dt);
-    // Creates one tap note or slider; returns its kind's number, or 0 when no place was free.
-    int generateBubbles(bool allowSlider, bool animateLine);
     // Creates and places a note and appends it to `liveNotes`; the caller adds it to the
     // screen. Null when no free place was found within the draw bound; then no counter has
     // changed.
@@ -216,7 +214,6 @@ private:
     bool buildFurniture();
     void handleEvent(const TimeObject& event);
     void startSection();
-    void createGroup(int groupSize);
 
     // Logs why the song cannot be played, keeps the reason and goes back to the song chooser.
     static engine::RefPtr<engine::Scene> refuseSong(const std::string& reason);
@@ -231,7 +228,6 @@ private:
     ScoreBoard board{*this};
     PlayDisplay display;
     NotePlacement placement;
-    NoteMaker maker{spawner, placement};
     ReplayRecorder recorder;
     HitTiming timing;
     PlayAssets assets;
@@ -239,6 +235,7 @@ private:
 
     int countDownStep = 0;
     std::vector<engine::RefPtr<BubbleBase>> liveNotes;
+    NoteMaker maker{spawner, placement, liveNotes};
     engine::RefPtr<Spiner> spinner;
     bool gameOver = false;
     bool paused = false;

@@ -43,7 +43,26 @@ engine::RefPtr<BubbleBase> NoteMaker::make(NoteKind kind, int colour, int bubble
         return nullptr;
     }
     spawner_.noteCreated(kind);
+    liveNotes_.push_back(note);
     return note;
+}
+
+int NoteMaker::addNote(engine::Node& screen, bool allowSlider, bool animateLine, int bubbleKind) {
+    const NoteKind kind = spawner_.chooseKind(allowSlider);
+    auto note = make(kind, spawner_.getColourGroup(), bubbleKind, animateLine, spawner_.getNoteNumber() + 1);
+    if (!note) return 0;
+    spawner_.advanceNumber(kind);
+    screen.addChild(note, static_cast<int>(kind));
+    return static_cast<int>(kind);
+}
+
+void NoteMaker::addGroup(engine::Node& screen, int groupSize, int bubbleKind) {
+    for (int i = 0; i < groupSize; ++i) {
+        const bool last = i == groupSize - 1;
+        const int kind = addNote(screen, !last, false, bubbleKind);
+        if (kind == 0) return;  // the screen is full: the rest of the group is dropped
+        if (kind == static_cast<int>(NoteKind::SLIDER)) ++i;  // a slider stands for two notes of the group
+    }
 }
 
 template <class RectOf>

@@ -14,6 +14,7 @@
 #include "engine/nodes/Node.h"
 #include "ground/MusicLock.h"
 #include "notes/BubbleBase.h"
+#include "notes/SliderBubble.h"
 #include "play/GradeRequest.h"
 #include "play/NoteMaker.h"
 #include "play/NotePlacement.h"
@@ -152,7 +153,8 @@ class NoteMakerTest : public GameTestFixture {
 protected:
     NoteSpawner spawner;
     NotePlacement placement{{60, 60}, {800, 480}};
-    NoteMaker maker{spawner, placement};
+    NoteMaker::LiveNotes liveNotes;
+    NoteMaker maker{spawner, placement, liveNotes};
 };
 
 TEST_F(NoteMakerTest, EveryKindIsMadeAtAFreePlaceAndCounted) {
@@ -168,8 +170,10 @@ TEST_F(NoteMakerTest, EveryKindIsMadeAtAFreePlaceAndCounted) {
     for (const auto& c : cases) {
         spawner.reset();
         placement = NotePlacement({60, 60}, {800, 480});
+        liveNotes.clear();
         const auto note = maker.make(c.kind, 0, 0, false, 1);
         ASSERT_TRUE(note) << static_cast<int>(c.kind);
+        EXPECT_EQ(liveNotes, NoteMaker::LiveNotes{note});
         EXPECT_EQ(note->getId(), 1);
         EXPECT_EQ(spawner.getNoteIdCounter(), c.ids);
         EXPECT_EQ(spawner.getLiveNoteCount(), c.ids);
@@ -189,10 +193,40 @@ TEST_F(NoteMakerTest, NoFreePlaceMakesNoNoteAndChangesNoCounter) {
         EXPECT_EQ(spawner.getNoteIdCounter(), 0);
         EXPECT_EQ(spawner.getLiveNoteCount(), 0);
         EXPECT_EQ(placement.getOccupiedRects().size(), 1u);
+        EXPECT_TRUE(liveNotes.empty());
         const auto lines = logLines();
         ASSERT_GT(lines.size(), mark);
         EXPECT_NE(lines.back().find("no free place for note 1"), std::string::npos) << lines.back();
     }
+}
+
+TEST_F(NoteMakerTest, AGroupAddsItsNotesToTheScreenASliderStandingForTwo) {
+    for (int groupSize : {1, 2, 3, 5}) {
+        spawner.reset();
+        placement = NotePlacement({60, 60}, {800, 480});
+        liveNotes.clear();
+        auto screen = engine::Node::create();
+        maker.addGroup(*screen, groupSize, 0);
+        ASSERT_FALSE(liveNotes.empty());
+        EXPECT_EQ(screen->getChildrenCount(), liveNotes.size());
+        // A slider takes two ids and two places of the group, so none starts at its last place.
+        EXPECT_EQ(spawner.getNoteIdCounter(), groupSize);
+        const auto isSlider = [](const engine::RefPtr<BubbleBase>& note) {
+            return dynamic_cast<SliderBubble*>(note.get()) != nullptr;
+        };
+        for (const auto& note : liveNotes)
+            EXPECT_EQ(note->getZOrder(), static_cast<int>(isSlider(note) ? NoteKind::SLIDER : NoteKind::TAP_NOTE));
+    }
+}
+
+TEST_F(NoteMakerTest, AFullScreenDropsTheRestOfTheGroup) {
+    placement.occupy({{0, 0}, {800, 480}});
+    auto screen = engine::Node::create();
+    maker.addGroup(*screen, 3, 0);
+    EXPECT_EQ(maker.addNote(*screen, true, true, 0), 0);
+    EXPECT_EQ(screen->getChildrenCount(), 0u);
+    EXPECT_EQ(spawner.getNoteIdCounter(), 0);
+    EXPECT_EQ(spawner.getNoteNumber(), 1) << "numbering goes on only for notes made";
 }
 
 class PlayPauseTest : public GameTestFixture {};
