@@ -360,19 +360,9 @@ void GameScene::countCallback(int, HitResult result, float ratio) {
     board.report(result, ratio);
 }
 
-// The numbered log lines are the fixed diagnostic lines of a dismissal.
 void GameScene::bubbleDismissCallback(BubbleBase* const* notes, int noteCount, const engine::Rect* rects, int rectCount,
                                       DismissKind) {
-    engine::log("bubbleDismissCallback11111111111");
-    for (int i = 0; notes && i < noteCount; ++i) {
-        auto found = std::find(liveNotes.begin(), liveNotes.end(), notes[i]);
-        if (found != liveNotes.end()) liveNotes.erase(found);
-    }
-    engine::log("bubbleDismissCallback22222222222");
-    engine::log("bubbleDismissCallback33333333333333");
-    for (int i = 0; rects && i < rectCount; ++i)
-        placement.release(rects[i], [](int size, int index) { engine::log("count=%d index=%d", size, index); });
-    engine::log("bubbleDismissCallback44444444444444");
+    maker.release(notes, noteCount, rects, rectCount);
 }
 
 // --- scoring, combo and health --------------------------------------------------------------

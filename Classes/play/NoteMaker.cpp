@@ -1,5 +1,7 @@
 #include "play/NoteMaker.h"
 
+#include <algorithm>
+
 #include "engine/base/Log.h"
 #include "notes/KeyBubble.h"
 #include "notes/SingleBubble.h"
@@ -45,6 +47,20 @@ engine::RefPtr<BubbleBase> NoteMaker::make(NoteKind kind, int colour, int bubble
     spawner_.noteCreated(kind);
     liveNotes_.push_back(note);
     return note;
+}
+
+// The numbered log lines are the fixed diagnostic lines of a dismissal.
+void NoteMaker::release(BubbleBase* const* notes, int noteCount, const engine::Rect* rects, int rectCount) {
+    engine::log("bubbleDismissCallback11111111111");
+    for (int i = 0; notes && i < noteCount; ++i) {
+        auto found = std::find(liveNotes_.begin(), liveNotes_.end(), notes[i]);
+        if (found != liveNotes_.end()) liveNotes_.erase(found);
+    }
+    engine::log("bubbleDismissCallback22222222222");
+    engine::log("bubbleDismissCallback33333333333333");
+    for (int i = 0; rects && i < rectCount; ++i)
+        placement_.release(rects[i], [](int size, int index) { engine::log("count=%d index=%d", size, index); });
+    engine::log("bubbleDismissCallback44444444444444");
 }
 
 int NoteMaker::addNote(engine::Node& screen, bool allowSlider, bool animateLine, int bubbleKind) {

@@ -34,6 +34,9 @@ public:
     // A group of `groupSize` notes (a slider stands for two), the last never a slider; the rest
     // of the group is dropped once the screen is full.
     void addGroup(engine::Node& screen, int groupSize, int bubbleKind);
+    // Notes that leave the screen: `noteCount` of them leave the live notes and `rectCount`
+    // rectangles become free, with the fixed log lines of a dismissal.
+    void release(BubbleBase* const* notes, int noteCount, const engine::Rect* rects, int rectCount);
 
 private:
     // Moves the note from `first` over fresh draws until `rectOf()` is free, then occupies it;

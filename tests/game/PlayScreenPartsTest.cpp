@@ -229,6 +229,35 @@ TEST_F(NoteMakerTest, AFullScreenDropsTheRestOfTheGroup) {
     EXPECT_EQ(spawner.getNoteNumber(), 1) << "numbering goes on only for notes made";
 }
 
+TEST_F(NoteMakerTest, ReleasedNotesLeaveTheLiveNotesAndFreeTheirPlacesWithTheFixedLines) {
+    const auto first = maker.make(NoteKind::TAP_NOTE, 0, 0, false, 1);
+    const auto second = maker.make(NoteKind::TAP_NOTE, 0, 0, false, 2);
+    ASSERT_TRUE(first && second);
+    const std::vector<RectObject> taken = placement.getOccupiedRects();
+    ASSERT_EQ(taken.size(), 2u);
+    const struct {
+        std::vector<BubbleBase*> notes;
+        std::vector<engine::Rect> rects;
+        size_t liveAfter, occupiedAfter;
+    } cases[] = {
+        {{}, {}, 2, 2},                                 // nothing leaves
+        {{first.get()}, {taken[0].getRect()}, 1, 1},
+        {{first.get()}, {taken[0].getRect()}, 1, 1},    // gone already: nothing more leaves
+        {{second.get()}, {taken[1].getRect()}, 0, 0},
+    };
+    for (const auto& c : cases) {
+        const size_t mark = logLines().size();
+        maker.release(c.notes.data(), static_cast<int>(c.notes.size()), c.rects.data(), static_cast<int>(c.rects.size()));
+        EXPECT_EQ(liveNotes.size(), c.liveAfter);
+        EXPECT_EQ(placement.getOccupiedRects().size(), c.occupiedAfter);
+        const auto lines = logLines();
+        const std::vector<std::string> since(lines.begin() + static_cast<long>(mark), lines.end());
+        ASSERT_GE(since.size(), 4u);
+        EXPECT_NE(since.front().find("bubbleDismissCallback11111111111"), std::string::npos);
+        EXPECT_NE(since.back().find("bubbleDismissCallback44444444444444"), std::string::npos);
+    }
+}
+
 class PlayPauseTest : public GameTestFixture {};
 
 TEST_F(PlayPauseTest, ResumeStartsExactlyWhatPauseStopped) {
