@@ -272,7 +272,7 @@ TEST_F(ReplayCheckInSequenceTest, EachCheckStartsFromACleanGame) {
     Replay cutShort = valid;
     cutShort.touches.resize(cutShort.touches.size() / 2);
 
-    // The pair: the finger left down is the same game, then the valid one is too.
+    // The poisoning pair: the finger left down is the same game, then the valid one is too.
     EXPECT_TRUE(sendGrade(songId, played, fingerDown.encode()));
     EXPECT_TRUE(sendGrade(songId, played, valid.encode())) << "the check after it starts clean";
 
