@@ -115,6 +115,7 @@ void BM_PlayLoopFrame(benchmark::State& state) {
         return;
     }
     Director* director = Director::getInstance();
+    const unsigned long updatesBefore = director->getTotalUpdates();
     int frame = 0;
     for (auto _ : state) {
         if (frame++ % kCycleFrames == 0) {
@@ -124,6 +125,8 @@ void BM_PlayLoopFrame(benchmark::State& state) {
         }
         director->mainLoop(kFrame);
     }
+    state.counters["updates"] = benchmark::Counter(static_cast<double>(director->getTotalUpdates() - updatesBefore),
+                                                   benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_PlayLoopFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 

@@ -28,8 +28,11 @@ float BubbleBase::scaleTimer(float dt) {
     return scaleTimer_;
 }
 
+// The count runs alone (merged sub-steps run through it): it reads and writes only the
+// note's own total, which nothing else changes.
 void BubbleBase::startScaleTimer() {
     schedule(kScaleTimerKey, [this](float dt) { scaleTimer(dt); }, kScaleTimerInterval);
+    getScheduler()->setRunsAlone(this, kScaleTimerKey);
 }
 
 float BubbleBase::stopScaleTimer() {

@@ -45,9 +45,13 @@ bool BloodBar::init() {
     return true;
 }
 
+// The steps run alone (merged sub-steps run through them): they read and write only this
+// bar's ratios and its two bars' percentages, which no other timer reads and the bars' one
+// action (the intro fill) sets outright without reading.
 void BloodBar::restart(void (BloodBar::*step)(float)) {
     if (isScheduled(step)) unschedule(step);
     schedule(step, kStepInterval);
+    getScheduler()->setRunsAlone(this, selectorKey(step));
 }
 
 void BloodBar::setBloodDelta(float delta) {

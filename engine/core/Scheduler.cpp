@@ -1,6 +1,7 @@
 #include "engine/core/Scheduler.h"
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 
 #include "engine/base/Log.h"
@@ -89,6 +90,15 @@ void Scheduler::setWakeUp(Ref* target, const std::string& key, std::function<dou
     if (Timer* t = find(target, key)) t->wakeUp = std::move(secondsToDue);
 }
 
+void Scheduler::setRunsAlone(Ref* target, const std::string& key) {
+    Timer* t = find(target, key);
+    if (!t || !(t->interval > 0.f)) {
+        log("Scheduler::setRunsAlone: \"%s\" is %s; left as it is", key.c_str(), t ? "an every-frame timer" : "not scheduled");
+        return;
+    }
+    t->alone = true;
+}
+
 double Scheduler::secondsToFiring(const Timer& timer) {
     if (!timer.delayDone) return static_cast<double>(timer.delay) - kIntervalTolerance - timer.elapsed;
     if (timer.interval > 0.f) return static_cast<double>(timer.interval) - kIntervalTolerance - timer.elapsed;
@@ -101,7 +111,7 @@ double Scheduler::secondsToNextEvent() const {
     for (const auto* list : {&timers_, &added_})
         for (const Timer& t : *list) {
             if (soonest <= 0) return 0;
-            if (t.removed || t.state->paused) continue;
+            if (t.removed || t.state->paused || runsAlone(t)) continue;
             soonest = std::min(soonest, secondsToFiring(t));
         }
     return soonest / static_cast<double>(timeScale_);
@@ -155,22 +165,55 @@ void Scheduler::fire(Timer& timer, float dt) {
     }
 }
 
-void Scheduler::update(float dt) {
+void Scheduler::advance(Timer& timer, double seconds) {
+    timer.elapsed += seconds;
+    const double due = static_cast<double>(timer.delayDone ? timer.interval : timer.delay);
+    if (timer.elapsed + kIntervalTolerance < due) return;
+    const float accumulated = static_cast<float>(timer.elapsed);
+    timer.elapsed = 0.0;
+    timer.delayDone = true;
+    fire(timer, accumulated);
+}
+
+unsigned long Scheduler::stepsToFiring(const Timer& timer, double step) {
+    const double due = static_cast<double>(timer.delayDone ? timer.interval : timer.delay);
+    const auto reached = [&](double steps) { return timer.elapsed + steps * step + kIntervalTolerance >= due; };
+    constexpr double kMost = static_cast<double>(std::numeric_limits<unsigned long>::max() / 2);
+    double steps = std::clamp(std::ceil((due - kIntervalTolerance - timer.elapsed) / step), 1.0, kMost);
+    // The division may round either way; the test advance() makes settles it.
+    while (steps > 1 && reached(steps - 1)) --steps;
+    while (!reached(steps) && steps < kMost) ++steps;
+    return static_cast<unsigned long>(steps);
+}
+
+void Scheduler::catchUpAloneTimers(double step, unsigned long steps) {
+    aloneTimers_.clear();
+    for (size_t i = 0; i < timers_.size(); ++i)
+        if (!timers_[i].removed && !timers_[i].state->paused && runsAlone(timers_[i])) aloneTimers_.push_back(i);
+    // Sub-step by sub-step as far as the next firing of any of them, which then fire in
+    // registration order; a timer that fires starts its time again from 0, as in update().
+    for (unsigned long done = 0; done < steps && !aloneTimers_.empty();) {
+        unsigned long next = steps - done;
+        for (size_t i : aloneTimers_)
+            if (!timers_[i].removed) next = std::min(next, stepsToFiring(timers_[i], step));
+        for (size_t i : aloneTimers_)
+            if (!timers_[i].removed) advance(timers_[i], static_cast<double>(next) * step);
+        done += next;
+    }
+}
+
+void Scheduler::update(float dt, unsigned long subSteps) {
     dt *= timeScale_;
     // Timers scheduled from action callbacks wait for the next frame too.
     updating_ = true;
+    const float lastStep = subSteps > 1 ? dt / static_cast<float>(subSteps) : dt;
+    if (subSteps > 1 && lastStep > 0.f) catchUpAloneTimers(static_cast<double>(lastStep), subSteps - 1);
     if (actionPass_) actionPass_(dt);
     // timers_ does not grow during the pass (new timers go to added_), so references stay valid.
     for (size_t i = 0; i < timers_.size(); ++i) {
         Timer& t = timers_[i];
         if (t.removed || t.state->paused) continue;
-        t.elapsed += static_cast<double>(dt);
-        const double due = static_cast<double>(t.delayDone ? t.interval : t.delay);
-        if (t.elapsed + kIntervalTolerance < due) continue;
-        const float accumulated = static_cast<float>(t.elapsed);
-        t.elapsed = 0.0;
-        t.delayDone = true;
-        fire(t, accumulated);
+        advance(t, static_cast<double>(runsAlone(t) ? lastStep : dt));
     }
     updating_ = false;
     compact();

@@ -17,6 +17,14 @@
 // motion happens (a timer's firing, an action's event, an every-frame timer's wake-up), so
 // the director can merge the sub-steps before it into one update: on a grid whose steps sum
 // exactly, that gives the state stepping one by one gives.
+//
+// Timers that run alone (`setRunsAlone`) are no such event: a merged update of n sub-steps
+// (`update(dt, n)`) first brings them through its first n - 1 sub-steps, firing each at the
+// sub-step and with the dt it would have had stepping one by one (in sub-step order, and in
+// registration order within a sub-step), then runs the actions and every timer as usual, the
+// ones that run alone for the last sub-step only. So what such a timer does is exactly what
+// stepping one by one does wherever the rest of the game can see it: before the actions of any
+// update, after its timers, and at the frame's end.
 
 #include <functional>
 #include <set>
@@ -54,6 +62,13 @@ public:
     // since its last run). Without one it counts as having something to do in every update.
     // A timer that is not scheduled is left alone.
     void setWakeUp(Ref* target, const std::string& key, std::function<double()> secondsToDue);
+    // Declares the interval timer (target, key) one that runs alone: its callback reads nothing
+    // an action or a timer that does not run alone changes, and writes nothing they read (an
+    // action may set the same value outright: the later writer wins, as stepping one by one);
+    // it schedules nothing and runs no action, and may unschedule itself. Merged sub-steps then
+    // run through its firings (see above). Kept while the timer is scheduled, re-timing
+    // included; an every-frame timer or one that is not scheduled is left as it is (logged).
+    void setRunsAlone(Ref* target, const std::string& key);
 
     void pauseTarget(Ref* target);
     void resumeTarget(Ref* target);
@@ -65,8 +80,10 @@ public:
     std::set<Ref*> pauseAllTargets();
     void resumeTargets(const std::set<Ref*>& targets);
 
-    // Runs the action pass first, then the timers in registration order.
-    void update(float dt);
+    // Runs the action pass first, then the timers in registration order. `subSteps` above 1:
+    // dt is that many equal merged sub-steps, through whose first subSteps - 1 the timers that
+    // run alone are brought before the action pass.
+    void update(float dt, unsigned long subSteps = 1);
 
     // What runs before the timers in every update, with the scaled dt: the Stage's action
     // manager pass, and how long it runs before its next event (none: every update).
@@ -75,7 +92,8 @@ public:
         actionEvents_ = std::move(secondsToNextEvent);
     }
     // How long from now updates run before the next event of the actions or timers (0: the
-    // next update may hold one; infinity: none is coming), in unscaled seconds.
+    // next update may hold one; infinity: none is coming), in unscaled seconds. Timers that
+    // run alone are not counted: merged updates run through their firings.
     [[nodiscard]] double secondsToNextEvent() const;
     void setTimeScale(float scale) { timeScale_ = scale; }
     // True while update() runs (actions and timers): what happens now is part of a frame.
@@ -98,12 +116,20 @@ private:
         unsigned repeatsLeft = kRepeatForever;
         bool delayDone = true;
         bool removed = false;
+        bool alone = false;  // see setRunsAlone; counts only while interval > 0
     };
 
     Timer* find(Ref* target, const std::string& key);
     const Timer* find(Ref* target, const std::string& key) const;
     void markRemoved(Timer& timer);
     void fire(Timer& timer, float dt);
+    // Adds `seconds` to the timer's time and fires it when that reaches its delay or interval.
+    void advance(Timer& timer, double seconds);
+    [[nodiscard]] static bool runsAlone(const Timer& timer) { return timer.alone && timer.interval > 0.f; }
+    // The sub-steps of `step` seconds after which advance() would fire the timer: at least 1.
+    [[nodiscard]] static unsigned long stepsToFiring(const Timer& timer, double step);
+    // Brings the timers that run alone through `steps` sub-steps of `step` seconds, in order.
+    void catchUpAloneTimers(double step, unsigned long steps);
     [[nodiscard]] static double secondsToFiring(const Timer& timer);
     void compactIfIdle();
     void compact();
@@ -113,6 +139,7 @@ private:
     std::vector<Timer> added_;      // scheduled during a pass; merged after it
     std::vector<Timer> graveyard_;  // dropped timers, released after the lists are consistent
     std::unordered_map<Ref*, TargetState> states_;
+    std::vector<size_t> aloneTimers_;  // catchUpAloneTimers' list, kept so a frame allocates nothing
     Timer* firing_ = nullptr;       // the timer whose callback is running
     TimerCallback pendingCallback_; // its replacement, when re-scheduled from inside the call
     bool hasPendingCallback_ = false;

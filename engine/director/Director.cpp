@@ -130,7 +130,7 @@ void Director::beginUpdate(float dt, double logicClock, unsigned long steps) {
 }
 
 void Director::runUpdate() {
-    getScheduler()->update(frameSeconds_);
+    getScheduler()->update(frameSeconds_, frameSubSteps_);
     totalFrames_ += frameSubSteps_;
     ++totalUpdates_;
     totalTime_ += static_cast<double>(frameSeconds_);

@@ -12,8 +12,10 @@
 // Sub-steps in which nothing falls due are merged into one update: each update runs up to the
 // sub-step that holds the next event the scheduler knows of (a timer's firing, an action's
 // event, an every-frame timer's wake-up: Scheduler::secondsToNextEvent), the next touch or
-// the frame's end. On the 1/512 s grid that gives exactly the game of stepping each sub-step
-// (docs/engine.md); a frame in which nothing falls due costs one update.
+// the frame's end. Timers that run alone (Scheduler::setRunsAlone) do not end an update: it
+// fires them at their own sub-steps before its action pass. On the 1/512 s grid that gives
+// exactly the game of stepping each sub-step (docs/engine.md); a frame in which nothing else
+// falls due costs one update.
 
 #include <functional>
 #include <memory>
