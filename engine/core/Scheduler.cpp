@@ -186,20 +186,34 @@ unsigned long Scheduler::stepsToFiring(const Timer& timer, double step) {
     return static_cast<unsigned long>(steps);
 }
 
+unsigned long Scheduler::firingWithin(const Timer& timer, double step, unsigned long steps) {
+    const double due = static_cast<double>(timer.delayDone ? timer.interval : timer.delay);
+    const bool fires = timer.elapsed + static_cast<double>(steps) * step + kIntervalTolerance >= due;
+    return fires ? stepsToFiring(timer, step) : steps + 1;
+}
+
 void Scheduler::catchUpAloneTimers(double step, unsigned long steps) {
     aloneTimers_.clear();
     for (size_t i = 0; i < timers_.size(); ++i)
-        if (!timers_[i].removed && !timers_[i].state->paused && runsAlone(timers_[i])) aloneTimers_.push_back(i);
-    // Sub-step by sub-step as far as the next firing of any of them, which then fire in
-    // registration order; a timer that fires starts its time again from 0, as in update().
-    for (unsigned long done = 0; done < steps && !aloneTimers_.empty();) {
-        unsigned long next = steps - done;
-        for (size_t i : aloneTimers_)
-            if (!timers_[i].removed) next = std::min(next, stepsToFiring(timers_[i], step));
-        for (size_t i : aloneTimers_)
-            if (!timers_[i].removed) advance(timers_[i], static_cast<double>(next) * step);
-        done += next;
+        if (!timers_[i].removed && !timers_[i].state->paused && runsAlone(timers_[i]))
+            aloneTimers_.push_back({i, 0, firingWithin(timers_[i], step, steps)});
+    // From firing to firing: at each sub-step that holds one, the timers due there fire in
+    // registration order, each with the time it gathered since its own last firing.
+    for (;;) {
+        unsigned long next = steps + 1;
+        for (const AloneTimer& a : aloneTimers_)
+            if (!timers_[a.index].removed) next = std::min(next, a.firesAt);
+        if (next > steps) break;
+        for (AloneTimer& a : aloneTimers_) {
+            Timer& t = timers_[a.index];
+            if (t.removed || a.firesAt != next) continue;
+            advance(t, static_cast<double>(next - a.at) * step);
+            a.at = next;
+            a.firesAt = next + firingWithin(t, step, steps - next);
+        }
     }
+    for (const AloneTimer& a : aloneTimers_)
+        if (Timer& t = timers_[a.index]; !t.removed) t.elapsed += static_cast<double>(steps - a.at) * step;
 }
 
 void Scheduler::update(float dt, unsigned long subSteps) {

@@ -128,6 +128,8 @@ private:
     [[nodiscard]] static bool runsAlone(const Timer& timer) { return timer.alone && timer.interval > 0.f; }
     // The sub-steps of `step` seconds after which advance() would fire the timer: at least 1.
     [[nodiscard]] static unsigned long stepsToFiring(const Timer& timer, double step);
+    // stepsToFiring when the timer fires within `steps` sub-steps, else steps + 1.
+    [[nodiscard]] static unsigned long firingWithin(const Timer& timer, double step, unsigned long steps);
     // Brings the timers that run alone through `steps` sub-steps of `step` seconds, in order.
     void catchUpAloneTimers(double step, unsigned long steps);
     [[nodiscard]] static double secondsToFiring(const Timer& timer);
@@ -139,7 +141,12 @@ private:
     std::vector<Timer> added_;      // scheduled during a pass; merged after it
     std::vector<Timer> graveyard_;  // dropped timers, released after the lists are consistent
     std::unordered_map<Ref*, TargetState> states_;
-    std::vector<size_t> aloneTimers_;  // catchUpAloneTimers' list, kept so a frame allocates nothing
+    struct AloneTimer {
+        size_t index;           // in timers_
+        unsigned long at;       // the sub-step its time has been brought to
+        unsigned long firesAt;  // the sub-step of its next firing
+    };
+    std::vector<AloneTimer> aloneTimers_;  // catchUpAloneTimers' list, kept so a frame allocates nothing
     Timer* firing_ = nullptr;       // the timer whose callback is running
     TimerCallback pendingCallback_; // its replacement, when re-scheduled from inside the call
     bool hasPendingCallback_ = false;

@@ -104,24 +104,36 @@ TEST_F(SubStepsTest, FramesRunWholeSubStepsAndCarryTheRest) {
 
 // Merged sub-steps end on every event: each timer fires, each callback runs and each scale is
 // reached at the sub-step and with the time it has when every sub-step runs on its own, and a
-// frame in which nothing falls due is one update.
+// frame in which nothing falls due is one update. Timers that run alone fire inside merged
+// updates, each at its own sub-step and with its own dt, in the order stepping one by one
+// fires them; any other timer still ends an update.
 TEST_F(SubStepsTest, MergedSubStepsMeetEveryEventAtItsOwnSubStep) {
     struct Seen {
         std::string what;
         unsigned long step;
         float dt;
-        float scale;
-        bool operator==(const Seen& o) const { return what == o.what && step == o.step && dt == o.dt && scale == o.scale; }
+        float value;  // the node's scale, or what timers that run alone count
+        bool operator==(const Seen& o) const { return what == o.what && step == o.step && dt == o.dt && value == o.value; }
     };
     struct Case {
         const char* name;
         // Schedules the timers and actions on `node`, noting what happens in `seen`.
         std::function<void(engine::Node&, std::vector<Seen>&)> start;
-        bool merges;  // fewer updates than sub-steps
+        unsigned long mostUpdates;  // in the 60 frames merged; 0: every sub-step runs on its own
     };
     const auto note = [](std::vector<Seen>& seen, engine::Node& node, const char* what, float dt) {
         // The sub-step the running update brings the game to.
         seen.push_back({what, director()->getTotalFrames() + director()->getFrameSubSteps(), dt, node.getScaleX()});
+    };
+    // A timer that runs alone knows its sub-step only from its own time: the sum of its dts.
+    struct AloneCount {
+        double total = 0;   // shared by the timers of a case, as the health bar's two steps share its ratio
+        std::map<std::string, double> timeOf;
+    };
+    const auto noteAlone = [](std::vector<Seen>& seen, AloneCount& count, const std::string& what, float dt, double add) {
+        count.total += add;
+        const double time = count.timeOf[what] += static_cast<double>(dt);
+        seen.push_back({what, static_cast<unsigned long>(std::lround(time / kStep)), dt, static_cast<float>(count.total)});
     };
     const Case cases[] = {
         {"an interval timer and a delayed one",
@@ -129,7 +141,7 @@ TEST_F(SubStepsTest, MergedSubStepsMeetEveryEventAtItsOwnSubStep) {
              node.schedule("every", [&, n = &node](float dt) { note(seen, *n, "every", dt); }, 0.1f);
              node.schedule("later", [&, n = &node](float dt) { note(seen, *n, "later", dt); }, 0.07f, 3, 0.33f);
          },
-         true},
+         200},
         {"a sequence of scales and callbacks",
          [&](engine::Node& node, std::vector<Seen>& seen) {
              using namespace engine;
@@ -139,7 +151,7 @@ TEST_F(SubStepsTest, MergedSubStepsMeetEveryEventAtItsOwnSubStep) {
                                               CallFunc::create([&, n = &node] { note(seen, *n, "shrunk", 0); })}));
              node.schedule("look", [&, n = &node](float dt) { note(seen, *n, "look", dt); }, 0.25f);
          },
-         true},
+         200},
         {"an every-frame timer with a wake-up",
          [&](engine::Node& node, std::vector<Seen>& seen) {
              auto total = std::make_shared<double>(0);
@@ -152,12 +164,36 @@ TEST_F(SubStepsTest, MergedSubStepsMeetEveryEventAtItsOwnSubStep) {
                  return *total < 0.4 ? 0.4 - *total : std::numeric_limits<double>::infinity();
              });
          },
-         true},
+         200},
         {"an every-frame timer without one",
          [&](engine::Node& node, std::vector<Seen>& seen) {
              node.schedule("each", [&, n = &node](float dt) { note(seen, *n, "each", dt); });
          },
-         false},
+         0},
+        {"timers that run alone beside a scale and a timer that reads it",
+         [&](engine::Node& node, std::vector<Seen>& seen) {
+             auto count = std::make_shared<AloneCount>();
+             engine::Scheduler* scheduler = director()->getScheduler();
+             // Up every 1/60 s until it has fired 20 times, then it unschedules itself.
+             node.schedule("up", [&, count, ups = std::make_shared<int>(0), n = &node](float dt) {
+                 noteAlone(seen, *count, "up", dt, 1);
+                 if (++*ups == 20) n->unschedule("up");
+             }, 1.f / 60);
+             // Down every 0.07 s after 0.05 s, four times; and a 0.1 s count, as a note's.
+             node.schedule("down", [&, count](float dt) { noteAlone(seen, *count, "down", dt, -0.5); }, 0.07f, 3, 0.05f);
+             node.schedule("count", [&, count](float dt) { noteAlone(seen, *count, "count", dt, 0); }, 0.1f);
+             for (const char* key : {"up", "down", "count"}) scheduler->setRunsAlone(&node, key);
+             node.runAction(engine::ScaleTo::create(0.7f, 3.f));
+             node.schedule("look", [&, n = &node](float dt) { note(seen, *n, "look", dt); }, 0.25f);
+         },
+         // One a frame, the scale's end and the four firings of "look".
+         60 + 1 + 4},
+        {"an every-frame timer declared to run alone, which it cannot",
+         [&](engine::Node& node, std::vector<Seen>& seen) {
+             node.schedule("each", [&, n = &node](float dt) { note(seen, *n, "each", dt); });
+             director()->getScheduler()->setRunsAlone(&node, "each");
+         },
+         0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -183,12 +219,12 @@ TEST_F(SubStepsTest, MergedSubStepsMeetEveryEventAtItsOwnSubStep) {
             const Seen& plain = byMerging[false][i];
             const Seen& merged = byMerging[true][i];
             EXPECT_TRUE(merged == plain) << i << ": " << plain.what << " at step " << plain.step << " dt " << plain.dt
-                                         << " scale " << plain.scale << "; merged: " << merged.what << " at step "
-                                         << merged.step << " dt " << merged.dt << " scale " << merged.scale;
+                                         << " value " << plain.value << "; merged: " << merged.what << " at step "
+                                         << merged.step << " dt " << merged.dt << " value " << merged.value;
         }
         EXPECT_EQ(steps[true], steps[false]) << "every sub-step is counted";
         EXPECT_EQ(updates[false], steps[false]);
-        if (c.merges) EXPECT_LT(updates[true], 200u);
+        if (c.mostUpdates > 0) EXPECT_LE(updates[true], c.mostUpdates);
         else EXPECT_EQ(updates[true], steps[false]);
     }
 }

@@ -2,8 +2,10 @@
 // (off every frame and sub-step boundary) gives the same game whether the director runs every
 // 1/512 s sub-step on its own or merges those in which nothing falls due: the same result
 // line, the same judgement of every note, the same timing of every hit, at 30, 60 and 144
-// frames a second, and the same recorded replay. Merging must also have happened, or the
-// comparison proves nothing.
+// frames a second, and the same recorded replay. The timers that run alone (the health bar's
+// steps, the notes' scale counts), which merged updates fire inside themselves, leave the bar
+// and every count as stepping one by one does at every frame. Merging must also have happened,
+// or the comparison proves nothing.
 
 #include <gtest/gtest.h>
 
@@ -16,6 +18,7 @@
 #include "GameSceneFixture.h"
 #include "app/GameHost.h"
 #include "notes/SingleBubble.h"
+#include "play/BloodBar.h"
 #include "replay/Replay.h"
 
 namespace {
@@ -33,8 +36,9 @@ constexpr double kOffGrid = 0.5 / 7680;
 struct Game {
     std::string result;
     std::map<int, HitResult> judged;  // each note's judgement, as last seen on the screen
-    // At every frame's end: the song's time, the score and each live note's judgement and
-    // scale, so an event run a sub-step early or late shows where it happened.
+    // At every frame's end: the song's time, the score, the health bar's two bars and each
+    // live note's judgement, scale and scale count, so an event run a sub-step early or late
+    // shows where it happened.
     std::vector<std::string> frames;
     size_t hits = 0, early = 0, late = 0;
     int meanMs = 0, spreadMs = 0;
@@ -87,10 +91,12 @@ protected:
     void watch(const GameScene& screen, Game& game) {
         const double now = Director::getInstance()->getClock();
         std::string frame = std::to_string(screen.getSongTime()) + " " + std::to_string(screen.getScore());
+        if (const BloodBar* bar = screen.getBloodBar())
+            frame += " bar " + std::to_string(bar->getMainPercentage()) + "/" + std::to_string(bar->getSecondPercentage());
         for (const auto& note : screen.getLiveNotes()) {
             game.judged[note->getId()] = note->getResult();
             frame += " " + std::to_string(note->getId()) + ":" + std::to_string(static_cast<int>(note->getResult())) + ":" +
-                     std::to_string(note->getScaleX());
+                     std::to_string(note->getScaleX()) + ":" + std::to_string(note->getScaleTimerValue());
             if (const engine::Node* ball = note->getChildByTag(SingleBubble::kBallTag))
                 frame += "/" + std::to_string(ball->getScaleX());
             auto* tap = dynamic_cast<SingleBubble*>(note.get());
