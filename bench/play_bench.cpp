@@ -5,7 +5,7 @@
 // every measured frame has all of them at work; the rebuilding is not timed.
 // Goal: at most 20 µs per frame. Argument 1 runs the same frame in the window's sub-steps
 // (GameHost::kSubStepSeconds, those in which nothing falls due merged into one update): what
-// touches at their own time cost.
+// touches at their own time cost; the `updates` counter is the scheduler updates a frame runs.
 //   build/bench/play_bench --benchmark_repetitions=10 --benchmark_report_aggregates_only=true
 
 #include <benchmark/benchmark.h>
