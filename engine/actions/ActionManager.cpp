@@ -26,6 +26,7 @@ void ActionManager::addAction(const RefPtr<Action>& action, ActionTarget* target
     if (inserted) it->second.paused = paused;
     ++it->second.entries;
     entries_.push_back({RefPtr<ActionTarget>(target), action, &it->second, false});
+    nextEventKnown_ = false;
     action->startWithTarget(target);
 }
 
@@ -84,7 +85,10 @@ void ActionManager::pauseTarget(ActionTarget* target) {
 }
 
 void ActionManager::resumeTarget(ActionTarget* target) {
-    if (auto it = states_.find(target); it != states_.end()) it->second.paused = false;
+    if (auto it = states_.find(target); it != states_.end()) {
+        it->second.paused = false;
+        nextEventKnown_ = false;
+    }
 }
 
 bool ActionManager::isTargetPaused(ActionTarget* target) const {
@@ -108,6 +112,7 @@ void ActionManager::resumeTargets(const std::set<ActionTarget*>& targets) {
 
 void ActionManager::update(float dt) {
     updating_ = true;
+    time_ += static_cast<double>(dt);
     // Entries appended during the pass lie past `count` and first step next frame. The vector
     // may reallocate meanwhile, so it is indexed afresh after each step; marked entries keep
     // their target and action alive until compact().
@@ -123,12 +128,15 @@ void ActionManager::update(float dt) {
 }
 
 double ActionManager::secondsToNextEvent() const {
+    if (nextEventKnown_ && time_ + kActionTimeEpsilon < nextEventAt_) return nextEventAt_ - time_;
     double soonest = std::numeric_limits<double>::infinity();
     for (const Entry& entry : entries_) {
         if (entry.removed || entry.state->paused) continue;
         soonest = std::min(soonest, entry.action->secondsToNextEvent());
         if (soonest <= 0) break;
     }
+    nextEventAt_ = time_ + soonest;
+    nextEventKnown_ = true;
     return soonest;
 }
 

@@ -43,7 +43,10 @@ public:
 
     void update(float dt);
     // The soonest next event of the actions that step (Action::secondsToNextEvent; infinity
-    // with none): updates that end before it change nothing but smooth motion.
+    // with none): updates that end before it change nothing but smooth motion. An action's
+    // next event stays where it is on the manager's time until it happens, so the soonest is
+    // kept and the actions are asked again only once it has come, or after an action was
+    // added or a target resumed (removing or pausing can only make it later).
     [[nodiscard]] double secondsToNextEvent() const;
 
 private:
@@ -67,6 +70,9 @@ private:
     std::unordered_map<ActionTarget*, TargetState> states_;
     size_t removedCount_ = 0;
     bool updating_ = false;
+    double time_ = 0;                  // the sum of the steps given to update()
+    mutable double nextEventAt_ = 0;   // on time_, while nextEventKnown_
+    mutable bool nextEventKnown_ = false;
 };
 
 }  // namespace engine

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <limits>
 #include <set>
 #include <string>
 #include <vector>
@@ -419,6 +420,39 @@ TEST_F(ActionsTest, PauseAllAndResumeRestoreExactlyThePausedTargets) {
     EXPECT_NEAR(b->getPositionX(), 30.f, 1e-3f);
     EXPECT_NEAR(c->getPositionX(), 30.f, 1e-3f);
     EXPECT_TRUE(actions().isTargetPaused(pausedBefore.get()));
+}
+
+// The next event is kept from one question to the next: it must come no later than the
+// actions say when asked afresh, whatever was added, ended, paused or resumed in between.
+TEST_F(ActionsTest, TheNextEventIsKeptUntilItComesOrAnActionIsAddedOrATargetResumed) {
+    auto a = addNode();
+    auto b = addNode();
+    const double none = std::numeric_limits<double>::infinity();
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+        double next;  // seconds to the next event afterwards
+    };
+    const Step steps[] = {
+        {"nothing runs", [] {}, none},
+        {"a 0.5 s scale", [&] { a->runAction(ScaleTo::create(0.5f, 2)); }, 0.5},
+        {"0.2 s later", [] { actions().update(0.2f); }, 0.3},
+        {"a 0.1 s delay added", [&] { b->runAction(DelayTime::create(0.1f)); }, 0.1},
+        {"the delay ended", [] { actions().update(0.1f); }, 0.2},
+        {"the scale's node paused and 0.3 s passed", [&] { actions().pauseTarget(a.get()); actions().update(0.3f); }, none},
+        {"resumed", [&] { actions().resumeTarget(a.get()); }, 0.2},
+        {"a sequence added", [&] { b->runAction(Sequence::create({DelayTime::create(0.05f), ScaleTo::create(0.1f, 3)})); },
+         0},  // its first child starts at its first step
+        {"0.01 s later", [] { actions().update(0.01f); }, 0.04},
+        {"its delay ended", [] { actions().update(0.04f); }, 0.1},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.change();
+        const double next = actions().secondsToNextEvent();
+        if (step.next == none) EXPECT_EQ(next, none);
+        else EXPECT_NEAR(next, step.next, 1e-5);
+    }
 }
 
 TEST_F(ActionsTest, ActionsAndTimersOfANodeNotYetInTheSceneStartWhenItEnters) {
