@@ -8,6 +8,7 @@
 #include "engine/base/Log.h"
 #include "engine/platform/Settings.h"
 #include "engine/platform/StallWatch.h"
+#include "engine/platform/TransferLibrary.h"
 
 namespace engine {
 namespace {
@@ -102,7 +103,7 @@ size_t discard(char*, size_t size, size_t count, void*) { return size * count; }
 
 CurlDownload::Result CurlDownload::perform(const Options& options) {
     Result result;
-    CURL* easy = curl_easy_init();
+    CURL* easy = startTransferLibrary() ? curl_easy_init() : nullptr;
     if (!easy) {
         result.error = "curl_easy_init failed";
         log("CurlDownload: %s for %s", result.error.c_str(), options.url.c_str());
@@ -146,7 +147,7 @@ CurlDownload::Result CurlDownload::perform(const Options& options) {
 
 double CurlDownload::contentLength(const std::string& url, double connectTimeoutSeconds, double readTimeoutSeconds,
                                    double deadlineSeconds) {
-    CURL* easy = curl_easy_init();
+    CURL* easy = startTransferLibrary() ? curl_easy_init() : nullptr;
     if (!easy) {
         log("CurlDownload: curl_easy_init failed for the size of %s", url.c_str());
         return -1.0;

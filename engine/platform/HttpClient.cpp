@@ -12,6 +12,7 @@
 #include "engine/platform/FramePumps.h"
 #include "engine/platform/Settings.h"
 #include "engine/platform/StallWatch.h"
+#include "engine/platform/TransferLibrary.h"
 
 namespace engine {
 namespace {
@@ -57,15 +58,6 @@ std::string HttpClient::deadlineMessage(double seconds) {
     return text;
 }
 
-namespace {
-
-void initialiseCurlOnce() {
-    static const CURLcode code = curl_global_init(CURL_GLOBAL_ALL);
-    if (code != CURLE_OK) log("HttpClient: curl_global_init failed: %s", curl_easy_strerror(code));
-}
-
-}  // namespace
-
 HttpClient& HttpClient::instance() {
     static HttpClient client;
     static const bool pumped = [] {
@@ -76,7 +68,7 @@ HttpClient& HttpClient::instance() {
     return client;
 }
 
-HttpClient::HttpClient() { initialiseCurlOnce(); }
+HttpClient::HttpClient() = default;
 
 HttpClient::~HttpClient() { shutdown(); }
 
@@ -111,6 +103,7 @@ void HttpClient::send(const RefPtr<HttpRequest>& request) {
 
 void HttpClient::startWorker() {
     stopping_ = false;
+    startTransferLibrary();
     multi_ = curl_multi_init();
     worker_ = std::thread([this] { workerLoop(); });
 }

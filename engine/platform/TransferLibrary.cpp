@@ -24,18 +24,48 @@ void unlockShare(CURL*, curl_lock_data data, void*) {
     if (data >= 0 && data < CURL_LOCK_DATA_LAST) shareLocks()[data].unlock();
 }
 
+// Whether libcurl is started, and with which flags it starts.
+struct StartState {
+    std::mutex mutex;
+    long flags = CURL_GLOBAL_ALL;
+    bool started = false;
+};
+
+StartState& startState() {
+    static StartState state;
+    return state;
+}
+
 }  // namespace
 
 bool initTransferLibrary(long flags) {
-    const CURLcode code = curl_global_init(flags);
-    if (code == CURLE_OK) return true;
-    log("initTransferLibrary: curl_global_init(%ld) failed: %s", flags, curl_easy_strerror(code));
-    return false;
+    StartState& state = startState();
+    std::lock_guard<std::mutex> lock(state.mutex);
+    state.flags = flags;
+    return true;
 }
 
-void cleanupTransferLibrary() { curl_global_cleanup(); }
+bool startTransferLibrary() {
+    StartState& state = startState();
+    std::lock_guard<std::mutex> lock(state.mutex);
+    if (state.started) return true;
+    const CURLcode code = curl_global_init(state.flags);
+    if (code != CURLE_OK) {
+        log("startTransferLibrary: curl_global_init(%ld) failed: %s", state.flags, curl_easy_strerror(code));
+        return false;
+    }
+    state.started = true;
+    return true;
+}
+
+bool transferLibraryStarted() {
+    StartState& state = startState();
+    std::lock_guard<std::mutex> lock(state.mutex);
+    return state.started;
+}
 
 void* createDnsShare() {
+    if (!startTransferLibrary()) return nullptr;
     CURLSH* share = curl_share_init();
     if (!share) {
         log("createDnsShare: curl_share_init failed");
