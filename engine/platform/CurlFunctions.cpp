@@ -23,43 +23,65 @@ CurlState& state() {
     return curl;
 }
 
+#ifdef VONARO_CURL_LINKED
+// libcurl is linked into the program (a build that bundles it statically): its own functions.
+#define VONARO_CURL_ENTRY(slot, name) f.slot = &::name
+#else
 // Sets `slot` to the library's function `name`; adds the name to `missing` when there is none.
 template <class Function>
 void bind(void* library, const char* name, Function& slot, std::string& missing) {
     slot = reinterpret_cast<Function>(dlsym(library, name));
     if (slot == nullptr) missing += std::string(missing.empty() ? "" : ", ") + name;
 }
+#define VONARO_CURL_ENTRY(slot, name) bind(library, #name, f.slot, missing)
+#endif
 
-// Every function of CurlFunctions from `library`; the names it lacks in `missing`.
-void bindAll(void* library, CurlFunctions& f, std::string& missing) {
-    bind(library, "curl_global_init", f.globalInit, missing);
-    bind(library, "curl_easy_init", f.easyInit, missing);
-    bind(library, "curl_easy_cleanup", f.easyCleanup, missing);
-    bind(library, "curl_easy_reset", f.easyReset, missing);
-    bind(library, "curl_easy_setopt", f.easySetopt, missing);
-    bind(library, "curl_easy_getinfo", f.easyGetinfo, missing);
-    bind(library, "curl_easy_perform", f.easyPerform, missing);
-    bind(library, "curl_easy_strerror", f.easyStrerror, missing);
-    bind(library, "curl_slist_append", f.slistAppend, missing);
-    bind(library, "curl_slist_free_all", f.slistFreeAll, missing);
-    bind(library, "curl_multi_init", f.multiInit, missing);
-    bind(library, "curl_multi_cleanup", f.multiCleanup, missing);
-    bind(library, "curl_multi_add_handle", f.multiAddHandle, missing);
-    bind(library, "curl_multi_remove_handle", f.multiRemoveHandle, missing);
-    bind(library, "curl_multi_perform", f.multiPerform, missing);
-    bind(library, "curl_multi_info_read", f.multiInfoRead, missing);
-    bind(library, "curl_multi_poll", f.multiPoll, missing);
-    bind(library, "curl_multi_wakeup", f.multiWakeup, missing);
-    bind(library, "curl_share_init", f.shareInit, missing);
-    bind(library, "curl_share_setopt", f.shareSetopt, missing);
-    bind(library, "curl_share_cleanup", f.shareCleanup, missing);
-    bind(library, "curl_share_strerror", f.shareStrerror, missing);
+// Every function of CurlFunctions, from `library` (unused where libcurl is linked); the names
+// it lacks in `missing`.
+void bindAll([[maybe_unused]] void* library, CurlFunctions& f, [[maybe_unused]] std::string& missing) {
+    VONARO_CURL_ENTRY(globalInit, curl_global_init);
+    VONARO_CURL_ENTRY(easyInit, curl_easy_init);
+    VONARO_CURL_ENTRY(easyCleanup, curl_easy_cleanup);
+    VONARO_CURL_ENTRY(easyReset, curl_easy_reset);
+    VONARO_CURL_ENTRY(easySetopt, curl_easy_setopt);
+    VONARO_CURL_ENTRY(easyGetinfo, curl_easy_getinfo);
+    VONARO_CURL_ENTRY(easyPerform, curl_easy_perform);
+    VONARO_CURL_ENTRY(easyStrerror, curl_easy_strerror);
+    VONARO_CURL_ENTRY(slistAppend, curl_slist_append);
+    VONARO_CURL_ENTRY(slistFreeAll, curl_slist_free_all);
+    VONARO_CURL_ENTRY(multiInit, curl_multi_init);
+    VONARO_CURL_ENTRY(multiCleanup, curl_multi_cleanup);
+    VONARO_CURL_ENTRY(multiAddHandle, curl_multi_add_handle);
+    VONARO_CURL_ENTRY(multiRemoveHandle, curl_multi_remove_handle);
+    VONARO_CURL_ENTRY(multiPerform, curl_multi_perform);
+    VONARO_CURL_ENTRY(multiInfoRead, curl_multi_info_read);
+    VONARO_CURL_ENTRY(multiPoll, curl_multi_poll);
+    VONARO_CURL_ENTRY(multiWakeup, curl_multi_wakeup);
+    VONARO_CURL_ENTRY(shareInit, curl_share_init);
+    VONARO_CURL_ENTRY(shareSetopt, curl_share_setopt);
+    VONARO_CURL_ENTRY(shareCleanup, curl_share_cleanup);
+    VONARO_CURL_ENTRY(shareStrerror, curl_share_strerror);
+}
+#undef VONARO_CURL_ENTRY
+
+// The library: opened by its file name at run time, or the program itself where it is linked;
+// null, with why in `reason`, when it does not open.
+void* openLibrary(std::string& reason) {
+#ifdef VONARO_CURL_LINKED
+    (void)reason;
+    return RTLD_DEFAULT;
+#else
+    void* library = dlopen(CurlFunctions::kLibraryFile, RTLD_NOW | RTLD_LOCAL);
+    if (library == nullptr) reason = dlerror();
+    return library;
+#endif
 }
 
 // Loads, binds and starts libcurl into `curl`; the reason when it cannot, "" when it did.
 std::string loadAndStart(CurlState& curl) {
-    void* library = dlopen(CurlFunctions::kLibraryFile, RTLD_NOW | RTLD_LOCAL);
-    if (library == nullptr) return dlerror();
+    std::string reason;
+    void* library = openLibrary(reason);
+    if (library == nullptr) return reason;
     std::string missing;
     bindAll(library, curl.functions, missing);
     if (!missing.empty()) return std::string(CurlFunctions::kLibraryFile) + " has no " + missing;

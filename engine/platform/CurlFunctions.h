@@ -4,7 +4,9 @@
 // libraries it brings (about thirty). The functions the transfer code calls are bound here
 // from the library's own file (kLibraryFile, found by the dynamic loader as a linked library
 // would be); the types and constants still come from <curl/curl.h>. Only the transfer code
-// (HttpClient, CurlDownload, TransferLibrary) includes this header.
+// (HttpClient, CurlDownload, TransferLibrary) includes this header. A build that links libcurl
+// into the program instead (-DVONARO_CURL_AT_RUN_TIME=OFF: a phone's library that bundles it
+// statically) binds the linked functions, and nothing is loaded.
 //
 // The first call loads the library and runs its process-wide start (curl_global_init, with the
 // flags given to setCurlStartFlags); the library then stays loaded and started until the

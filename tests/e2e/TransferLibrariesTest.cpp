@@ -26,6 +26,9 @@ struct RunCase {
 class TransferLibrariesTest : public HostAgainstServerTest, public ::testing::WithParamInterface<RunCase> {};
 
 TEST_P(TransferLibrariesTest, LibcurlComesWithTheFirstTransferAndCarriesIt) {
+#ifndef VONARO_CURL_AT_RUN_TIME
+    GTEST_SKIP() << "this build links libcurl (VONARO_CURL_AT_RUN_TIME=OFF)";
+#endif
     const RunCase& c = GetParam();
     std::vector<std::string> args{"--seconds", c.seconds};
     if (c.transfers) args.insert(args.end(), {"--dump", c.seconds + std::string(":") + file("menu.json")});
