@@ -64,26 +64,16 @@ void bindAll([[maybe_unused]] void* library, CurlFunctions& f, [[maybe_unused]] 
 }
 #undef VONARO_CURL_ENTRY
 
-// The library: opened by its file name at run time, or the program itself where it is linked;
-// null, with why in `reason`, when it does not open.
-void* openLibrary(std::string& reason) {
-#ifdef VONARO_CURL_LINKED
-    (void)reason;
-    return RTLD_DEFAULT;
-#else
-    void* library = dlopen(CurlFunctions::kLibraryFile, RTLD_NOW | RTLD_LOCAL);
-    if (library == nullptr) reason = dlerror();
-    return library;
-#endif
-}
-
 // Loads, binds and starts libcurl into `curl`; the reason when it cannot, "" when it did.
 std::string loadAndStart(CurlState& curl) {
-    std::string reason;
-    void* library = openLibrary(reason);
-    if (library == nullptr) return reason;
     std::string missing;
+#ifdef VONARO_CURL_LINKED
+    bindAll(nullptr, curl.functions, missing);
+#else
+    void* library = dlopen(CurlFunctions::kLibraryFile, RTLD_NOW | RTLD_LOCAL);
+    if (library == nullptr) return dlerror();
     bindAll(library, curl.functions, missing);
+#endif
     if (!missing.empty()) return std::string(CurlFunctions::kLibraryFile) + " has no " + missing;
     const CURLcode code = curl.functions.globalInit(curl.flags);
     if (code != CURLE_OK) {
