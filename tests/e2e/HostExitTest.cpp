@@ -7,24 +7,16 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "HostAgainstServerTest.h"
+#include "SongFiles.h"
 
 namespace e2e {
 namespace {
 
 constexpr const char* kSong = "night_train.dat";
-
-std::string contentsOf(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 std::vector<std::string> replaysIn(const std::string& folder) {
     std::vector<std::string> files;
@@ -41,7 +33,7 @@ TEST_F(HostExitTest, UserDataAndTheReplayOfARunAreWholeOnDiskAfterItsExit) {
     ASSERT_EQ(played.exitCode, 0) << played.transcript();
     ASSERT_NE(played.resultLine().find("win=1"), std::string::npos) << played.transcript();
 
-    const std::string userData = contentsOf(file("data/UserDefault.txt"));
+    const std::string userData = readFile(file("data/UserDefault.txt"));
     ASSERT_EQ(userData.rfind("vonaro-user-defaults 1\n", 0), 0u) << userData;
     const size_t end = userData.rfind("\nend ");
     ASSERT_NE(end, std::string::npos) << "the user data has no check line:\n" << userData;
