@@ -14,7 +14,6 @@
 #include "engine/director/Director.h"
 #include "engine/platform/HttpClient.h"
 #include "engine/platform/Settings.h"
-#include "engine/platform/TransferLibrary.h"
 #include "engine/platform/UserDefault.h"
 #include "ground/GameApp.h"
 #include "ground/GlobalData.h"
@@ -493,9 +492,7 @@ void MainMenuScene::tabCallback(int button, int kind) {
 }
 
 void MainMenuScene::keyBackClicked() {
-    // The transfers end before the library they run on is cleaned up.
     engine::HttpClient::instance().shutdown();
-    engine::cleanupTransferLibrary();
     engine::log("MainMenuScene: the player quits");
     engine::Director::getInstance()->end();
 }

@@ -1,11 +1,10 @@
 #include "engine/platform/CurlDownload.h"
 
-#include <curl/curl.h>
-
 #include <algorithm>
 #include <cmath>
 
 #include "engine/base/Log.h"
+#include "engine/platform/CurlFunctions.h"
 #include "engine/platform/Settings.h"
 #include "engine/platform/StallWatch.h"
 
@@ -28,22 +27,24 @@ long readSeconds(double seconds) {
     return std::max(1L, std::lround(std::ceil(std::min(seconds, kLongestTimeoutSeconds))));
 }
 
-void setCommonOptions(CURL* easy, const std::string& url, double connectTimeout, double readTimeout) {
-    curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(easy, CURLOPT_MAXREDIRS, kMaxRedirects);
-    curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, wholeMilliseconds(connectTimeout));
-    if (!Settings::instance().caFile().empty()) curl_easy_setopt(easy, CURLOPT_CAINFO, Settings::instance().caFile().c_str());
-    curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, readSeconds(readTimeout));
+void setCommonOptions(const CurlFunctions& curl, CURL* easy, const std::string& url, double connectTimeout, double readTimeout) {
+    curl.easySetopt(easy, CURLOPT_URL, url.c_str());
+    curl.easySetopt(easy, CURLOPT_NOSIGNAL, 1L);
+    curl.easySetopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl.easySetopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl.easySetopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
+    curl.easySetopt(easy, CURLOPT_MAXREDIRS, kMaxRedirects);
+    curl.easySetopt(easy, CURLOPT_CONNECTTIMEOUT_MS, wholeMilliseconds(connectTimeout));
+    if (!Settings::instance().caFile().empty()) curl.easySetopt(easy, CURLOPT_CAINFO, Settings::instance().caFile().c_str());
+    curl.easySetopt(easy, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curl.easySetopt(easy, CURLOPT_LOW_SPEED_TIME, readSeconds(readTimeout));
 }
 
 // What the trampolines need of one transfer.
 struct Transfer {
-    explicit Transfer(const CurlDownload::Options& given) : options(&given), watch(given.readTimeoutSeconds) {}
+    Transfer(const CurlFunctions& library, const CurlDownload::Options& given)
+        : curl(&library), options(&given), watch(given.readTimeoutSeconds) {}
+    const CurlFunctions* curl;
     const CurlDownload::Options* options;
     CURL* easy = nullptr;
     bool statusChecked = false;
@@ -58,7 +59,7 @@ struct Transfer {
 // sent in answer to a resumed request, is refused before a byte of it is passed on.
 int refusalFor(const Transfer& transfer) {
     long status = 0;
-    curl_easy_getinfo(transfer.easy, CURLINFO_RESPONSE_CODE, &status);
+    transfer.curl->easyGetinfo(transfer.easy, CURLINFO_RESPONSE_CODE, &status);
     if (status >= kErrorStatus) return CurlDownload::kHttpError;
     if (transfer.options->resumeFrom > 0 && status == kWholeFileStatus) return CurlDownload::kRangeError;
     return CurlDownload::kOk;
@@ -102,30 +103,32 @@ size_t discard(char*, size_t size, size_t count, void*) { return size * count; }
 
 CurlDownload::Result CurlDownload::perform(const Options& options) {
     Result result;
-    CURL* easy = curl_easy_init();
+    const CurlFunctions* library = startCurl();
+    CURL* easy = library ? library->easyInit() : nullptr;
     if (!easy) {
-        result.error = "curl_easy_init failed";
+        result.error = library ? "curl_easy_init failed" : "no libcurl: " + curlUnavailableReason();
         log("CurlDownload: %s for %s", result.error.c_str(), options.url.c_str());
         return result;
     }
-    Transfer transfer(options);
+    const CurlFunctions& curl = *library;
+    Transfer transfer(curl, options);
     transfer.easy = easy;
     char errorBuffer[CURL_ERROR_SIZE] = {};
-    setCommonOptions(easy, options.url, options.connectTimeoutSeconds, options.readTimeoutSeconds);
-    curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, errorBuffer);
-    curl_easy_setopt(easy, CURLOPT_FAILONERROR, 1L);
-    curl_easy_setopt(easy, CURLOPT_BUFFERSIZE, kReceiveBufferBytes);
-    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, writeTrampoline);
-    curl_easy_setopt(easy, CURLOPT_WRITEDATA, &transfer);
-    curl_easy_setopt(easy, CURLOPT_RESUME_FROM_LARGE, static_cast<curl_off_t>(std::max<std::int64_t>(0, options.resumeFrom)));
+    setCommonOptions(curl, easy, options.url, options.connectTimeoutSeconds, options.readTimeoutSeconds);
+    curl.easySetopt(easy, CURLOPT_ERRORBUFFER, errorBuffer);
+    curl.easySetopt(easy, CURLOPT_FAILONERROR, 1L);
+    curl.easySetopt(easy, CURLOPT_BUFFERSIZE, kReceiveBufferBytes);
+    curl.easySetopt(easy, CURLOPT_WRITEFUNCTION, writeTrampoline);
+    curl.easySetopt(easy, CURLOPT_WRITEDATA, &transfer);
+    curl.easySetopt(easy, CURLOPT_RESUME_FROM_LARGE, static_cast<curl_off_t>(std::max<std::int64_t>(0, options.resumeFrom)));
     // Always on: the progress function watches for a stall after received bytes.
-    curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
-    curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, progressTrampoline);
-    curl_easy_setopt(easy, CURLOPT_XFERINFODATA, &transfer);
+    curl.easySetopt(easy, CURLOPT_NOPROGRESS, 0L);
+    curl.easySetopt(easy, CURLOPT_XFERINFOFUNCTION, progressTrampoline);
+    curl.easySetopt(easy, CURLOPT_XFERINFODATA, &transfer);
     if (options.prepare) options.prepare(easy);
 
-    const CURLcode code = curl_easy_perform(easy);
-    curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &result.httpStatus);
+    const CURLcode code = curl.easyPerform(easy);
+    curl.easyGetinfo(easy, CURLINFO_RESPONSE_CODE, &result.httpStatus);
     result.code = transfer.refusal != kOk ? transfer.refusal : static_cast<int>(code);
     if (transfer.stalled) result.code = kReadTimeout;
     if (transfer.tooLarge) result.code = kTooLarge;
@@ -137,38 +140,41 @@ CurlDownload::Result CurlDownload::perform(const Options& options) {
         } else if (transfer.stalled) {
             result.error = transfer.watch.message();
         } else {
-            result.error = errorBuffer[0] != '\0' ? errorBuffer : curl_easy_strerror(code);
+            result.error = errorBuffer[0] != '\0' ? errorBuffer : curl.easyStrerror(code);
         }
     }
-    curl_easy_cleanup(easy);
+    curl.easyCleanup(easy);
     return result;
 }
 
 double CurlDownload::contentLength(const std::string& url, double connectTimeoutSeconds, double readTimeoutSeconds,
                                    double deadlineSeconds) {
-    CURL* easy = curl_easy_init();
+    const CurlFunctions* library = startCurl();
+    CURL* easy = library ? library->easyInit() : nullptr;
     if (!easy) {
-        log("CurlDownload: curl_easy_init failed for the size of %s", url.c_str());
+        log("CurlDownload: %s for the size of %s",
+            library ? "curl_easy_init failed" : ("no libcurl: " + curlUnavailableReason()).c_str(), url.c_str());
         return -1.0;
     }
-    setCommonOptions(easy, url, connectTimeoutSeconds, readTimeoutSeconds);
-    curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, wholeMilliseconds(deadlineSeconds));
-    curl_easy_setopt(easy, CURLOPT_NOBODY, 1L);
-    curl_easy_setopt(easy, CURLOPT_HEADER, 1L);
-    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, discard);
+    const CurlFunctions& curl = *library;
+    setCommonOptions(curl, easy, url, connectTimeoutSeconds, readTimeoutSeconds);
+    curl.easySetopt(easy, CURLOPT_TIMEOUT_MS, wholeMilliseconds(deadlineSeconds));
+    curl.easySetopt(easy, CURLOPT_NOBODY, 1L);
+    curl.easySetopt(easy, CURLOPT_HEADER, 1L);
+    curl.easySetopt(easy, CURLOPT_WRITEFUNCTION, discard);
     double length = -1.0;
-    const CURLcode code = curl_easy_perform(easy);
+    const CURLcode code = curl.easyPerform(easy);
     long status = 0;
-    curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
+    curl.easyGetinfo(easy, CURLINFO_RESPONSE_CODE, &status);
     curl_off_t reported = -1;
     if (code != CURLE_OK) {
-        log("CurlDownload: size of %s not had: %s", url.c_str(), curl_easy_strerror(code));
+        log("CurlDownload: size of %s not had: %s", url.c_str(), curl.easyStrerror(code));
     } else if (status >= kErrorStatus) {
         log("CurlDownload: size of %s not had: HTTP status %ld", url.c_str(), status);
-    } else if (curl_easy_getinfo(easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &reported) == CURLE_OK) {
+    } else if (curl.easyGetinfo(easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &reported) == CURLE_OK) {
         length = static_cast<double>(reported);
     }
-    curl_easy_cleanup(easy);
+    curl.easyCleanup(easy);
     return length;
 }
 

@@ -1,7 +1,5 @@
 #include "engine/platform/HttpClient.h"
 
-#include <curl/curl.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -9,6 +7,7 @@
 #include <cstdio>
 
 #include "engine/base/Log.h"
+#include "engine/platform/CurlFunctions.h"
 #include "engine/platform/FramePumps.h"
 #include "engine/platform/Settings.h"
 #include "engine/platform/StallWatch.h"
@@ -57,15 +56,6 @@ std::string HttpClient::deadlineMessage(double seconds) {
     return text;
 }
 
-namespace {
-
-void initialiseCurlOnce() {
-    static const CURLcode code = curl_global_init(CURL_GLOBAL_ALL);
-    if (code != CURLE_OK) log("HttpClient: curl_global_init failed: %s", curl_easy_strerror(code));
-}
-
-}  // namespace
-
 HttpClient& HttpClient::instance() {
     static HttpClient client;
     static const bool pumped = [] {
@@ -76,7 +66,7 @@ HttpClient& HttpClient::instance() {
     return client;
 }
 
-HttpClient::HttpClient() { initialiseCurlOnce(); }
+HttpClient::HttpClient() = default;
 
 HttpClient::~HttpClient() { shutdown(); }
 
@@ -111,7 +101,8 @@ void HttpClient::send(const RefPtr<HttpRequest>& request) {
 
 void HttpClient::startWorker() {
     stopping_ = false;
-    multi_ = curl_multi_init();
+    curl_ = startCurl();
+    multi_ = curl_ ? curl_->multiInit() : nullptr;
     worker_ = std::thread([this] { workerLoop(); });
 }
 
@@ -121,7 +112,7 @@ void HttpClient::waitUntilIdle() {
 }
 
 void HttpClient::workerLoop() {
-    CURL* easy = curl_easy_init();
+    CURL* easy = multi_ ? curl_->easyInit() : nullptr;
     for (;;) {
         Transfer transfer;
         {
@@ -138,39 +129,45 @@ void HttpClient::workerLoop() {
         pending_.pop_front();
         idle_.notify_all();
     }
-    curl_easy_cleanup(easy);
+    if (easy) curl_->easyCleanup(easy);
 }
 
 HttpClient::Outcome HttpClient::perform(void* handle, const Transfer& transfer) {
     CURL* easy = static_cast<CURL*>(handle);
+    if (!easy) {
+        Outcome unavailable;
+        unavailable.errorText = curl_ ? "no transfer handle" : "no libcurl: " + curlUnavailableReason();
+        return unavailable;
+    }
+    const CurlFunctions& curl = *curl_;
     auto* multi = static_cast<CURLM*>(multi_);
     Outcome outcome;
     char errorBuffer[CURL_ERROR_SIZE] = {};
-    curl_slist* headers = curl_slist_append(nullptr, "Expect:");
+    curl_slist* headers = curl.slistAppend(nullptr, "Expect:");
 
-    curl_easy_reset(easy);
-    curl_easy_setopt(easy, CURLOPT_URL, transfer.url.c_str());
-    curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(easy, CURLOPT_MAXREDIRS, kMaxRedirects);
-    curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, transfer.connectTimeoutMs);
-    if (!Settings::instance().caFile().empty()) curl_easy_setopt(easy, CURLOPT_CAINFO, Settings::instance().caFile().c_str());
-    curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, transfer.lowSpeedSeconds);
-    curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, errorBuffer);
-    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, appendBody);
+    curl.easyReset(easy);
+    curl.easySetopt(easy, CURLOPT_URL, transfer.url.c_str());
+    curl.easySetopt(easy, CURLOPT_NOSIGNAL, 1L);
+    curl.easySetopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl.easySetopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl.easySetopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
+    curl.easySetopt(easy, CURLOPT_MAXREDIRS, kMaxRedirects);
+    curl.easySetopt(easy, CURLOPT_CONNECTTIMEOUT_MS, transfer.connectTimeoutMs);
+    if (!Settings::instance().caFile().empty()) curl.easySetopt(easy, CURLOPT_CAINFO, Settings::instance().caFile().c_str());
+    curl.easySetopt(easy, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curl.easySetopt(easy, CURLOPT_LOW_SPEED_TIME, transfer.lowSpeedSeconds);
+    curl.easySetopt(easy, CURLOPT_ERRORBUFFER, errorBuffer);
+    curl.easySetopt(easy, CURLOPT_WRITEFUNCTION, appendBody);
     BodySink sink{&outcome.body, transfer.maxBodyBytes};
-    curl_easy_setopt(easy, CURLOPT_WRITEDATA, &sink);
-    curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headers);
+    curl.easySetopt(easy, CURLOPT_WRITEDATA, &sink);
+    curl.easySetopt(easy, CURLOPT_HTTPHEADER, headers);
     if (transfer.type == HttpRequest::Type::Post) {
-        curl_easy_setopt(easy, CURLOPT_POST, 1L);
-        curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE,
+        curl.easySetopt(easy, CURLOPT_POST, 1L);
+        curl.easySetopt(easy, CURLOPT_POSTFIELDSIZE_LARGE,
                          static_cast<curl_off_t>(transfer.body.size()));
-        curl_easy_setopt(easy, CURLOPT_POSTFIELDS, transfer.body.data());
+        curl.easySetopt(easy, CURLOPT_POSTFIELDS, transfer.body.data());
     } else {
-        curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
+        curl.easySetopt(easy, CURLOPT_HTTPGET, 1L);
     }
 
     CURLcode code = CURLE_OK;
@@ -182,23 +179,23 @@ HttpClient::Outcome HttpClient::perform(void* handle, const Transfer& transfer) 
     const auto deadline = transfer.sentAt +
         std::chrono::duration_cast<StallWatch::Clock::duration>(std::chrono::duration<double>(transfer.deadlineSeconds));
     bool late = false;
-    curl_multi_add_handle(multi, easy);
+    curl.multiAddHandle(multi, easy);
     for (bool done = false; !done;) {
         if (stopping_) {
             code = CURLE_ABORTED_BY_CALLBACK;
             break;
         }
         int running = 0;
-        curl_multi_perform(multi, &running);
+        curl.multiPerform(multi, &running);
         int left = 0;
-        while (CURLMsg* message = curl_multi_info_read(multi, &left)) {
+        while (CURLMsg* message = curl.multiInfoRead(multi, &left)) {
             if (message->msg == CURLMSG_DONE) {
                 code = message->data.result;
                 done = true;
             }
         }
         curl_off_t received = 0;
-        curl_easy_getinfo(easy, CURLINFO_SIZE_DOWNLOAD_T, &received);
+        curl.easyGetinfo(easy, CURLINFO_SIZE_DOWNLOAD_T, &received);
         if (!done && watch.stalled(static_cast<std::int64_t>(received), StallWatch::Clock::now())) {
             code = CURLE_OPERATION_TIMEDOUT;
             stalled = true;
@@ -210,11 +207,11 @@ HttpClient::Outcome HttpClient::perform(void* handle, const Transfer& transfer) 
             late = true;
             break;
         }
-        if (!done) curl_multi_poll(multi, nullptr, 0, pollMilliseconds(deadline - now), nullptr);
+        if (!done) curl.multiPoll(multi, nullptr, 0, pollMilliseconds(deadline - now), nullptr);
     }
-    curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &outcome.responseCode);
-    curl_multi_remove_handle(multi, easy);
-    curl_slist_free_all(headers);
+    curl.easyGetinfo(easy, CURLINFO_RESPONSE_CODE, &outcome.responseCode);
+    curl.multiRemoveHandle(multi, easy);
+    curl.slistFreeAll(headers);
 
     if (late) {
         outcome.errorText = deadlineMessage(transfer.deadlineSeconds);
@@ -225,7 +222,7 @@ HttpClient::Outcome HttpClient::perform(void* handle, const Transfer& transfer) 
         outcome.errorText = "answer larger than " + std::to_string(transfer.maxBodyBytes) + " bytes";
         outcome.body.clear();
     } else if (code != CURLE_OK) {
-        outcome.errorText = errorBuffer[0] != '\0' ? errorBuffer : curl_easy_strerror(code);
+        outcome.errorText = errorBuffer[0] != '\0' ? errorBuffer : curl.easyStrerror(code);
     } else if (outcome.responseCode >= kErrorStatus) {
         outcome.errorText = "HTTP status " + std::to_string(outcome.responseCode);
     } else {
@@ -279,10 +276,10 @@ void HttpClient::shutdown() {
             std::lock_guard<std::mutex> lock(mutex_);
             stopping_ = true;
         }
-        curl_multi_wakeup(static_cast<CURLM*>(multi_));
+        if (multi_) curl_->multiWakeup(static_cast<CURLM*>(multi_));
         wake_.notify_all();
         worker_.join();
-        curl_multi_cleanup(static_cast<CURLM*>(multi_));
+        if (multi_) curl_->multiCleanup(static_cast<CURLM*>(multi_));
         multi_ = nullptr;
     }
     // Requests, targets and responses are released here, on the calling thread.

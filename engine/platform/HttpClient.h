@@ -1,5 +1,6 @@
 #pragma once
-// Asynchronous HTTP on libcurl. send() queues a request; one worker thread performs the
+// Asynchronous HTTP on libcurl (loaded when the first request is sent: CurlFunctions.h; without
+// it every request fails, saying why). send() queues a request; one worker thread performs the
 // requests one at a time in the order sent; finished responses wait until
 // dispatchResponses() runs them through their callbacks on the render thread. The shared
 // client delivers from its frame pump (FramePumps: each Director mainLoop, before the
@@ -30,6 +31,8 @@
 #include "engine/platform/HttpResponse.h"
 
 namespace engine {
+
+struct CurlFunctions;
 
 class HttpClient {
 public:
@@ -102,6 +105,7 @@ private:
     std::deque<Job> finished_;
     std::atomic<bool> stopping_{false};
     std::thread worker_;
+    const CurlFunctions* curl_ = nullptr;  // libcurl, once the first worker started; null without it
     void* multi_ = nullptr;  // CURLM*, lives while the worker does
 };
 

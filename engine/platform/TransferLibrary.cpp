@@ -1,11 +1,10 @@
 #include "engine/platform/TransferLibrary.h"
 
-#include <curl/curl.h>
-
 #include <array>
 #include <mutex>
 
 #include "engine/base/Log.h"
+#include "engine/platform/CurlFunctions.h"
 
 namespace engine {
 namespace {
@@ -27,26 +26,27 @@ void unlockShare(CURL*, curl_lock_data data, void*) {
 }  // namespace
 
 bool initTransferLibrary(long flags) {
-    const CURLcode code = curl_global_init(flags);
-    if (code == CURLE_OK) return true;
-    log("initTransferLibrary: curl_global_init(%ld) failed: %s", flags, curl_easy_strerror(code));
-    return false;
+    setCurlStartFlags(flags);
+    return true;
 }
 
-void cleanupTransferLibrary() { curl_global_cleanup(); }
-
 void* createDnsShare() {
-    CURLSH* share = curl_share_init();
+    const CurlFunctions* curl = startCurl();
+    if (!curl) {
+        log("createDnsShare: no libcurl: %s", curlUnavailableReason().c_str());
+        return nullptr;
+    }
+    CURLSH* share = curl->shareInit();
     if (!share) {
         log("createDnsShare: curl_share_init failed");
         return nullptr;
     }
-    CURLSHcode code = curl_share_setopt(share, CURLSHOPT_LOCKFUNC, lockShare);
-    if (code == CURLSHE_OK) code = curl_share_setopt(share, CURLSHOPT_UNLOCKFUNC, unlockShare);
-    if (code == CURLSHE_OK) code = curl_share_setopt(share, CURLSHOPT_SHARE, CURL_LOCK_DATA_DNS);
+    CURLSHcode code = curl->shareSetopt(share, CURLSHOPT_LOCKFUNC, lockShare);
+    if (code == CURLSHE_OK) code = curl->shareSetopt(share, CURLSHOPT_UNLOCKFUNC, unlockShare);
+    if (code == CURLSHE_OK) code = curl->shareSetopt(share, CURLSHOPT_SHARE, CURL_LOCK_DATA_DNS);
     if (code != CURLSHE_OK) {
-        log("createDnsShare: configuring the share failed: %s", curl_share_strerror(code));
-        curl_share_cleanup(share);
+        log("createDnsShare: configuring the share failed: %s", curl->shareStrerror(code));
+        curl->shareCleanup(share);
         return nullptr;
     }
     return share;
@@ -57,11 +57,13 @@ bool attachDnsShare(void* transfer, void* share, long dnsCacheTimeoutSeconds) {
         log("attachDnsShare: missing %s handle", transfer ? "share" : "transfer");
         return false;
     }
+    const CurlFunctions* curl = startCurl();
+    if (!curl) return false;  // no transfer handle can exist without the library
     CURL* easy = static_cast<CURL*>(transfer);
-    CURLcode code = curl_easy_setopt(easy, CURLOPT_SHARE, static_cast<CURLSH*>(share));
-    if (code == CURLE_OK) code = curl_easy_setopt(easy, CURLOPT_DNS_CACHE_TIMEOUT, dnsCacheTimeoutSeconds);
+    CURLcode code = curl->easySetopt(easy, CURLOPT_SHARE, static_cast<CURLSH*>(share));
+    if (code == CURLE_OK) code = curl->easySetopt(easy, CURLOPT_DNS_CACHE_TIMEOUT, dnsCacheTimeoutSeconds);
     if (code == CURLE_OK) return true;
-    log("attachDnsShare: %s", curl_easy_strerror(code));
+    log("attachDnsShare: %s", curl->easyStrerror(code));
     return false;
 }
 

@@ -174,11 +174,14 @@ SoftwareTarget::SoftwareTarget(int width, int height, Redraw redraw, int workers
     : width_(std::max(width, 1)),
       height_(std::max(height, 1)),
       redraw_(redraw),
-      pixels_(static_cast<size_t>(width_) * static_cast<size_t>(height_), kOpaqueBlack),
       clipRight_(width_),
       clipBottom_(height_),
       generation_(nextRenderGeneration()),
-      workers_(workers) {
+      workers_(workers) {}
+
+void SoftwareTarget::makeSurface() {
+    if (!pixels_.empty()) return;
+    pixels_.assign(static_cast<size_t>(width_) * static_cast<size_t>(height_), kOpaqueBlack);
     scratch_.resize(size_t(workers_.count()));
     for (Scratch& scratch : scratch_) {
         scratch.texels.resize(size_t(width_));
@@ -199,6 +202,7 @@ void SoftwareTarget::beginFrame(const Rect& viewport) {
 }
 
 void SoftwareTarget::endFrame() {
+    makeSurface();
     if (frameDrawn_) return;
     const PixelRect clip{clipLeft_, clipTop_, clipRight_, clipBottom_};
     if (redraw_ == Redraw::Whole || !surfaceKnown_ || shownClip_ != clip || shownGeneration_ != generation_) {

@@ -14,8 +14,10 @@
 // each pixel is drawn by one thread, by the same drawings in the same order, so the pixels do
 // not depend on the number of threads.
 // The recorded drawings hold their textures and the texture copies they were recorded with
-// until the next frame is drawn. Buffers are
-// sized once, so drawing a frame allocates nothing once the first frames are done.
+// until the next frame is drawn. The surface (opaque black until a frame is drawn) and the
+// threads' buffers are made when the first frame is drawn or captured, so a target that never
+// draws costs neither; buffers are sized once, so drawing a frame allocates nothing once the
+// first frames are done.
 
 #include <cstdint>
 #include <memory>
@@ -111,6 +113,8 @@ private:
     // `inverse` holds 1 / toBox.a and 1 / toBox.b (0 where those are too small to divide by).
     [[nodiscard]] Span rowSpan(const Mapping& toBox, const Vec2d& inverse, const Box& box, int y) const;
     [[nodiscard]] AxisPlan planAxisAligned(const Quad& quad, int top, int bottom) const;
+    // The surface and the drawing threads' buffers, on first use.
+    void makeSurface();
     [[nodiscard]] uint32_t* row(int y) { return pixels_.data() + static_cast<size_t>(y) * static_cast<size_t>(width_); }
     void record(const Key& key, Texture* texture, std::shared_ptr<const SoftwareTexture> copy, const Quad& quad,
                 const PixelRect& bounds, bool axisAligned, bool replacing);
@@ -135,8 +139,8 @@ private:
     int width_;
     int height_;
     Redraw redraw_;
-    std::vector<uint32_t> pixels_;
-    std::vector<Scratch> scratch_;  // one a drawing thread
+    std::vector<uint32_t> pixels_;  // empty until makeSurface
+    std::vector<Scratch> scratch_;  // one a drawing thread, from makeSurface
     int clipLeft_ = 0, clipTop_ = 0, clipRight_ = 0, clipBottom_ = 0;
     uint64_t generation_;
 

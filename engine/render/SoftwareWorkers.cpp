@@ -33,8 +33,11 @@ int SoftwareWorkers::defaultCount() {
     return std::clamp(hardware, 1, kMostByDefault);
 }
 
-SoftwareWorkers::SoftwareWorkers(int count) {
-    const int threads = std::max(count, 1) - 1;
+SoftwareWorkers::SoftwareWorkers(int count) : count_(std::max(count, 1)) {}
+
+void SoftwareWorkers::startThreads() {
+    started_ = true;
+    const int threads = count_ - 1;
     threads_.reserve(size_t(threads));
     for (int worker = 1; worker <= threads; ++worker) {
         try {
@@ -42,12 +45,14 @@ SoftwareWorkers::SoftwareWorkers(int count) {
         } catch (const std::system_error& error) {
             log("SoftwareWorkers: could not start drawing thread %d (%s); drawing with %d", worker, error.what(),
                 worker);
+            count_ = worker;
             break;
         }
     }
 }
 
 SoftwareWorkers::~SoftwareWorkers() {
+    if (threads_.empty()) return;
     stopping_.store(true, std::memory_order_release);
     batch_.set(batch_.load() + 1);
     for (std::thread& thread : threads_) thread.join();
@@ -55,6 +60,7 @@ SoftwareWorkers::~SoftwareWorkers() {
 
 void SoftwareWorkers::run(size_t jobs, Call call, void* context) {
     if (jobs == 0) return;
+    if (!started_ && count_ > 1 && jobs > 1 && jobs <= kMostJobs) startThreads();
     if (threads_.empty() || jobs == 1 || jobs > kMostJobs) {
         for (size_t job = 0; job < jobs; ++job) call(context, job, 0);
         return;

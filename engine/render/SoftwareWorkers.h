@@ -6,8 +6,10 @@
 // must give the same result whichever worker runs it (each job owns its own output).
 // Starting a batch and finishing one take no lock (futex words, SoftwareWakeWord): a drawing
 // thread that the system holds back can delay only the jobs it has taken, never the start of
-// a frame. The pool owns its threads: the destructor stops and joins them. It is used from one
-// thread at a time (the one that owns the target).
+// a frame. The threads start with the first batch that can use them (more than one job), so a
+// pool that never draws such a batch starts none. The pool owns its threads: the destructor
+// stops and joins those that started. It is used from one thread at a time (the one that owns
+// the target).
 
 #include <atomic>
 #include <cstddef>
@@ -29,7 +31,11 @@ public:
     SoftwareWorkers(const SoftwareWorkers&) = delete;
     SoftwareWorkers& operator=(const SoftwareWorkers&) = delete;
 
-    [[nodiscard]] int count() const { return int(threads_.size()) + 1; }
+    // The workers a batch is shared among, the caller's included: as asked, or fewer when a
+    // drawing thread could not start.
+    [[nodiscard]] int count() const { return count_; }
+    // Drawing threads running now (none before the first batch of more than one job).
+    [[nodiscard]] int startedThreads() const { return int(threads_.size()); }
 
     template <class Task>
     void run(size_t jobs, Task& task) {
@@ -39,6 +45,9 @@ public:
 private:
     using Call = void (*)(void* context, size_t job, int worker);
     void run(size_t jobs, Call call, void* context);
+    // Starts the drawing threads the first time a batch needs them; a thread that cannot start
+    // is logged and the pool goes on with those that did.
+    void startThreads();
     void serve(int worker);
     // Takes the next job of batch `batch` (`job`) and tells its size (`jobs`); false when the
     // batch has none left.
@@ -46,6 +55,8 @@ private:
     // Runs jobs of the batch while there are any; returns how many, and the batch's size.
     uint32_t work(uint32_t batch, Call call, void* context, int worker, uint32_t& jobs);
 
+    int count_;
+    bool started_ = false;
     std::vector<std::thread> threads_;
     SoftwareWakeWord batch_;  // the latest batch's number; idle workers sleep on it
     SoftwareWakeWord done_;   // jobs of the latest batch finished; the caller sleeps on it

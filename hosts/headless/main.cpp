@@ -179,6 +179,21 @@ int watchReplay(const std::string& file) {
     return 0;
 }
 
+// The exit status of a run that went as far as the game: GameHost::shutdown has flushed the
+// replays, and settings and user data are written as they change, so only the standard streams
+// are left to flush. The process then ends without running the static destructors: the memory,
+// the open files and any thread still running are the system's to take back, which is quicker
+// than freeing them one by one. Sanitizer builds end normally, so that their leak check sees
+// the whole run.
+int endAfterRun(int status) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    return status;
+#else
+    std::fflush(nullptr);
+    std::_Exit(status);
+#endif
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -219,6 +234,6 @@ int main(int argc, char** argv) {
         return line.refuse(error);
     }
     if (!engine::ProfileHostBridge::installFromSettings(error)) return line.refuse(error);
-    if (options.replayFile) return watchReplay(*options.replayFile);
-    return runGame(line, options, song, script);
+    if (options.replayFile) return endAfterRun(watchReplay(*options.replayFile));
+    return endAfterRun(runGame(line, options, song, script));
 }

@@ -23,13 +23,14 @@ protected:
         server = std::make_unique<ServerProcess>(temp_ / "server", 60, std::vector<std::string>{"--allow-autoplay"});
         ASSERT_TRUE(server->started()) << server->output();
     }
-    // The host with `args` after the fixture's own flags (a later --server wins).
-    HostRun run(std::vector<std::string> args) {
+    // The host with `args` after the fixture's own flags (a later --server wins), in this
+    // process's environment changed by `environment`.
+    HostRun run(std::vector<std::string> args, const EnvironmentChanges& environment = {}) {
         std::vector<std::string> all{"--audio",    "null",          "--resources", resourcesDir(),
                                      "--cache-dir", temp_ / "cache", "--data-dir",  temp_ / "data",
                                      "--no-render", "--server",      server->base(), "--verbose"};
         all.insert(all.end(), args.begin(), args.end());
-        HostRun result = runHeadless(all);
+        HostRun result = runProgram(headlessBinary(), all, environment);
         EXPECT_FALSE(result.timedOut) << result.transcript();
         return result;
     }

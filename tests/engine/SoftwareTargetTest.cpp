@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <random>
 #include <vector>
 
@@ -295,6 +296,21 @@ TEST(SoftwareTargetTest, TargetsGoWithTheirDrawingThreadsAtAnyPoint) {
     }
     EXPECT_EQ(SoftwareTarget(kWidth, kHeight, SoftwareTarget::Redraw::Changes, 0).workers(), 1);
     EXPECT_EQ(SoftwareTarget(kWidth, kHeight, SoftwareTarget::Redraw::Changes, 3).workers(), 3);
+}
+
+// The surface is made on first use: a target captured before any frame, or after a frame begun
+// and not drawn, shows opaque black over its whole size, as one made with its surface would.
+TEST(SoftwareTargetTest, ATargetThatHasDrawnNothingCapturesBlackOfItsWholeSize) {
+    for (const bool begun : {false, true}) {
+        SCOPED_TRACE(begun ? "a frame begun" : "no frame");
+        SoftwareTarget target(kWidth, kHeight, SoftwareTarget::Redraw::Changes, 4);
+        if (begun) target.beginFrame({0, 0, kWidth, kHeight});
+        const Image shown = target.capture();
+        ASSERT_EQ(shown.width(), kWidth);
+        ASSERT_EQ(shown.height(), kHeight);
+        for (const auto& [x, y] : {std::pair{0, 0}, std::pair{kWidth - 1, kHeight - 1}, std::pair{kWidth / 2, 7}})
+            EXPECT_EQ(premultipliedAt(shown, x, y), 0xFF000000u) << x << "," << y;
+    }
 }
 
 // From its second frame on, a picture drawn with the same tint and opacity blends from a copy

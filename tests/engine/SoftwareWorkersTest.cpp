@@ -62,6 +62,26 @@ TEST(SoftwareWorkersTest, VeryManyJobsRunOnceEach) {
               long(runs.size()));
 }
 
+// A pool starts its drawing threads with the first batch it can share out, not before: a
+// program that never draws such a batch starts none, and one that does keeps them.
+TEST(SoftwareWorkersTest, ThreadsStartWithTheFirstBatchOfSeveralJobs) {
+    SoftwareWorkers pool(4);
+    EXPECT_EQ(pool.count(), 4);
+    EXPECT_EQ(pool.startedThreads(), 0) << "threads started before any batch";
+    std::vector<int> runs(5);
+    auto task = [&](size_t job, int) { runs[job]++; };
+    pool.run(0, task);
+    pool.run(1, task);
+    EXPECT_EQ(pool.startedThreads(), 0) << "a batch of one job runs in the caller";
+    EXPECT_EQ(runs[0], 1);
+    pool.run(runs.size(), task);
+    EXPECT_EQ(pool.startedThreads(), 3);
+    pool.run(runs.size(), task);
+    EXPECT_EQ(pool.startedThreads(), 3) << "threads started again";
+    EXPECT_EQ(runs, (std::vector<int>{3, 2, 2, 2, 2}));
+    EXPECT_EQ(SoftwareWorkers(1).startedThreads(), 0);
+}
+
 TEST(SoftwareWorkersTest, APoolAskedForNoWorkersHasTheCallerAndDefaultsAreBounded) {
     EXPECT_EQ(SoftwareWorkers(0).count(), 1);
     EXPECT_EQ(SoftwareWorkers(-3).count(), 1);
