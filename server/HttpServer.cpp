@@ -36,7 +36,7 @@ struct HttpServer::Connection {
     bool closeAfterSend = false;
     bool continueSent = false;  // "100 Continue" given for the request under way
     bool peerClosed = false;    // no more bytes will come (the peer or the reaper shut it)
-    bool shutDown = false;      // the reaper ended it; guarded by connectionsMutex_
+    bool shutDown = false;      // the reaper ended it; guarded by its shard's lock
     std::atomic<int64_t> deadline{0};  // steady clock nanoseconds
     std::atomic<Deadline> deadlineKind{Deadline::Idle};
     // Passes the connection from the thread that arms it to the thread epoll wakes: stored
@@ -75,6 +75,15 @@ const char* reasonPhrase(int status) {
         case 505: return "HTTP Version Not Supported";
         default: return "Status";
     }
+}
+
+std::string serialise(const HttpResponse& response, bool head, bool keepAlive, int minorVersion);
+
+// The whole answer to a connection past the limit, made once.
+const std::string& busyAnswer() {
+    static const std::string answer =
+        serialise(HttpResponse::text(503, "server busy: too many connections"), false, false, 1);
+    return answer;
 }
 
 std::string serialise(const HttpResponse& response, bool head, bool keepAlive, int minorVersion) {
@@ -148,6 +157,9 @@ int HttpServer::bind(const std::string& host, int port) {
         // second server on a port already listened on fails.
         int yes = 1;
         setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+        // Answers go out in one write; without this, Nagle's algorithm and the peer's delayed
+        // acknowledgement would hold a keep-alive answer back. Accepted sockets inherit it.
+        setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes);
         if (::bind(fd, address->ai_addr, address->ai_addrlen) == 0 && listen(fd, SOMAXCONN) == 0) {
             listenFd_ = fd;
         } else {
@@ -177,11 +189,9 @@ bool HttpServer::run() {
         wake.data.ptr = &wakeTag_;
         if (epoll_ctl(fd, EPOLL_CTL_ADD, wakeFd_, &wake) != 0) return false;
     }
-    epollFd_ = epollFds_.front();
-    epoll_event listening{};
-    listening.events = EPOLLIN | EPOLLONESHOT;
-    listening.data.ptr = &listenTag_;
-    if (epoll_ctl(epollFd_, EPOLL_CTL_ADD, listenFd_, &listening) != 0) return false;
+    for (const int fd : epollFds_) {
+        if (!watchListener(fd)) return false;
+    }
     std::vector<std::thread> threads;
     for (size_t i = 0; i < settings_.threads; ++i) threads.emplace_back([this, set = i % sets] { serveEvents(set); });
     for (size_t set = 0; set < sets; ++set) {
@@ -226,56 +236,65 @@ void HttpServer::serveOne(int epollFd) {
     const int ready = epoll_wait(epollFd, &event, 1, 1000);
     if (ready <= 0 || stopping_) return;
     if (event.data.ptr == &wakeTag_) return;
-    if (event.data.ptr == &listenTag_) return acceptConnections();
+    if (event.data.ptr == &listenTag_) return acceptConnections(epollFd);
     Connection& connection = *static_cast<Connection*>(event.data.ptr);
     connection.handoffs.load(std::memory_order_acquire);
     onReady(connection);
 }
 
-void HttpServer::acceptConnections() {
-    for (int i = 0; i < 256; ++i) {
+bool HttpServer::watchListener(int epollFd) {
+    epoll_event listening{};
+    listening.events = EPOLLIN | EPOLLET | EPOLLEXCLUSIVE;
+    listening.data.ptr = &listenTag_;
+    return epoll_ctl(epollFd, EPOLL_CTL_ADD, listenFd_, &listening) == 0;
+}
+
+void HttpServer::acceptConnections(int epollFd) {
+    // Edge-triggered: the queue is taken until it is empty, or the connections left in it
+    // would wait for the next one to arrive.
+    while (!stopping_ && !acceptPaused_.load(std::memory_order_relaxed)) {
         sockaddr_storage from{};
         socklen_t fromSize = sizeof from;
         const int fd = accept4(listenFd_, reinterpret_cast<sockaddr*>(&from), &fromSize, SOCK_NONBLOCK | SOCK_CLOEXEC);
-        if (fd < 0) {
-            if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM) {
-                // Out of descriptors: leave the rest in the listen queue until the reaper's
-                // next tick instead of spinning on a listener that stays readable.
-                std::fprintf(stderr, "vonaro-server: accept paused: %s\n", std::strerror(errno));
-                acceptPaused_ = true;
-                return;
-            }
-            if (errno == EAGAIN || errno == EWOULDBLOCK) break;
-            continue;  // the peer gave up before it was accepted
-        }
-        std::unique_lock<std::mutex> lock(connectionsMutex_);
-        if (connections_.size() >= settings_.maxConnections) {
-            lock.unlock();
-            const std::string busy = serialise(HttpResponse::text(503, "server busy: too many connections"), false,
-                                               false, 1);
-            [[maybe_unused]] const ssize_t written = ::send(fd, busy.data(), busy.size(), MSG_NOSIGNAL);
-            ::close(fd);
+        if (fd >= 0) {
+            admit(fd, from, epollFd);
             continue;
         }
-        int yes = 1;
-        // Answers go out in one write; without this, Nagle's algorithm and the peer's delayed
-        // acknowledgement would hold a keep-alive answer back.
-        setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes);
-        const int set = epollFds_[nextSet_++ % epollFds_.size()];
-        // A descriptor leaves the table before it is closed, so `fd` is not in it.
-        Connection& connection = *connections_.try_emplace(fd, std::make_unique<Connection>(fd, set, addressText(from))).first->second;
-        setDeadline(connection, Deadline::Idle);  // under the lock: the reaper sees it set
-        lock.unlock();
-        epoll_event event{};
-        event.events = EPOLLIN | EPOLLONESHOT;
-        event.data.ptr = &connection;
-        connection.handoffs.fetch_add(1, std::memory_order_release);
-        if (epoll_ctl(set, EPOLL_CTL_ADD, fd, &event) != 0) close(connection);
+        if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM) {
+            // Out of descriptors: leave the rest in the listen queue until the reaper's next
+            // tick instead of spinning on a listener that stays readable.
+            if (!acceptPaused_.exchange(true)) {
+                std::fprintf(stderr, "vonaro-server: accept paused: %s\n", std::strerror(errno));
+            }
+            return;
+        }
+        if (errno == EAGAIN || errno == EWOULDBLOCK) return;
+        // Otherwise the peer gave up before it was accepted.
     }
-    epoll_event listening{};
-    listening.events = EPOLLIN | EPOLLONESHOT;
-    listening.data.ptr = &listenTag_;
-    epoll_ctl(epollFd_, EPOLL_CTL_MOD, listenFd_, &listening);
+}
+
+void HttpServer::admit(int fd, const sockaddr_storage& from, int epollFd) {
+    if (open_.fetch_add(1, std::memory_order_relaxed) >= settings_.maxConnections) {
+        open_.fetch_sub(1, std::memory_order_relaxed);
+        const std::string& busy = busyAnswer();
+        [[maybe_unused]] const ssize_t written = ::send(fd, busy.data(), busy.size(), MSG_NOSIGNAL);
+        ::close(fd);
+        return;
+    }
+    auto made = std::make_unique<Connection>(fd, epollFd, addressText(from));
+    Connection& connection = *made;
+    {
+        Shard& shard = shardOf(fd);
+        const std::lock_guard<std::mutex> lock(shard.mutex);
+        // A descriptor leaves the table before it is closed, so `fd` is not in it.
+        shard.connections.try_emplace(fd, std::move(made));
+        setDeadline(connection, Deadline::Idle);  // under the lock: the reaper sees it set
+    }
+    epoll_event event{};
+    event.events = EPOLLIN | EPOLLONESHOT;
+    event.data.ptr = &connection;
+    connection.handoffs.fetch_add(1, std::memory_order_release);
+    if (epoll_ctl(epollFd, EPOLL_CTL_ADD, fd, &event) != 0) close(connection);
 }
 
 void HttpServer::reapPastDeadlines() {
@@ -285,20 +304,7 @@ void HttpServer::reapPastDeadlines() {
         const int64_t now = nowNanos();
         size_t requestsCut = 0;
         size_t answersCut = 0;
-        {
-            std::lock_guard<std::mutex> lock(connectionsMutex_);
-            for (auto& entry : connections_) {
-                Connection& connection = *entry.second;
-                if (connection.shutDown || connection.deadline.load() > now) continue;
-                // The owner sees the socket end on its next event and closes it; the
-                // descriptor cannot be reused before that, since closing takes this lock.
-                shutdown(connection.fd, SHUT_RDWR);
-                connection.shutDown = true;
-                const Deadline kind = connection.deadlineKind;
-                requestsCut += kind == Deadline::Request ? 1 : 0;
-                answersCut += kind == Deadline::Write ? 1 : 0;
-            }
-        }
+        for (size_t shard = 0; shard < kConnectionShards; ++shard) reapShard(shard, now, requestsCut, answersCut);
         // Idle connections closing is the normal end of keep-alive; these are not.
         if (requestsCut + answersCut > 0) {
             std::fprintf(stderr,
@@ -306,11 +312,25 @@ void HttpServer::reapPastDeadlines() {
                          requestsCut, answersCut);
         }
         if (acceptPaused_.exchange(false)) {
-            epoll_event listening{};
-            listening.events = EPOLLIN | EPOLLONESHOT;
-            listening.data.ptr = &listenTag_;
-            epoll_ctl(epollFd_, EPOLL_CTL_MOD, listenFd_, &listening);
+            // Adding a listener that is readable wakes a thread of the set to accept again.
+            epoll_ctl(epollFds_.front(), EPOLL_CTL_DEL, listenFd_, nullptr);
+            watchListener(epollFds_.front());
         }
+    }
+}
+
+void HttpServer::reapShard(size_t shard, int64_t now, size_t& requestsCut, size_t& answersCut) {
+    const std::lock_guard<std::mutex> lock(shards_[shard].mutex);
+    for (auto& entry : shards_[shard].connections) {
+        Connection& connection = *entry.second;
+        if (connection.shutDown || connection.deadline.load() > now) continue;
+        // The owner sees the socket end on its next event and closes it; the descriptor
+        // cannot be reused before that, since closing takes this lock.
+        shutdown(connection.fd, SHUT_RDWR);
+        connection.shutDown = true;
+        const Deadline kind = connection.deadlineKind;
+        requestsCut += kind == Deadline::Request ? 1 : 0;
+        answersCut += kind == Deadline::Write ? 1 : 0;
     }
 }
 
@@ -507,21 +527,30 @@ void HttpServer::arm(Connection& connection, uint32_t events) {
 }
 
 void HttpServer::close(Connection& connection) {
-    std::lock_guard<std::mutex> lock(connectionsMutex_);
     const int fd = connection.fd;
-    ::close(fd);
-    connections_.erase(fd);
+    std::unique_ptr<Connection> closed;
+    {
+        Shard& shard = shardOf(fd);
+        const std::lock_guard<std::mutex> lock(shard.mutex);
+        ::close(fd);
+        const auto entry = shard.connections.find(fd);
+        closed = std::move(entry->second);  // its memory goes after the lock is let go
+        shard.connections.erase(entry);
+    }
+    open_.fetch_sub(1, std::memory_order_relaxed);
 }
 
 void HttpServer::closeAll() {
-    std::lock_guard<std::mutex> lock(connectionsMutex_);
-    for (auto& entry : connections_) ::close(entry.first);
-    connections_.clear();
+    for (Shard& shard : shards_) {
+        const std::lock_guard<std::mutex> lock(shard.mutex);
+        for (auto& entry : shard.connections) ::close(entry.first);
+        open_.fetch_sub(shard.connections.size(), std::memory_order_relaxed);
+        shard.connections.clear();
+    }
 }
 
-size_t HttpServer::openConnections() {
-    const std::lock_guard<std::mutex> lock(connectionsMutex_);
-    return connections_.size();
+size_t HttpServer::openConnections() const {
+    return open_.load(std::memory_order_relaxed);
 }
 
 }  // namespace vonaro::server

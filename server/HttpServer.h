@@ -1,8 +1,7 @@
 #pragma once
 // The server's HTTP/1.1 transport: one listening socket and a pool of request threads in
 // groups of up to `threadsPerSet` (default kThreadsPerSet), each group waiting on an epoll set of its own (one set for
-// all threads makes them queue on the set's lock). Accepted connections go to the sets in
-// turn. A connection holds a thread only while one of its requests is being answered; idle
+// all threads makes them queue on the set's lock). A connection holds a thread only while one of its requests is being answered; idle
 // keep-alive connections and clients still sending cost a socket and a few bytes, nothing
 // more. Each connection is armed one-shot, so one thread at a time owns it. Besides its
 // threads each set has `standbyPerSet` standby threads, which serve only while a thread of
@@ -17,7 +16,28 @@
 //   write    an answer the client does not take within it closes the connection.
 // Once a tick, the number of connections cut at the request and write deadlines goes to
 // standard error. Past `maxConnections` open connections a new one is answered 503 and closed at once.
+//
+// Accepting: the listener is in every set, edge-triggered and EPOLLEXCLUSIVE, so each new
+// connection wakes one idle thread of some set (a set whose threads are all busy is passed
+// over), and that thread accepts until the queue is empty into its own set. Connections that
+// arrive meanwhile wake other threads, so under a flood of short connections several threads
+// accept at once. Out of descriptors, accepting pauses (threads woken by the listener return
+// at once) until the reaper's next tick re-adds the listener to the first set, which wakes
+// a thread there to try again.
+//
+// The connection table is kConnectionShards shards by descriptor, each a map under a lock of
+// its own; accept and close take only their descriptor's shard, the open count is an atomic.
+// Why a descriptor is never reused while someone holds its connection:
+//   - a connection is armed one-shot, so at most one request thread (its owner) holds an
+//     event of it, and only the owner closes it;
+//   - close() closes the descriptor and erases the connection under its shard's lock, and an
+//     accept that gets the same number back inserts it under that same lock, after the close;
+//   - the reaper shuts sockets down only under their shard's lock, from the table: what it
+//     finds there is the connection that owns the descriptor now. It never closes one.
 
+#include <sys/socket.h>
+
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -68,8 +88,8 @@ public:
     bool run();
     // Makes run() return; safe from any thread, also before run().
     void stop();
-    // Client connections open now; safe from any thread (takes the connections' lock).
-    size_t openConnections();
+    // Client connections open now; safe from any thread.
+    size_t openConnections() const;
 
 private:
     struct Connection;
@@ -81,7 +101,14 @@ private:
     // Waits for one event of the epoll set and handles it.
     void serveOne(int epollFd);
     void reapPastDeadlines();
-    void acceptConnections();
+    // Cuts the connections of one shard past their deadline; adds them to the counts.
+    void reapShard(size_t shard, int64_t now, size_t& requestsCut, size_t& answersCut);
+    // Accepts until the listen queue is empty (or accepting pauses) into set `epollFd`.
+    void acceptConnections(int epollFd);
+    // Admits one accepted socket into set `epollFd`, or answers it 503 past the limit.
+    void admit(int fd, const sockaddr_storage& from, int epollFd);
+    // Adds the listener to set `epollFd` (edge-triggered, one waker for all sets).
+    bool watchListener(int epollFd);
     void onReady(Connection& connection);
     void answerBuffered(Connection& connection);
     // Writes the answer after any held ones; true when they went out whole, false when the
@@ -109,18 +136,24 @@ private:
     Handler handler_;
     Refusals refusals_;
     int listenFd_ = -1;
-    int epollFd_ = -1;                 // the listener's set, the first of epollFds_
     std::vector<int> epollFds_;
     std::vector<std::unique_ptr<StandbyThreads>> standbys_;  // one a set, made at construction
-    size_t nextSet_ = 0;               // the set the next connection goes to
     const int wakeFd_;  // an eventfd made readable once, at stop, to wake every thread
     char listenTag_ = 0;
     char wakeTag_ = 0;
     std::atomic<bool> stopping_{false};
     std::atomic<bool> acceptPaused_{false};  // out of file descriptors; the reaper resumes it
 
-    std::mutex connectionsMutex_;  // guards connections_; held while a socket is closed
-    std::unordered_map<int, std::unique_ptr<Connection>> connections_;
+    // One shard of the connection table; its lock is held while one of its sockets is
+    // closed or shut down.
+    struct alignas(64) Shard {
+        std::mutex mutex;
+        std::unordered_map<int, std::unique_ptr<Connection>> connections;
+    };
+    static constexpr size_t kConnectionShards = 64;
+    Shard& shardOf(int fd) { return shards_[static_cast<size_t>(fd) % kConnectionShards]; }
+    std::array<Shard, kConnectionShards> shards_;
+    std::atomic<size_t> open_{0};  // connections admitted and not yet closed
 
     std::mutex reaperMutex_;
     std::condition_variable reaperWake_;

@@ -150,17 +150,24 @@ TEST(ConnectionLimitsTest, ConnectionsPastTheLimitAreAnswered503AndClosed) {
     ServerProcess server(data.path(), {"--max-connections", "20", "--idle-timeout", "60"});
     ASSERT_TRUE(server.ready()) << server.output() << server.log();
     std::vector<std::unique_ptr<RawConnection>> held;
-    for (int i = 0; i < 20; ++i) held.push_back(std::make_unique<RawConnection>(server.port()));
-
-    // The server accepts in order, so the 21st is accepted with 20 already open.
-    const RawConnection extra(server.port());
     bool closed = false;
+    // Each answered once, so all 20 are accepted and open (several threads accept at once, so
+    // connections merely queued could be taken in another order).
+    for (int i = 0; i < 20; ++i) {
+        held.push_back(std::make_unique<RawConnection>(server.port()));
+        ASSERT_TRUE(held.back()->send(kProbe));
+        const std::string answer =
+            held.back()->receive(closed, [](const std::string& got) { return answersIn(got) == 1; });
+        ASSERT_EQ(answer.rfind("HTTP/1.1 200 ", 0), 0u) << "connection " << i << ": " << answer;
+    }
+
+    const RawConnection extra(server.port());
     const std::string refusal = extra.receive(closed);
     EXPECT_EQ(refusal.rfind("HTTP/1.1 503 ", 0), 0u) << refusal;
     EXPECT_NE(refusal.find("too many connections"), std::string::npos) << refusal;
     EXPECT_TRUE(closed);
 
-    // Connections within the limit are served as before.
+    // Connections within the limit are served as before, again.
     ASSERT_TRUE(held[0]->send(kProbe));
     const std::string answer = held[0]->receive(closed, [](const std::string& got) { return answersIn(got) == 1; });
     EXPECT_EQ(answer.rfind("HTTP/1.1 200 ", 0), 0u) << answer;
