@@ -274,8 +274,11 @@ void HttpServer::acceptConnections(int epollFd) {
 }
 
 void HttpServer::admit(int fd, const sockaddr_storage& from, int epollFd) {
-    if (open_.fetch_add(1, std::memory_order_relaxed) >= settings_.maxConnections) {
-        open_.fetch_sub(1, std::memory_order_relaxed);
+    // The count never passes the limit, not even for a moment: openConnections() is shown.
+    size_t open = open_.load(std::memory_order_relaxed);
+    while (open < settings_.maxConnections && !open_.compare_exchange_weak(open, open + 1, std::memory_order_relaxed)) {
+    }
+    if (open >= settings_.maxConnections) {
         const std::string& busy = busyAnswer();
         [[maybe_unused]] const ssize_t written = ::send(fd, busy.data(), busy.size(), MSG_NOSIGNAL);
         ::close(fd);

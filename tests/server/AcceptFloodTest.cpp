@@ -2,6 +2,11 @@
 // closing at once under the connection cap, the reaper cutting a stuck connection meanwhile,
 // and a stop in the middle of the flood. Every wait is on a socket or a thread, with a bound.
 
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -189,6 +194,60 @@ TEST(AcceptFloodTest, AStopDuringAFloodOfConnectsEndsRunAndClosesEveryConnection
     EXPECT_EQ(flooded.server().openConnections(), 0u) << "run() closed every connection it had";
     flooded.destroy();
     joinAll(clients);
+}
+
+// Out of descriptors, the listener stops being taken from ("accept paused"), and the
+// connections left in its queue are served once descriptors are free again.
+TEST(AcceptFloodTest, OutOfDescriptorsAcceptingPausesAndResumesOnceSomeAreFree) {
+    FloodedServer flooded;
+    ASSERT_GT(flooded.port(), 0);
+    {
+        // Serving (its epoll sets made) before the descriptors run out.
+        const RawConnection first(flooded.port());
+        bool closed = false;
+        ASSERT_TRUE(first.send(kRequest));
+        ASSERT_EQ(first.receive(closed).rfind("HTTP/1.1 200 ", 0), 0u);
+    }
+    // Standard error into a pipe, to see the pause without opening anything.
+    int errors[2];
+    ASSERT_EQ(pipe2(errors, O_CLOEXEC | O_NONBLOCK), 0);
+    const int savedError = dup(STDERR_FILENO);
+    ASSERT_GE(savedError, 0);
+    ASSERT_EQ(dup2(errors[1], STDERR_FILENO), STDERR_FILENO);
+    rlimit saved{};
+    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &saved), 0);
+    rlimit low = saved;
+    low.rlim_cur = static_cast<rlim_t>(savedError) + 64;
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &low), 0);
+    std::vector<int> filler;
+    for (int fd = dup(errors[0]); fd >= 0; fd = dup(errors[0])) filler.push_back(fd);
+    ::close(filler.back());  // room for the client's socket alone
+    filler.pop_back();
+    const RawConnection client(flooded.port());
+    ASSERT_TRUE(client.connected());
+    ASSERT_TRUE(client.send(kRequest));
+
+    std::string said;
+    const auto until = Clock::now() + RawConnection::kBound;
+    while (said.find("accept paused") == std::string::npos && Clock::now() < until) {
+        pollfd readable{errors[0], POLLIN, 0};
+        if (::poll(&readable, 1, 1000) <= 0) continue;
+        char chunk[256];
+        const ssize_t got = ::read(errors[0], chunk, sizeof chunk);
+        if (got > 0) said.append(chunk, static_cast<size_t>(got));
+    }
+    for (const int fd : filler) ::close(fd);
+    setrlimit(RLIMIT_NOFILE, &saved);
+    dup2(savedError, STDERR_FILENO);
+    ::close(savedError);
+    ::close(errors[0]);
+    ::close(errors[1]);
+    EXPECT_NE(said.find("vonaro-server: accept paused: "), std::string::npos) << said;
+
+    bool closed = false;
+    const std::string answer = client.receive(closed);
+    EXPECT_EQ(answer.rfind("HTTP/1.1 200 ", 0), 0u) << "served once descriptors were free: " << answer;
+    EXPECT_TRUE(closed);
 }
 
 }  // namespace
