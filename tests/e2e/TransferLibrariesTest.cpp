@@ -12,6 +12,7 @@
 
 #include "DumpFiles.h"
 #include "HostAgainstServerTest.h"
+#include "support/EmulatedCommand.h"
 
 namespace e2e {
 namespace {
@@ -29,6 +30,8 @@ TEST_P(TransferLibrariesTest, LibcurlComesWithTheFirstTransferAndCarriesIt) {
 #ifndef VONARO_CURL_AT_RUN_TIME
     GTEST_SKIP() << "this build links libcurl (VONARO_CURL_AT_RUN_TIME=OFF)";
 #endif
+    if (testsupport::underEmulator())
+        GTEST_SKIP() << "under a cross build's emulator LD_DEBUG reports the emulator's own libraries, not the host's";
     const RunCase& c = GetParam();
     std::vector<std::string> args{"--seconds", c.seconds};
     if (c.transfers) args.insert(args.end(), {"--dump", c.seconds + std::string(":") + file("menu.json")});
