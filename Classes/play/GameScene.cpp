@@ -1,13 +1,10 @@
 #include "play/GameScene.h"
 
 #include <algorithm>
-#include <cmath>
-#include <limits>
 
 #include "engine/base/Log.h"
 #include "engine/director/Director.h"
 #include "engine/platform/AudioEngine.h"
-#include "engine/platform/FileUtils.h"
 #include "engine/platform/Settings.h"
 #include "ground/AudioOffset.h"
 #include "ground/GameApp.h"
@@ -25,7 +22,6 @@
 #include "play/BloodBar.h"
 #include "play/GradeRequest.h"
 #include "play/SongFiles.h"
-#include "replay/ReplayStore.h"
 #include "ui/Loading.h"
 
 StringTable GameScene::songData;
@@ -105,7 +101,7 @@ bool GameScene::init() {
     setKeypadEnabled(true);
     maskSprite->setVisible(false);
     if (!buildFurniture()) return false;
-    beginRecording(randomState);
+    recording.begin(*this, songData.empty() ? std::vector<std::string>{} : songData[0], dataHash, randomState);
     // What the first frame shows is ready now; the rest comes one file a frame.
     PlayAssets::prepareBuilt(*this);
     assets.restart();
@@ -120,7 +116,7 @@ void GameScene::preloadStep(float) {
 
 void GameScene::onEnter() {
     BaseLayer::onEnter();
-    observeTouches();
+    recording.observe(*this);
     requestTicket();
 }
 
@@ -134,6 +130,7 @@ void GameScene::requestTicket() {
 }
 
 void GameScene::takeTicket() {
+    ReplayRecorder& recorder = recording.recorder();
     const bool untouched = Replay::randomGeneratorState() == recorder.randomState();
     if (const auto& taken = rankedTicket.take(NetDatas::retValue, MyHttpUtils::gameTicketDatas, untouched)) {
         Replay::setRandomGeneratorState(taken->seed);
@@ -141,31 +138,10 @@ void GameScene::takeTicket() {
     }
 }
 
-// Only while the screen is running, so no dispatcher ever holds a screen that is gone.
-void GameScene::observeTouches() {
-    engine::Director::getInstance()->getTouchDispatcher()->setObserver(
-        this, [this](engine::TouchPhase phase, const std::vector<engine::Touch*>& touches) {
-            recorder.touch(phase, touches);
-        });
-}
-
 void GameScene::onExit() {
-    engine::Director::getInstance()->getTouchDispatcher()->clearObserver(this);
+    recording.forget(*this);
     BaseLayer::onExit();
 }
-
-void GameScene::beginRecording(const std::array<uint16_t, 3>& randomState) {
-    const double subStep = engine::Director::getInstance()->getSubStepSeconds();
-    const auto subStepTicks = static_cast<uint32_t>(std::lround(subStep * Replay::kStepTicksPerSecond));
-    recorder.begin(songData.empty() ? std::vector<std::string>{} : songData[0], dataHash, randomState, subStepTicks,
-                   AudioOffset::current());
-    if (isRunning()) observeTouches();
-    schedule(&GameScene::recordFrame, 0.f);
-    // It records whatever update runs and never needs one of its own.
-    getScheduler()->setWakeUp(this, selectorKey(&GameScene::recordFrame), [] { return std::numeric_limits<double>::infinity(); });
-}
-
-void GameScene::recordFrame(float) { recorder.tick(); }
 
 void GameScene::cleanup() {
     display.detach();
@@ -175,19 +151,16 @@ void GameScene::cleanup() {
 bool GameScene::loadGameData(const std::string& path) {
     datas.clear();
     if (!GameData::readFile(path, datas, lastRefusal_)) return false;
-    // The bytes just read and checked, hashed for the replay.
-    auto bytes = engine::FileUtils::instance().getFileData(path);
-    dataHash = bytes ? Replay::hashData(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()))
-                     : Sha256::Digest{};
+    dataHash = PlayRecording::hashFile(path);  // the bytes just read and checked, for the replay
     return true;
 }
 
 void GameScene::resetPlayValues() {
-    countDownStep = 0;
+    countDownSteps.reset();
     liveNotes.clear();
     spawner.reset();
+    loop.reset();
     spinner = nullptr;
-    gameOver = false;
     paused = false;
     pauseAllowed = true;
     resultShown = false;
@@ -225,83 +198,58 @@ bool GameScene::buildFurniture() {
 // --- count-down and play loop ---------------------------------------------------------------
 
 void GameScene::countDown(float dt) {
-    if (paused) return;
-    if (countDownStep == PlayDisplay::kCountDownSteps) {
-        if (rankedTicket.waiting()) return;  // the first note waits for the ranked game's seed
-        unschedule(&GameScene::countDown);
-        // Whatever the count-down frames did not reach is made ready before the first note.
-        unschedule(&GameScene::preloadStep);
-        assets.finish();
-        engine::AudioEngine::instance().playBackgroundMusic(musicPath, true);
-        // A watched replay runs its recorded steps: only a game being played follows the music.
-        if (!isWatching()) MusicLock::instance().start(AudioOffset::current());
-        // With sub-steps the loop runs in every one, so each event is taken when it is due.
-        const bool subSteps = engine::Director::getInstance()->getSubStepSeconds() > 0;
-        schedule(&GameScene::GameLogic2, subSteps ? 0.f : kLoopInterval);
-        // Sub-steps in which the loop has nothing due may be merged into one update.
-        getScheduler()->setWakeUp(this, selectorKey(&GameScene::GameLogic2), [this] {
-            if (paused) return std::numeric_limits<double>::infinity();
-            if (gameOver) return 0.0;
-            const double doubleScoreLeft = static_cast<double>(rules.doubleScoreDuration - board.getDoubleScoreTime());
-            return board.getDoubleScoreMode() == 1 ? std::min(clock.secondsToNextDue(), doubleScoreLeft)
-                                                   : clock.secondsToNextDue();
-        });
-        return;
-    }
-    const int step = countDownStep++;
-    display.showCountDown(step, countDowns[step], dt);
+    // The last picture waits for a ranked game's seed before the first note.
+    const CountDown::Tick tick = countDownSteps.tick(paused, rankedTicket.waiting());
+    if (tick.next == CountDown::Next::Show) display.showCountDown(tick.step, countDowns[tick.step], dt);
+    if (tick.next == CountDown::Next::Start) startPlaying();
+}
+
+void GameScene::startPlaying() {
+    unschedule(&GameScene::countDown);
+    // Whatever the count-down frames did not reach is made ready before the first note.
+    unschedule(&GameScene::preloadStep);
+    assets.finish();
+    engine::AudioEngine::instance().playBackgroundMusic(musicPath, true);
+    // A watched replay runs its recorded steps: only a game being played follows the music.
+    if (!isWatching()) MusicLock::instance().start(AudioOffset::current());
+    // With sub-steps the loop runs in every one, so each event is taken when it is due.
+    const bool subSteps = engine::Director::getInstance()->getSubStepSeconds() > 0;
+    schedule(&GameScene::GameLogic2, subSteps ? 0.f : kLoopInterval);
+    // Sub-steps in which the loop has nothing due may be merged into one update.
+    getScheduler()->setWakeUp(this, selectorKey(&GameScene::GameLogic2), [this] { return loop.secondsToNextDue(paused); });
 }
 
 void GameScene::countDownEnd() { display.endCountDown(); }
 
 void GameScene::GameLogic2(float dt) {
     if (paused) return;
-    clock.tick(dt);
-    board.advanceDoubleScore(dt);
-    if (clock.songOver() || gameOver) {
-        gameOver = true;
+    const PlayLoop::Step step = loop.step(dt);
+    if (step.due == PlayLoop::Due::GameEnd) {
         stopGame();
         engine::log("stopgame");
         schedule(&GameScene::gameOverCycle, 1.0f);
         return;
     }
-    if (clock.musicOver()) engine::AudioEngine::instance().stopBackgroundMusic();
-
-    if (clock.sectionDue()) {
-        if (clock.getSection().kind == GameData::kKindSpinner && spinner) {
+    if (step.musicOver) engine::AudioEngine::instance().stopBackgroundMusic();
+    const int bubbleKind = board.getDoubleScoreMode();
+    switch (step.due) {
+    case PlayLoop::Due::SectionChange:
+        if (step.scoresSpinner && spinner) {
             awardSpinner(spinner->getTurns());
             spinner->removeFromParent(true);
             spinner = nullptr;
         }
-        initSpanData(clock.getSectionIndex() + 1);
-        return;
-    }
-    if (const auto event = clock.takeDueEvent()) handleEvent(*event);
-}
-
-void GameScene::handleEvent(const TimeObject& event) {
-    if (event.getType() == TimeEventType::EVENT_SECTION_START) {
-        startSection();
-        return;
-    }
-    const SectionRecord& section = clock.getSection();
-    switch (event.getKind()) {
-    case GameData::kKindSingles:
-        if (spawner.roomForNote()) maker.addNote(*this, true, true, board.getDoubleScoreMode());
+        initSpanData(step.nextSection);
         break;
-    case GameData::kKindGroups:
-        if (spawner.roomForGroup(section.group)) maker.addGroup(*this, section.group, board.getDoubleScoreMode());
-        break;
-    case GameData::kKindSpinner:
-        addSpiner(section.span);
-        break;
-    default:
-        break;
+    case PlayLoop::Due::KeyNote: startSection(); break;
+    case PlayLoop::Due::Note: maker.addNote(*this, true, true, bubbleKind); break;
+    case PlayLoop::Due::Group: maker.addGroup(*this, step.groupSize, bubbleKind); break;
+    case PlayLoop::Due::Spinner: addSpiner(step.spinnerSeconds); break;
+    default: break;
     }
 }
 
 void GameScene::startSection() {
-    if (clock.isSectionStarted()) return;
     const int colour = spawner.nextSectionColour();
     auto key = getBubble(NoteKind::KEY_NOTE, colour, board.getDoubleScoreMode(), false, 1);
     if (!key) return;  // no free place: the event is dropped
@@ -337,7 +285,7 @@ void GameScene::stopGame() {
 }
 
 void GameScene::gameOverCycle(float) {
-    if (!gameOver || spawner.getLiveNoteCount() != 0) return;
+    if (!loop.resultDue()) return;
     unschedule(&GameScene::gameOverCycle);
     showResult(true);
 }
@@ -386,7 +334,7 @@ void GameScene::showCombo(bool onHit) {
 }
 
 void GameScene::bloodEmptyCallback() {
-    gameOver = true;
+    loop.end();
     // The notes still unjudged never count: liveNoteCount holds exactly those (a slider's
     // bubbles one each, the note whose report emptied the health no longer among them).
     spawner.dropUnjudged();
@@ -409,12 +357,8 @@ void GameScene::showResult(bool win) {
     resultShown = true;
     PlayResult result{computeResult(), win, spawner.getNoteIdCounter()};
     lastResult_ = result;
-    std::optional<Replay> replay;
-    if (recorder.isRecording()) {
-        replay = recorder.finish();
-        lastReplay_ = replay;
-        if (!isWatching()) ReplayStore::save(*replay);
-    }
+    const std::optional<Replay> replay = recording.finish(!isWatching());
+    if (replay) lastReplay_ = replay;
     engine::log("GameScene: result %s", result.describe().c_str());
     // The timing page only where touches are handled at their own time (sub-steps): in
     // one-update frames a hit's timing is only as fine as a frame.

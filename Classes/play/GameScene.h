@@ -23,6 +23,7 @@
 #include "notes/NoteHost.h"
 #include "notes/NoteKind.h"
 #include "play/GameData.h"
+#include "play/CountDown.h"
 #include "play/GameRules.h"
 #include "play/HitTiming.h"
 #include "play/NoteMaker.h"
@@ -31,6 +32,7 @@
 #include "play/PanelHost.h"
 #include "play/PlayAssets.h"
 #include "play/PlayDisplay.h"
+#include "play/PlayLoop.h"
 #include "play/PlayPause.h"
 #include "play/PlayResult.h"
 #include "play/RankedTicket.h"
@@ -38,8 +40,8 @@
 #include "play/ScoreView.h"
 #include "play/SectionClock.h"
 #include "play/Timeline.h"
+#include "replay/PlayRecording.h"
 #include "replay/Replay.h"
-#include "replay/ReplayRecorder.h"
 #include "replay/ReplayScreen.h"
 #include "ui/BaseLayer.h"
 
@@ -181,10 +183,10 @@ public:
     [[nodiscard]] int getDoubleScoreMode() const { return board.getDoubleScoreMode(); }
     [[nodiscard]] float getDoubleScoreTime() const { return board.getDoubleScoreTime(); }
     [[nodiscard]] float getSongTime() const { return clock.getSongTime(); }
-    [[nodiscard]] int getCountDownStep() const { return countDownStep; }
+    [[nodiscard]] int getCountDownStep() const { return countDownSteps.getStep(); }
     [[nodiscard]] int getSectionIndex() const { return clock.getSectionIndex(); }
     [[nodiscard]] int getSectionKind() const { return clock.getSection().kind; }
-    [[nodiscard]] bool isGameOver() const { return gameOver; }
+    [[nodiscard]] bool isGameOver() const { return loop.isOver(); }
     [[nodiscard]] bool isPaused() const { return paused; }
     [[nodiscard]] bool isPauseAllowed() const { return pauseAllowed; }
     [[nodiscard]] bool isWaitingForSongs() const { return waitingForSongs; }
@@ -195,12 +197,8 @@ public:
 
 private:
     void resetPlayValues();
-    // Starts a new recording (the creation step) and files each frame's time step in it.
-    void beginRecording(const std::array<uint16_t, 3>& randomState);
-    void recordFrame(float dt);
     // One count-down frame's share of making the screen's pictures and effects ready.
     void preloadStep(float dt);
-    void observeTouches();
     // The grade of a finished game for the player's game server id (api 20), with the
     // game's replay when there is one.
     void saveGrade(const ResultRecord& record, const Replay* replay);
@@ -212,7 +210,9 @@ private:
     // The furniture (PlayDisplay), its fixed occupied rectangles and the placement bounds;
     // false when a picture is missing.
     bool buildFurniture();
-    void handleEvent(const TimeObject& event);
+    // The count-down's end: the music, its lock and the play loop start.
+    void startPlaying();
+    // A section-start event with its section not yet started: its key note, when it finds a place.
     void startSection();
 
     // Logs why the song cannot be played, keeps the reason and goes back to the song chooser.
@@ -228,16 +228,16 @@ private:
     ScoreBoard board{*this};
     PlayDisplay display;
     NotePlacement placement;
-    ReplayRecorder recorder;
+    PlayRecording recording;
     HitTiming timing;
     PlayAssets assets;
     engine::Size winSize;
 
-    int countDownStep = 0;
+    CountDown countDownSteps;
     std::vector<engine::RefPtr<BubbleBase>> liveNotes;
     NoteMaker maker{spawner, placement, liveNotes};
+    PlayLoop loop{clock, board, spawner};
     engine::RefPtr<Spiner> spinner;
-    bool gameOver = false;
     bool paused = false;
     bool pauseAllowed = true;
     bool resultShown = false;
