@@ -161,9 +161,7 @@ void GameScene::resetPlayValues() {
     spawner.reset();
     loop.reset();
     spinner = nullptr;
-    paused = false;
-    pauseAllowed = true;
-    resultShown = false;
+    gate.reset();
     waitingForSongs = false;
     pause.clear();
     timing.clear();
@@ -199,7 +197,7 @@ bool GameScene::buildFurniture() {
 
 void GameScene::countDown(float dt) {
     // The last picture waits for a ranked game's seed before the first note.
-    const CountDown::Tick tick = countDownSteps.tick(paused, rankedTicket.waiting());
+    const CountDown::Tick tick = countDownSteps.tick(gate.isPaused(), rankedTicket.waiting());
     if (tick.next == CountDown::Next::Show) display.showCountDown(tick.step, countDowns[tick.step], dt);
     if (tick.next == CountDown::Next::Start) startPlaying();
 }
@@ -216,13 +214,13 @@ void GameScene::startPlaying() {
     const bool subSteps = engine::Director::getInstance()->getSubStepSeconds() > 0;
     schedule(&GameScene::GameLogic2, subSteps ? 0.f : kLoopInterval);
     // Sub-steps in which the loop has nothing due may be merged into one update.
-    getScheduler()->setWakeUp(this, selectorKey(&GameScene::GameLogic2), [this] { return loop.secondsToNextDue(paused); });
+    getScheduler()->setWakeUp(this, selectorKey(&GameScene::GameLogic2), [this] { return loop.secondsToNextDue(gate.isPaused()); });
 }
 
 void GameScene::countDownEnd() { display.endCountDown(); }
 
 void GameScene::GameLogic2(float dt) {
-    if (paused) return;
+    if (gate.isPaused()) return;
     const PlayLoop::Step step = loop.step(dt);
     if (step.due == PlayLoop::Due::GameEnd) {
         stopGame();
@@ -351,10 +349,8 @@ int GameScene::getLevel(float value, int record) const {
 
 ResultRecord GameScene::computeResult() { return board.computeResult(spawner.getNoteIdCounter()); }
 
-
 void GameScene::showResult(bool win) {
-    pauseAllowed = false;
-    resultShown = true;
+    gate.showResult();
     PlayResult result{computeResult(), win, spawner.getNoteIdCounter()};
     lastResult_ = result;
     const std::optional<Replay> replay = recording.finish(!isWatching());
@@ -376,29 +372,28 @@ void GameScene::saveGrade(const ResultRecord& record, const Replay* replay) {
 // --- pause and result panels ----------------------------------------------------------------
 
 void GameScene::pauseGame() {
-    paused = true;
+    gate.setPaused(true);
     pause.pause(spinner != nullptr);
     if (engine::Sprite* mask = display.getPauseMask()) mask->setVisible(true);
 }
 
 void GameScene::resumeGame() {
-    paused = false;
+    gate.setPaused(false);
     pause.resume();
     if (engine::Sprite* mask = display.getPauseMask()) mask->setVisible(false);
 }
 
-void GameScene::setPauseAllowed(bool allowed) { pauseAllowed = allowed && !resultShown; }
+void GameScene::setPauseAllowed(bool allowed) { gate.setAllowed(allowed); }
 
 void GameScene::menuCloseCallback(engine::Ref*) {
     GameApp::playButtonEffect();
-    if (!pauseAllowed || paused) return;
-    pauseAllowed = false;
+    if (!gate.menuOpens()) return;
     pauseGame();
     display.showPausePanel();
 }
 
 void GameScene::keyBackClicked() {
-    if (paused) return;
+    if (!gate.backOpens()) return;
     pauseGame();
     display.showPausePanel();
 }

@@ -30,6 +30,7 @@
 #include "play/NotePlacement.h"
 #include "play/NoteSpawner.h"
 #include "play/PanelHost.h"
+#include "play/PauseGate.h"
 #include "play/PlayAssets.h"
 #include "play/PlayDisplay.h"
 #include "play/PlayLoop.h"
@@ -187,8 +188,8 @@ public:
     [[nodiscard]] int getSectionIndex() const { return clock.getSectionIndex(); }
     [[nodiscard]] int getSectionKind() const { return clock.getSection().kind; }
     [[nodiscard]] bool isGameOver() const { return loop.isOver(); }
-    [[nodiscard]] bool isPaused() const { return paused; }
-    [[nodiscard]] bool isPauseAllowed() const { return pauseAllowed; }
+    [[nodiscard]] bool isPaused() const { return gate.isPaused(); }
+    [[nodiscard]] bool isPauseAllowed() const { return gate.isAllowed(); }
     [[nodiscard]] bool isWaitingForSongs() const { return waitingForSongs; }
     // The ticket of this ranked game, none while it is asked for and in an unranked game.
     [[nodiscard]] const std::optional<GameTicket>& getTicket() const { return rankedTicket.held(); }
@@ -238,9 +239,7 @@ private:
     NoteMaker maker{spawner, placement, liveNotes};
     PlayLoop loop{clock, board, spawner};
     engine::RefPtr<Spiner> spinner;
-    bool paused = false;
-    bool pauseAllowed = true;
-    bool resultShown = false;
+    PauseGate gate;  // when the menu button and the Back key open the pause panel
     bool waitingForSongs = false;
     RankedTicket rankedTicket;
     PlayPause pause;  // what pauseGame stopped, for resumeGame to start again

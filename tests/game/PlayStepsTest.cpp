@@ -1,6 +1,6 @@
 // The play screen's steps as plain parts: what falls due in a step of the play loop
-// (PlayLoop), the count-down's steps (CountDown), and the recording hooks on the replay side
-// (PlayRecording).
+// (PlayLoop), the count-down's steps (CountDown), when the pause panel opens (PauseGate), and
+// the recording hooks on the replay side (PlayRecording).
 
 #include <gtest/gtest.h>
 
@@ -13,6 +13,7 @@
 #include "engine/director/Director.h"
 #include "engine/nodes/Node.h"
 #include "play/CountDown.h"
+#include "play/PauseGate.h"
 #include "play/PlayLoop.h"
 #include "replay/PlayRecording.h"
 #include "support/GameTestFixture.h"
@@ -179,6 +180,42 @@ TEST(CountDown, ShowsItsPicturesThenWaitsForTheTicketAndStarts) {
     EXPECT_EQ(countDown.getStep(), CountDown::kSteps);
     countDown.reset();
     EXPECT_EQ(countDown.tick(false, false).step, 0);
+}
+
+TEST(PauseGate, TheMenuButtonOpensOnceAllowedAndTheBackKeyWheneverNotPausedAlsoOverTheResult) {
+    // m: the menu button, b: the Back key (each pauses when it opens), r: resume and allow
+    // again (the pause panel closed), R: the result shown.
+    const struct { const char* presses; const char* opens; bool allowed; } cases[] = {
+        {"m", "1", false},
+        {"mm", "10", false},      // paused: refused
+        {"mrm", "1_1", false},    // resumed and allowed again
+        {"b", "1", true},         // the Back key leaves the menu button's flag alone
+        {"bb", "10", true},
+        {"bm", "10", true},
+        {"Rm", "_0", false},      // refused under the result
+        {"Rb", "_1", false},      // the Back key opens over the result
+        {"Rbrm", "_1_0", false},  // resuming over the result leaves the menu button refused
+    };
+    for (const auto& c : cases) {
+        PauseGate gate;
+        std::string opens;
+        for (const char* p = c.presses; *p != '\0'; ++p) {
+            bool opened = false;
+            switch (*p) {
+            case 'm': opened = gate.menuOpens(); break;
+            case 'b': opened = gate.backOpens(); break;
+            case 'r': gate.setPaused(false); gate.setAllowed(true); opens += '_'; continue;
+            case 'R': gate.showResult(); opens += '_'; continue;
+            default: break;
+            }
+            if (opened) gate.setPaused(true);
+            opens += opened ? '1' : '0';
+        }
+        EXPECT_EQ(opens, c.opens) << c.presses;
+        EXPECT_EQ(gate.isAllowed(), c.allowed) << c.presses;
+        gate.reset();
+        EXPECT_TRUE(gate.isAllowed() && !gate.isPaused() && gate.menuOpens()) << "a new game";
+    }
 }
 
 class PlayRecordingTest : public GameTestFixture {};
