@@ -13,7 +13,6 @@
 #include "ground/SceneId.h"
 #include "ground/ScreenMetrics.h"
 #include "net/MyHttpUtils.h"
-#include "net/NetDatas.h"
 #include "net/RequestCatalog.h"
 #include "net/SongRow.h"
 #include "net/UserInfo.h"
@@ -121,21 +120,7 @@ void GameScene::onEnter() {
 }
 
 void GameScene::requestTicket() {
-    const std::string uid = playerId();
-    if (!rankedTicket.wanted(uid, isWatching(), GlobalData::useSDK, !songData.empty())) return;
-    MyHttpUtils::gameTicketDatas.clear();
-    RequestCatalog::prepareGameTicket(uid, songData[0][SongRow::kId]);
-    sendRequest();
-    rankedTicket.asked();
-}
-
-void GameScene::takeTicket() {
-    ReplayRecorder& recorder = recording.recorder();
-    const bool untouched = Replay::randomGeneratorState() == recorder.randomState();
-    if (const auto& taken = rankedTicket.take(NetDatas::retValue, MyHttpUtils::gameTicketDatas, untouched)) {
-        Replay::setRandomGeneratorState(taken->seed);
-        recorder.setRandomState(taken->seed);
-    }
+    if (rankedTicket.ask(playerId(), isWatching(), GlobalData::useSDK, songData)) sendRequest();
 }
 
 void GameScene::onExit() {
@@ -428,7 +413,7 @@ void GameScene::exitToChooseSong() {
 
 void GameScene::refreshCallback() {
     if (rankedTicket.waiting()) {
-        takeTicket();
+        rankedTicket.takeAnswer(recording.recorder());
         return;
     }
     if (!waitingForSongs) return;  // the grade's answer: nothing to do

@@ -207,7 +207,6 @@ private:
     // (and on a restart after its grade went); the count-down waits for the answer. The
     // ticket's seed becomes the generator's state when nothing has drawn from it yet.
     void requestTicket();
-    void takeTicket();
     // The furniture (PlayDisplay), its fixed occupied rectangles and the placement bounds;
     // false when a picture is missing.
     bool buildFurniture();

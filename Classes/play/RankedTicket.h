@@ -12,13 +12,22 @@
 #include "ground/StringTable.h"
 #include "net/GameTicket.h"
 
+class ReplayRecorder;
+
 class RankedTicket {
 public:
     [[nodiscard]] bool wanted(const std::string& uid, bool watching, int useSdk, bool haveSong) const;
     void asked() { waiting_ = true; }
+    // When wanted for the song of `songRows`: the ticket request (api 22) is prepared, for the
+    // caller to send, and the answer awaited. True when it was prepared.
+    bool ask(const std::string& uid, bool watching, int useSdk, const StringTable& songRows);
     // The answer came (NetDatas::retValue and the answer's rows); `generatorUntouched`: the
     // generator is still where the recording began. The ticket taken, or none.
     const std::optional<GameTicket>& take(int retValue, const StringTable& rows, bool generatorUntouched);
+    // The answer of the request `ask` prepared (NetDatas::retValue, MyHttpUtils::gameTicketDatas):
+    // a ticket taken while the generator is where `recorder`'s recording began gives its seed
+    // to the generator and to the recording.
+    void takeAnswer(ReplayRecorder& recorder);
     // The ticket for the grade, which spends it.
     std::optional<GameTicket> spend();
 
