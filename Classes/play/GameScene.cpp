@@ -101,16 +101,9 @@ bool GameScene::init() {
     maskSprite->setVisible(false);
     if (!buildFurniture()) return false;
     recording.begin(*this, songData.empty() ? std::vector<std::string>{} : songData[0], dataHash, randomState);
-    // What the first frame shows is ready now; the rest comes one file a frame.
-    PlayAssets::prepareBuilt(*this);
-    assets.restart();
-    schedule(&GameScene::preloadStep, 0.f);
+    assets.start(*this);  // what the first frame shows is ready now; the rest comes one file a frame
     schedule(&GameScene::countDown, 1.0f);
     return true;
-}
-
-void GameScene::preloadStep(float) {
-    if (!assets.loadNext()) unschedule(&GameScene::preloadStep);
 }
 
 void GameScene::onEnter() {
@@ -189,9 +182,7 @@ void GameScene::countDown(float dt) {
 
 void GameScene::startPlaying() {
     unschedule(&GameScene::countDown);
-    // Whatever the count-down frames did not reach is made ready before the first note.
-    unschedule(&GameScene::preloadStep);
-    assets.finish();
+    assets.finish(*this);  // whatever the count-down frames did not reach, before the first note
     engine::AudioEngine::instance().playBackgroundMusic(musicPath, true);
     // A watched replay runs its recorded steps: only a game being played follows the music.
     if (!isWatching()) MusicLock::instance().start(AudioOffset::current());

@@ -198,8 +198,6 @@ public:
 
 private:
     void resetPlayValues();
-    // One count-down frame's share of making the screen's pictures and effects ready.
-    void preloadStep(float dt);
     // The grade of a finished game for the player's game server id (api 20), with the
     // game's replay when there is one.
     void saveGrade(const ResultRecord& record, const Replay* replay);

@@ -11,6 +11,9 @@
 
 namespace {
 
+// The screen's timer that loads one piece a frame.
+constexpr const char* kLoadTimer = "PlayAssets.load";
+
 // The pause panels' pictures, as PauseMenu and PauseMenuSDK build them.
 constexpr const char* kPausePictures[] = {"bg_pause.png", "btn_pause_back.png", "btn_pause_restart.png",
                                           "btn_pause_to_choose_song.png", "btn_pause_to_main.png"};
@@ -62,10 +65,19 @@ void PlayAssets::prepareBuilt(const engine::Node& screen) {
     hidden.finish();
 }
 
-void PlayAssets::restart() {
+void PlayAssets::start(engine::Node& screen) {
+    prepareBuilt(screen);
     preloader_.clear();
     for (const std::string& file : files()) {
         if (isPicture(file)) preloader_.addPicture(file);
         else preloader_.addParticleDefinition(file);
     }
+    screen.schedule(kLoadTimer, [this, &screen](float) {
+        if (!preloader_.step()) screen.unschedule(kLoadTimer);
+    }, 0.f);
+}
+
+void PlayAssets::finish(engine::Node& screen) {
+    screen.unschedule(kLoadTimer);
+    preloader_.finish();
 }

@@ -5,9 +5,9 @@
 // texture cache and, when frames are drawn, decoded), and the hit effect's particle
 // definition (kept by ParticleDefinitionCache). The music and the hit sound are preloaded
 // with the game's values (GameScene::initDatas).
-// The play screen owns one: once it is built it calls prepareBuilt (the pictures of its first
-// frame and of its hidden furniture), then loadNext once per count-down frame, a piece at a
-// time, and finish when its play loop starts. Without a renderer nothing is decoded: pictures
+// The play screen owns one: once it is built it calls start (the pictures of its first frame
+// and of its hidden furniture now, then a piece at a time from a timer of the screen's, once
+// per count-down frame), and finish when its play loop starts. Without a renderer nothing is decoded: pictures
 // decode when first drawn, and the base layer's pictures that the screen hides never do.
 
 #include <string>
@@ -25,13 +25,12 @@ public:
     // decode only when they first show.
     static void prepareBuilt(const engine::Node& screen);
 
-    // Starts again from the first file.
-    void restart();
-    // One piece of the loading (a file read and decoded, or its copy for the renderer made);
-    // false once everything is loaded.
-    bool loadNext() { return preloader_.step(); }
-    // Loads everything not loaded yet.
-    void finish() { preloader_.finish(); }
+    // A new game's loading on `screen`: prepareBuilt, then from the first file, one piece (a
+    // file read and decoded, or its copy for the renderer made) each frame from a timer on
+    // `screen` that ends once everything is loaded.
+    void start(engine::Node& screen);
+    // Loads everything not loaded yet and stops the timer.
+    void finish(engine::Node& screen);
     [[nodiscard]] bool isDone() const { return preloader_.isDone(); }
 
 private:
