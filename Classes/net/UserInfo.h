@@ -14,4 +14,7 @@ public:
     static constexpr size_t kTotalScoreColumn = 8;
 
     static StringTable userInfo;
+
+    // The player's game server id, or an empty text before registration.
+    static std::string gameId();
 };

@@ -34,12 +34,6 @@ Sha256::Digest GameScene::dataHash{};
 
 namespace {
 
-// The player's game server id, or an empty text before registration.
-std::string playerId() {
-    if (UserInfo::userInfo.empty() || UserInfo::userInfo[0].empty()) return {};
-    return UserInfo::userInfo[0][UserInfo::kGameIdColumn];
-}
-
 constexpr int kSceneZ = 100;
 constexpr float kLoopInterval = 1.f / 60;
 
@@ -113,7 +107,7 @@ void GameScene::onEnter() {
 }
 
 void GameScene::requestTicket() {
-    if (rankedTicket.ask(playerId(), isWatching(), GlobalData::useSDK, songData)) sendRequest();
+    if (rankedTicket.ask(UserInfo::gameId(), isWatching(), GlobalData::useSDK, songData)) sendRequest();
 }
 
 void GameScene::onExit() {
@@ -190,7 +184,8 @@ void GameScene::startPlaying() {
     const bool subSteps = engine::Director::getInstance()->getSubStepSeconds() > 0;
     schedule(&GameScene::GameLogic2, subSteps ? 0.f : kLoopInterval);
     // Sub-steps in which the loop has nothing due may be merged into one update.
-    getScheduler()->setWakeUp(this, selectorKey(&GameScene::GameLogic2), [this] { return loop.secondsToNextDue(gate.isPaused()); });
+    getScheduler()->setWakeUp(this, selectorKey(&GameScene::GameLogic2),
+                              [this] { return loop.secondsToNextDue(gate.isPaused()); });
 }
 
 void GameScene::countDownEnd() { display.endCountDown(); }
@@ -341,7 +336,8 @@ void GameScene::showResult(bool win) {
 
 void GameScene::saveGrade(const ResultRecord& record, const Replay* replay) {
     const std::string songId = songData.empty() || songData[0].empty() ? std::string() : songData[0][SongRow::kId];
-    RequestCatalog::prepareSaveGrade(GradeRequest::of(playerId(), songId, record, rankedTicket.spend(), replay));
+    RequestCatalog::prepareSaveGrade(
+        GradeRequest::of(UserInfo::gameId(), songId, record, rankedTicket.spend(), replay));
     sendRequest();
 }
 
@@ -397,7 +393,7 @@ void GameScene::clearScreen() {
 void GameScene::exitToChooseSong() {
     if (loading) loading->show();
     MyHttpUtils::songDatas.clear();
-    RequestCatalog::prepareUserSongs(playerId());
+    RequestCatalog::prepareUserSongs(UserInfo::gameId());
     sendRequest();
     waitingForSongs = true;
 }

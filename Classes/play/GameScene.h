@@ -4,7 +4,9 @@
 // creates notes at free places, receives their reports (NoteHost) and keeps score, combo,
 // health and the result. The rules live in plain parts it owns: GameRules (the file's fixed
 // values), SectionClock (music clock, sections, timeline), NoteSpawner (ids and numbering),
-// ScoreBoard (score, chain, medals) and PlayDisplay (the furniture). The screen holds its
+// ScoreBoard (score, chain, medals), PlayLoop (what each loop step makes due), CountDown,
+// PauseGate (when the pause panel opens), PlayRecording (the replay's hooks) and PlayDisplay
+// (the furniture); the screen wires its timers and nodes to them. The screen holds its
 // children, its live notes (`liveNotes`) and the spinner; the notes call back into it as
 // their parent (grandparent for a slider's bubbles).
 

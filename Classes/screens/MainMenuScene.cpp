@@ -242,10 +242,7 @@ void MainMenuScene::addUserPanel(engine::MenuItem& arrow) {
 
 // --- the start-up chain and the other requests ----------------------------------------------
 
-std::string MainMenuScene::playerId() {
-    if (UserInfo::userInfo.empty() || UserInfo::userInfo[0].empty()) return {};
-    return UserInfo::userInfo[0][UserInfo::kGameIdColumn];
-}
+std::string MainMenuScene::playerId() { return UserInfo::gameId(); }
 
 bool MainMenuScene::isPlayerRegistered() {
     return refreshStep == kUserInfoStep && !UserInfo::userInfo.empty() &&

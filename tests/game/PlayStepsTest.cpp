@@ -120,7 +120,8 @@ TEST(PlayLoop, ASectionChangeNamesTheNextRecordAndWhetherItScoresASpinner) {
 
 TEST(PlayLoop, TheMusicStopsAtItsEndAndTheGameEndsAfterTheTailOrWhenEnded) {
     const struct { float at; bool musicOver; Due due; } steps[] = {
-        {60.f, false, Due::Nothing}, {0.5f, true, Due::Nothing}, {1.49f, true, Due::Nothing}, {0.01f, false, Due::GameEnd}};
+        {60.f, false, Due::Nothing}, {0.5f, true, Due::Nothing},
+        {1.49f, true, Due::Nothing}, {0.01f, false, Due::GameEnd}};
     Game game(table({{0, 1000, 4, 4, 1, 0}}));
     for (const auto& s : steps) {
         const PlayLoop::Step step = game.loop.step(s.at);
