@@ -102,6 +102,8 @@ int runGame(const CommandLine& line, const HeadlessOptions& options, const std::
         const std::string title = row && row->size() > 1 ? (*row)[1] + " (" + *song + ")" : *song;
         say("playing " + title + (options.autoplay ? " with the built-in player" : ""));
     }
+    // Before the first song is entered: its replay records the sub-step the game runs on.
+    if (options.exactTouchTimes) engine::Director::getInstance()->setSubStepSeconds(GameHost::kSubStepSeconds);
     // With a game server the song is entered as a player reaches it (SongStart).
     SongStart songStart(song);
     std::string refusal;  // why the play screen refused the song, or the touches' bad line
@@ -112,7 +114,6 @@ int runGame(const CommandLine& line, const HeadlessOptions& options, const std::
         options.screenshots);
     TimedFileWriter dumps("dump", &StateDump::writeFile, options.dumps);
     const double frameSeconds = 1.0 / options.fps;
-    if (options.exactTouchTimes) engine::Director::getInstance()->setSubStepSeconds(GameHost::kSubStepSeconds);
     script.setExactTimes(options.exactTouchTimes);
     const double limit = options.seconds.value_or(kDefaultSeconds);
     double now = 0;

@@ -78,6 +78,21 @@ TEST_F(TouchTimeTest, ExactTouchTimesGiveOneResultAtEveryFrameRate) {
             << "at " << fps << " frames a second";
 }
 
+// A game played on the sub-steps records them, so watching its replay plays the same game.
+TEST_F(TouchTimeTest, AGamePlayedWithExactTouchTimesWatchesToItsOwnResult) {
+    const HostRun played = run("exact", {"--autoplay", "--touch-time", "exact"});
+    std::string error;
+    const auto replay = ReplayStore::load(temp_ / "exact/replays/0000000001.replay", error);
+    ASSERT_TRUE(replay) << error << played.transcript();
+    EXPECT_EQ(replay->subStepTicks, static_cast<uint32_t>(Replay::kStepTicksPerSecond / 512));
+    const HostRun watched = runHeadless({"--audio", "null", "--resources", resourcesDir(), "--cache-dir", temp_ / "cache",
+                                         "--data-dir", temp_ / "watch", "--no-render", "--replay",
+                                         temp_ / "exact/replays/0000000001.replay"});
+    EXPECT_EQ(watched.exitCode, 0) << watched.transcript();
+    EXPECT_NE(played.resultLine(), "");
+    EXPECT_EQ(watched.resultLine(), played.resultLine()) << watched.transcript();
+}
+
 TEST_F(TouchTimeTest, AnOffsetMovesTheNotesAsLateAsTheTouchesMoved) {
     const std::string unmoved = touchesOfPlayedGame(0);
     const std::string moved = touchesOfPlayedGame(0.120);
