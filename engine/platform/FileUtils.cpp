@@ -125,12 +125,18 @@ std::optional<std::vector<uint8_t>> FileUtils::getFileData(const std::string& pa
         logError("FileUtils: cannot open '%s': %s", printable(full).c_str(), std::strerror(errno));
         return std::nullopt;
     }
-    std::vector<uint8_t> data;
+    // One buffer of the size the file had when looked at, filled in place: a large picture is
+    // copied once and its pages are touched once. A file that grew since is read to its end.
+    std::setvbuf(file, nullptr, _IONBF, 0);
+    std::vector<uint8_t> data(static_cast<size_t>(info->st_size));
+    size_t filled = std::fread(data.data(), 1, data.size(), file);
     uint8_t chunk[64 * 1024];
     size_t got = 0;
-    while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0) {
+    while (filled == data.size() && (got = std::fread(chunk, 1, sizeof chunk, file)) > 0) {
         data.insert(data.end(), chunk, chunk + got);
+        filled = data.size();
     }
+    data.resize(filled);
     const bool failed = std::ferror(file) != 0;
     std::fclose(file);
     if (failed) {

@@ -99,6 +99,10 @@ TEST_F(FileUtilsTest, FileDataIsReadWholeAndByteExact) {
     const auto empty = files.getFileData("empty.bin");
     ASSERT_TRUE(empty.has_value());
     EXPECT_TRUE(empty->empty());
+    // A file longer than its stated size (the kernel's files say 0) is still read to its end.
+    const std::string status = files.getStringFromFile("/proc/self/status");
+    EXPECT_EQ(status.rfind("Name:", 0), 0u) << status;
+    EXPECT_NE(status.find("\nPid:"), std::string::npos) << status;
 }
 
 TEST_F(FileUtilsTest, UnreadableFilesAreLoggedAndGiveNothing) {
