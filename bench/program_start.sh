@@ -63,8 +63,16 @@ median_ms() {
 
 bare=$(median_ms "$scratch/bare")
 server_help=$(median_ms "$server" --help)
-headless_start=$(median_ms "${headless_run[@]}")
-comparison=$(median_ms "$scratch/headless_libraries")
+# The host and its comparison program in turns, five rounds, the middle round's figure of each:
+# a change in the machine's load then weighs on both rather than on one.
+median_of_rounds() { printf '%s\n' "$@" | sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
+host_rounds=() comparison_rounds=()
+for _ in 1 2 3 4 5; do
+    host_rounds+=("$(median_ms "${headless_run[@]}")")
+    comparison_rounds+=("$(median_ms "$scratch/headless_libraries")")
+done
+headless_start=$(median_of_rounds "${host_rounds[@]}")
+comparison=$(median_of_rounds "${comparison_rounds[@]}")
 server_libraries=$(loaded_objects "$server" --help | wc -l)
 headless_libraries=${#headless_loaded[@]}
 comparison_libraries=$(loaded_objects "$scratch/headless_libraries" | wc -l)
