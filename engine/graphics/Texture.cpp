@@ -27,20 +27,14 @@ RefPtr<Texture> Texture::createWithImage(Image image, const std::string& name) {
 Texture::~Texture() { dropDeviceCopy(); }
 
 bool Texture::readFile(const std::string& path, std::string& error) {
+    auto bytes = Image::readFile(path, &error);
     int width = 0, height = 0;
-    if (!readChecked(path, width, height, error)) return false;
+    if (!bytes || !Image::readInfo(bytes->data(), bytes->size(), width, height, &error)) return false;
+    encoded_ = std::move(*bytes);
     image_ = Image();
-    unread_ = true;
     width_ = width;
     height_ = height;
     return true;
-}
-
-std::optional<std::vector<uint8_t>> Texture::readChecked(const std::string& path, int& width, int& height,
-                                                         std::string& error) {
-    auto bytes = Image::readFile(path, &error);
-    if (!bytes || !Image::readInfo(bytes->data(), bytes->size(), width, height, &error)) return std::nullopt;
-    return bytes;
 }
 
 const Image& Texture::image() const {
@@ -49,17 +43,12 @@ const Image& Texture::image() const {
 }
 
 bool Texture::decode() const {
-    if (!unread_) return !image_.empty();
-    unread_ = false;
+    if (encoded_.empty()) return !image_.empty();
     std::string error;
-    int width = 0, height = 0;
-    const auto bytes = readChecked(name_, width, height, error);
-    if (bytes && (width != width_ || height != height_))
-        error = "the file changed to a picture of " + std::to_string(width) + "x" + std::to_string(height);
-    else if (bytes)
-        image_.initWithData(bytes->data(), bytes->size(), ImageFormat::Auto, &error);
-    if (image_.empty())
+    if (!image_.initWithData(encoded_.data(), encoded_.size(), ImageFormat::Auto, &error))
         logError("Texture: picture \"%s\" does not decode, it draws nothing: %s", name_.c_str(), error.c_str());
+    encoded_.clear();
+    encoded_.shrink_to_fit();
     return !image_.empty();
 }
 
@@ -67,7 +56,7 @@ void Texture::setImage(Image image) {
     width_ = image.width();
     height_ = image.height();
     image_ = std::move(image);
-    unread_ = false;
+    encoded_.clear();
     ++revision_;
 }
 

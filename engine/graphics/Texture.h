@@ -1,16 +1,13 @@
 #pragma once
 // A picture held in memory for drawing: RGBA pixels plus the renderer's device copy.
 // Content size in points equals the picture's size in pixels. A texture made from a file
-// reads and checks the file at once (its size, its chunks whole), keeps neither its bytes nor
-// its pixels, and reads it again to decode its pixels only when they are first asked for
-// (image(), decode()): pictures that are never drawn cost no memory, and the buffer one file
-// was checked in serves the next. A file changed in between to a picture of another size
-// decodes to nothing, as damaged data does. The renderer makes and refreshes its copy when
-// `revision()` changes; textures live while something holds them. One thread (the game's).
+// knows its size from the file's header at once but decodes its pixels only when they are
+// first asked for (image(), decode()): pictures that are never drawn cost only their file's
+// bytes. The renderer makes and refreshes its copy when `revision()` changes; textures live
+// while something holds them.
 
 #include <cstdint>
 #include <functional>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -36,7 +33,7 @@ public:
     [[nodiscard]] const Image& image() const;
     // Decodes the pixels now if they were not yet; false when they do not decode.
     bool decode() const;
-    [[nodiscard]] bool isDecoded() const { return !unread_; }
+    [[nodiscard]] bool isDecoded() const { return encoded_.empty(); }
     [[nodiscard]] const std::string& name() const { return name_; }
     [[nodiscard]] uint64_t revision() const { return revision_; }
 
@@ -59,15 +56,12 @@ private:
     Texture() = default;
     friend struct RefFactory;
 
-    // Reads and checks `path` for its size, leaving the pixels to decode(); false with `error`.
+    // Reads and checks `path` into the encoded bytes and the size; false with `error`.
     bool readFile(const std::string& path, std::string& error);
-    // The file's bytes once they read and check as a picture of `width` x `height`.
-    static std::optional<std::vector<uint8_t>> readChecked(const std::string& path, int& width, int& height,
-                                                           std::string& error);
 
-    // Decoded pixels, filled on first use while `unread_` says the file is still to decode.
+    // Decoded pixels and, until they are, the file's bytes: both filled on first use.
     mutable Image image_;
-    mutable bool unread_ = false;
+    mutable std::vector<uint8_t> encoded_;
     int width_ = 0;
     int height_ = 0;
     std::string name_;

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -264,51 +263,6 @@ TEST_F(TextureFileTest, PixelsThatDoNotDecodeAreLoggedOnceAndStayEmpty) {
     EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
                             [](const std::string& line) { return line.find("damaged.png") != std::string::npos; }),
               1);
-}
-
-// The pixels are read from the file when first asked for: a file changed since the texture
-// was made decodes to what it now holds if that is a picture of the same size, else to
-// nothing (logged once, the size kept), as damaged data does.
-TEST_F(TextureFileTest, AFileChangedBeforeItsFirstDrawDecodesOnlyAtItsOwnSize) {
-    const std::vector<uint8_t> png = pngBytes();
-    Image expected;
-    ASSERT_TRUE(expected.initWithData(png.data(), png.size()));
-    std::vector<uint8_t> otherPixels = expected.pixels();
-    std::reverse(otherPixels.begin(), otherPixels.end());
-    Image sameSize;
-    sameSize.initWithPixels(6, 4, otherPixels);
-    Image otherSize;
-    otherSize.initWithPixels(3, 2, std::vector<uint8_t>(3 * 2 * 4, 255));
-    struct Case {
-        const char* name;
-        const Image* replacement;  // null: the file is removed
-        bool decodes;
-    };
-    const Case cases[] = {
-        {"removed", nullptr, false},
-        {"same-size", &sameSize, true},
-        {"other-size", &otherSize, false},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        const std::string path = uniqueTempPath(std::string("changed-") + c.name + ".png");
-        ASSERT_TRUE(FileUtils::instance().writeFileAtomically(path, png.data(), png.size()));
-        const RefPtr<Texture> texture = Texture::createWithFile(path);
-        ASSERT_NE(texture, nullptr);
-        if (c.replacement) ASSERT_TRUE(c.replacement->saveToPng(path));
-        else ASSERT_EQ(std::remove(path.c_str()), 0);
-        EXPECT_EQ(texture->decode(), c.decodes);
-        EXPECT_EQ(texture->getContentSize(), Size(6, 4));
-        if (c.decodes) EXPECT_EQ(texture->image().pixels(), otherPixels);
-        else EXPECT_TRUE(texture->image().empty());
-        const auto lines = logLines();
-        EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
-                                [&](const std::string& line) {
-                                    return line.find("does not decode") != std::string::npos &&
-                                           line.find(path) != std::string::npos;
-                                }),
-                  c.decodes ? 0 : 1);
-    }
 }
 
 TEST_F(TextureFileTest, APictureFileOverTheLimitIsRefusedUnread) {
