@@ -535,12 +535,14 @@ void HttpServer::close(Connection& connection) {
     {
         Shard& shard = shardOf(fd);
         const std::lock_guard<std::mutex> lock(shard.mutex);
+        // Counted out before the peer can see the close, so a client that has read to the end
+        // of its connection finds it no longer among openConnections().
+        open_.fetch_sub(1, std::memory_order_release);
         ::close(fd);
         const auto entry = shard.connections.find(fd);
         closed = std::move(entry->second);  // its memory goes after the lock is let go
         shard.connections.erase(entry);
     }
-    open_.fetch_sub(1, std::memory_order_relaxed);
 }
 
 void HttpServer::closeAll() {
@@ -553,7 +555,7 @@ void HttpServer::closeAll() {
 }
 
 size_t HttpServer::openConnections() const {
-    return open_.load(std::memory_order_relaxed);
+    return open_.load(std::memory_order_acquire);
 }
 
 }  // namespace vonaro::server

@@ -88,7 +88,8 @@ public:
     bool run();
     // Makes run() return; safe from any thread, also before run().
     void stop();
-    // Client connections open now; safe from any thread.
+    // Client connections open now; safe from any thread. A connection is counted out before its
+    // socket closes, so once a peer has seen its close it is no longer among them.
     size_t openConnections() const;
 
 private:

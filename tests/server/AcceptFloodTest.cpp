@@ -73,15 +73,6 @@ public:
         if (serving_.valid()) stopAndWait();
         server_.reset();
     }
-    // Waits for the open connections to reach `count`; true when they did within the bound.
-    bool openBecomes(size_t count) {
-        const auto until = Clock::now() + RawConnection::kBound;
-        while (server_->openConnections() != count) {
-            if (Clock::now() > until) return false;
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return true;
-    }
 
 private:
     std::unique_ptr<HttpServer> server_;
@@ -139,7 +130,8 @@ TEST(AcceptFloodTest, ManySetsAcceptAndCloseAtOnceWithinTheCap) {
     EXPECT_GT(counts.served, 0u);
     EXPECT_EQ(counts.served + counts.refused, 32u * 60u);
     EXPECT_LE(flooded.mostOpen(), kCap) << "open connections never pass the cap";
-    ASSERT_TRUE(flooded.openBecomes(0)) << flooded.server().openConnections() << " left open";
+    // Every client read its connection to the close, and a connection is counted out first.
+    ASSERT_EQ(flooded.server().openConnections(), 0u) << "left open";
 
     // The cap's room is all given back: kCap connections held at once are all served.
     std::vector<std::unique_ptr<RawConnection>> held;
