@@ -192,12 +192,13 @@ bool HttpServer::run() {
     for (const int fd : epollFds_) {
         if (!watchListener(fd)) return false;
     }
+    // The threads that serve start last, so once a first answer has gone every thread exists.
+    std::thread reaper([this] { reapPastDeadlines(); });
     std::vector<std::thread> threads;
-    for (size_t i = 0; i < settings_.threads; ++i) threads.emplace_back([this, set = i % sets] { serveEvents(set); });
     for (size_t set = 0; set < sets; ++set) {
         for (size_t i = 0; i < settings_.standbyPerSet; ++i) threads.emplace_back([this, set] { standBy(set); });
     }
-    std::thread reaper([this] { reapPastDeadlines(); });
+    for (size_t i = 0; i < settings_.threads; ++i) threads.emplace_back([this, set = i % sets] { serveEvents(set); });
     for (std::thread& thread : threads) thread.join();
     reaper.join();
     closeAll();
